@@ -13,3 +13,6 @@ set(CMAKE_UNITY_BUILD ON CACHE BOOL "")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
+# The window thread asking for a document a recording holds, not called off, fails the test or
+# driver run that did it (engine/LockCheck.h).
+set(VOREL_LOCK_CHECK ON CACHE BOOL "")

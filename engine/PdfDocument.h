@@ -124,9 +124,36 @@ public:
     // Nonzero when the document changed since it was loaded or saved.
     virtual int IsDirty() const = 0;
 
+    // Ends, within milliseconds, every recording of this document's pages that a worker runs or
+    // waits to run, and keeps new ones from starting until as many ResumeRecordings: the window
+    // thread calls this before it takes the document to change it, so that it never waits for the
+    // rest of a page being recorded. The views record again afterwards. Hold a RecordingsCalledOff.
+    virtual void CallOffRecordings() = 0;
+    virtual void ResumeRecordings() = 0;
+
 protected:
     virtual ~IPdfEngineDocument() = default;
     friend void PDSDK_ReleaseDocument(IPdfEngineDocument*);
+};
+
+// The recordings of a document called off for as long as this lives (nothing for null).
+class RecordingsCalledOff {
+public:
+    explicit RecordingsCalledOff(IPdfEngineDocument* doc) : m_doc(doc)
+    {
+        if (m_doc)
+            m_doc->CallOffRecordings();
+    }
+    ~RecordingsCalledOff()
+    {
+        if (m_doc)
+            m_doc->ResumeRecordings();
+    }
+    RecordingsCalledOff(const RecordingsCalledOff&) = delete;
+    RecordingsCalledOff& operator=(const RecordingsCalledOff&) = delete;
+
+private:
+    IPdfEngineDocument* m_doc;
 };
 
 // A new, empty document object (Load or CreateNew fills it); given back with PDSDK_ReleaseDocument.

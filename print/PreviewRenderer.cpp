@@ -105,11 +105,14 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
                 const PdfDisplayList::AnnotFilter printAnnot = [printWhat](int type, int flags) {
                     return IsAnnotationPrintedWithFlags(type, flags, printWhat);
                 };
-                // Called off (a new sheet, the dialog closing), a heavy page's recording ends at once.
-                entry = {page.get(), printWhat,
-                         PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot, abort.get())};
+                // Called off (a new sheet, the dialog closing, a change to the document), a heavy
+                // page's recording ends at once.
+                bool calledOff = false;
+                entry = {
+                    page.get(), printWhat,
+                    PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot, abort.get(), &calledOff)};
                 if (!entry.list) {
-                    if (!abort->load())
+                    if (!abort->load() && !calledOff)
                         fault(false);
                     return;
                 }

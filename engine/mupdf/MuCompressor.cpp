@@ -96,6 +96,8 @@ std::unique_ptr<RecordedTempFile> NewStageFile(const QString& folder)
 QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from, int to, double expected)
 {
     fz_context* ctx = mu::Ctx();
+    // Collecting with renumbering gives the pages new object numbers in the document itself.
+    const auto changing = doc->ChangingPages();
     doc->PrepareToWrite();
     pdf_document* pdf = doc->Pdf();
     pdf_write_options opts = pdf_default_write_options;
@@ -120,7 +122,6 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
         pdf_write_document(ctx, pdf, out, &opts);
         fz_close_output(ctx, out);
     });
-    // Collecting with renumbering gives the pages new object numbers in the document itself.
     doc->PageTreeChanged();
     if (ok && file->flush())
         return {};

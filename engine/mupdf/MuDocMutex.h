@@ -2,6 +2,11 @@
 // The lock of one document. Every use of the document's library objects holds it; while a thread
 // does, its library context keeps and finds resources in the document's own store, so that no
 // other document's fonts or pictures are ever taken for this one's.
+//
+// A worker recording a page holds it for the whole page (seconds on a heavy one) unless the
+// recording is called off: CallOffRecordings ends every recording of the document that runs or
+// waits within milliseconds and keeps new ones from starting until ResumeRecordings. The window
+// thread calls them off before every change it makes (docs/ARCHITECTURE.md, "Threads and locks").
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuStore.h"
@@ -19,7 +24,10 @@ public:
 
     void lock()
     {
-        m_mutex.lock();
+        if (!m_mutex.try_lock()) {
+            CheckWait();
+            m_mutex.lock();
+        }
         Enter();
     }
     bool try_lock()
@@ -30,12 +38,13 @@ public:
         return true;
     }
     // For work that may be called off while it waits for the document (a worker's recording behind
-    // another pane's): takes the lock, or gives up false once *stop is raised.
-    bool LockUnlessStopped(const std::atomic<int>* stop)
+    // another pane's): takes the lock, or gives up false once *stop is raised or the recordings
+    // begun at `mark` are called off.
+    bool LockUnlessStopped(const std::atomic<int>* stop, unsigned mark)
     {
         constexpr auto kLook = std::chrono::milliseconds(2);
         while (!m_mutex.try_lock()) {
-            if (stop && stop->load(std::memory_order_relaxed))
+            if ((stop && stop->load(std::memory_order_relaxed)) || CalledOff(mark))
                 return false;
             std::this_thread::sleep_for(kLook);
         }
@@ -48,13 +57,50 @@ public:
         m_mutex.unlock();
     }
 
+    // Calls off the recordings of the document's pages, running or waiting, and keeps new ones
+    // from starting until as many ResumeRecordings. A recording called off gives nothing and its
+    // caller tries again later.
+    void CallOffRecordings()
+    {
+        m_callOffs.fetch_add(1);
+        m_callOffMark.fetch_add(1);
+    }
+    void ResumeRecordings() { m_callOffs.fetch_sub(1); }
+    // Taken by a recording before it asks for the lock; CalledOff(mark) is true once the window
+    // thread called off the recordings after that.
+    unsigned RecordingMark() const { return m_callOffMark.load(); }
+    bool CalledOff(unsigned mark) const { return m_callOffs.load() > 0 || m_callOffMark.load() != mark; }
+
+    // A recording begun at `mark` holds the lock for as long as it lives (for the check).
+    class RecordingHold {
+    public:
+        RecordingHold(MuDocMutex& mutex, unsigned mark) : m_mutex(mutex)
+        {
+            m_mutex.m_recordingMark.store(mark);
+            m_mutex.m_recordingHolds.store(true);
+        }
+        ~RecordingHold() { m_mutex.m_recordingHolds.store(false); }
+        RecordingHold(const RecordingHold&) = delete;
+        RecordingHold& operator=(const RecordingHold&) = delete;
+
+    private:
+        MuDocMutex& m_mutex;
+    };
+
     // The document's store, for work on its objects done without the lock (drawing a recorded
     // page keeps its decoded pictures there).
     const std::shared_ptr<mu::Store>& Store() const { return m_store; }
 
 private:
     void Enter() { mu::EnterStore(this, *m_store); }
+    // Another thread holds the lock: the test builds report the window thread kept behind a
+    // recording (engine/LockCheck.h); nothing in others.
+    void CheckWait() const;
 
     std::recursive_mutex m_mutex;
     std::shared_ptr<mu::Store> m_store;
+    std::atomic<int> m_callOffs{0};            // call-offs in force
+    std::atomic<unsigned> m_callOffMark{0};    // grows with every call-off
+    std::atomic<bool> m_recordingHolds{false}; // by a recording that may be called off
+    std::atomic<unsigned> m_recordingMark{0};  // and the mark it began at
 };

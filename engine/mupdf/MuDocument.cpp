@@ -122,6 +122,8 @@ void MuDocument::DropDocument()
     if (mu::BaseContext())
         mu::DropPdfDocument(mu::Ctx(), m_doc); // by hand: by whichever thread closes it
     m_doc = nullptr;
+    m_loaded = false;
+    m_pageCount = -1;
     // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
     m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
@@ -184,7 +186,7 @@ int MuDocument::OpenFile(const QString& path)
         // Drawn as far as the library can; the pages it cannot find stay blank and say so.
     }
     m_doc = doc.release();
-    m_pageMap.Invalidate();
+    Adopted();
     m_parentOnTrust.clear();
     m_pagesOnTrust = 0;
     m_measured.clear();
@@ -411,11 +413,7 @@ void MuDocument::Close(int flag)
         Wipe(m_password);
 }
 
-int MuDocument::IsLoaded() const
-{
-    DocLock lock(m_mutex);
-    return m_doc ? 1 : 0;
-}
+int MuDocument::IsLoaded() const { return m_loaded ? 1 : 0; }
 
 QString MuDocument::GetPath() const
 {
@@ -444,7 +442,7 @@ int MuDocument::CreateNew(float width, float height, int count)
     if (!ok)
         return 0;
     m_doc = doc.release();
-    m_pageMap.Invalidate();
+    Adopted();
     m_ownerAccess = true;
     m_loadedEncrypted = false;
     m_explicitSecuritySaved = false;
@@ -453,16 +451,50 @@ int MuDocument::CreateNew(float width, float height, int count)
     return 1;
 }
 
+void MuDocument::Adopted()
+{
+    m_pageMap.Invalidate();
+    m_pageCount = -1;
+    m_loaded = true;
+    // Made now, so that the update pass asking whether pages can be designed never waits.
+    if (!m_designer)
+        m_designer = std::make_unique<MuPageDesigner>(*this);
+    m_designerMade = m_designer.get();
+}
+
 int MuDocument::GetPageCount() const
 {
+    // Beside the lock: the count the last change left, unless a change to the pages is under way
+    // (then only its own thread, holding the lock, asks).
+    if (const int known = m_pageCount.load(); known >= 0 && m_changingPages.load() == 0)
+        return known;
     DocLock lock(m_mutex);
+    return CountPages();
+}
+
+int MuDocument::CountPages() const
+{
     if (!m_doc)
         return 0;
     fz_context* ctx = mu::Ctx();
     int count = 0;
     if (!mu::TryCall(ctx, [&] { count = pdf_count_pages(ctx, m_doc); }))
         return 0;
+    if (m_changingPages.load() == 0)
+        m_pageCount = count;
     return count;
+}
+
+MuDocument::PagesChange::PagesChange(MuDocument& doc) : m_doc(doc), m_directory(doc.m_directory)
+{
+    ++m_doc.m_changingPages;
+    m_doc.m_pageCount = -1;
+}
+
+MuDocument::PagesChange::~PagesChange()
+{
+    if (--m_doc.m_changingPages == 0)
+        m_doc.CountPages(); // under the lock still: the count beside it is the new one
 }
 
 int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
@@ -585,6 +617,7 @@ bool MuDocument::TrustedPageHolds(int num) const
 void MuDocument::MendPageTree() const
 {
     m_directory.Forget();
+    m_pageCount = -1;
     m_parentOnTrust = {};
     m_pagesOnTrust = 0;
     m_measured.clear();
@@ -775,6 +808,9 @@ IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)
 
 IPdfEnginePageDesigner* MuDocument::GetPageDesigner()
 {
+    // Made with the document and kept as long as this object: asked by every update pass.
+    if (MuPageDesigner* made = m_designerMade.load(); made && m_loaded)
+        return made;
     DocLock lock(m_mutex);
     if (!m_doc)
         return nullptr;

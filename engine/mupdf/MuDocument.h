@@ -69,6 +69,8 @@ public:
     QString GetPdfVersion() const override;
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
+    void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
+    void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
 
     // For the wrappers of this folder.
     MuDocMutex& Mutex() const { return m_mutex; }
@@ -95,10 +97,23 @@ public:
     {
         m_directory.Forget();
         m_pageMap.Invalidate();
+        m_pageCount = -1;
     }
-    // A page's boxes changed in place: the geometry the window thread reads without the lock is
-    // read again.
-    void PageGeometryChanged() { m_directory.Forget(); }
+    // Held, under the lock, from before the first step of a change to the pages (their order, object
+    // numbers, boxes or rotation) to its end: no page is looked up without the lock meanwhile, and
+    // the page count beside the lock is the one the change leaves.
+    class PagesChange {
+    public:
+        explicit PagesChange(MuDocument& doc);
+        ~PagesChange();
+        PagesChange(const PagesChange&) = delete;
+        PagesChange& operator=(const PagesChange&) = delete;
+
+    private:
+        MuDocument& m_doc;
+        MuPageDirectory::Closed m_directory;
+    };
+    [[nodiscard]] PagesChange ChangingPages() { return PagesChange(*this); }
     // A long document's pages are checked against its tree as their sizes are first read (the open
     // proved only the inner nodes); a write or a change to the tree (pages inserted, deleted or
     // moved) first checks the rest, and mends the tree if a page fails.
@@ -156,6 +171,10 @@ private:
     // pdf_authenticate_password's answer for the taken protection (bit 4: the owner password).
     int AuthenticateTaken(const char* bytes, int length) const;
     void DropDocument();
+    // A file or a new document was just taken in (under the lock).
+    void Adopted();
+    // The page count, read under the lock and kept beside it unless a change is under way.
+    int CountPages() const;
     // The page object of dictionary `num`, made on first use (guards the page lists itself).
     MuPage* FindOrMakePage(int num);
     // GetPage without the document lock, from the directory; null when it does not know the page.
@@ -211,6 +230,12 @@ private:
     MuRemovedAnnots m_removedAnnots;
     std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;
+    // Beside the lock (docs/ARCHITECTURE.md, "Threads and locks"): read by the window thread
+    // without waiting, written under the lock.
+    std::atomic<MuPageDesigner*> m_designerMade{nullptr};
+    std::atomic<bool> m_loaded{false};
+    mutable std::atomic<int> m_pageCount{-1}; // -1: read it under the lock
+    std::atomic<int> m_changingPages{0};
 };
 
 // Locks a document for the scope.

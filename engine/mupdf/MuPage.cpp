@@ -196,6 +196,7 @@ void MuPage::ForgetGeometry() const
 {
     std::lock_guard guard(m_geometryGuard);
     m_geometryGeneration = 0;
+    m_factsGeneration = 0;
 }
 
 float MuPage::GetWidth() const
@@ -210,56 +211,70 @@ float MuPage::GetHeight() const
     return fz_is_empty_rect(b) ? 0.f : b.y1 - b.y0;
 }
 
-int MuPage::GetRotation() const
+MuPage::Facts MuPage::ReadFacts() const
 {
-    DocLock lock(m_doc.Mutex());
+    Facts facts;
     pdf_obj* obj = PageObject();
     if (!obj)
-        return 0;
+        return facts;
     fz_context* ctx = mu::Ctx();
-    int degrees = 0;
-    mu::TryCall(ctx, [&] { degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))); });
-    // Only multiples of 90 count; others are rounded down, as the library draws them.
-    const int quarters = (degrees / 90) % 4;
-    return quarters < 0 ? quarters + 4 : quarters;
+    mu::TryCall(ctx, [&] {
+        const int degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+        // Only multiples of 90 count; others are rounded down, as the library draws them.
+        const int quarters = (degrees / 90) % 4;
+        facts.rotation = quarters < 0 ? quarters + 4 : quarters;
+        pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+        if (pdf_is_number(ctx, unit) && pdf_to_real(ctx, unit) > 0)
+            facts.unitScale = pdf_to_real(ctx, unit);
+        fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+        if (fz_is_empty_rect(media))
+            media = fz_make_rect(0, 0, 612, 792);
+        fz_rect crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
+        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
+        facts.boxes[kPdfMediaBox] = ToPdfRect(media);
+        facts.boxes[kPdfCropBox] = ToPdfRect(crop);
+        for (int box : {kPdfBleedBox, kPdfTrimBox, kPdfArtBox}) {
+            const fz_rect r = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, BoxName(box)));
+            facts.boxes[box] = ToPdfRect(fz_is_empty_rect(r) ? crop : r);
+        }
+    });
+    return facts;
 }
+
+MuPage::Facts MuPage::CachedFacts() const
+{
+    const unsigned generation = m_doc.Generation();
+    {
+        std::lock_guard guard(m_geometryGuard);
+        if (m_factsGeneration != 0 && m_factsGeneration == generation)
+            return m_facts;
+    }
+    DocLock lock(m_doc.Mutex());
+    const Facts facts = ReadFacts();
+    std::lock_guard guard(m_geometryGuard);
+    m_facts = facts;
+    m_factsGeneration = generation; // as for the geometry
+    return facts;
+}
+
+int MuPage::GetRotation() const { return CachedFacts().rotation; }
 
 PdfRectF MuPage::GetMediaBox() const { return GetPageBox(kPdfMediaBox); }
 PdfRectF MuPage::GetCropBox() const { return GetPageBox(kPdfCropBox); }
 
 PdfRectF MuPage::GetPageBox(int box) const
 {
-    DocLock lock(m_doc.Mutex());
-    pdf_obj* obj = PageObject();
-    pdf_obj* name = BoxName(box);
-    if (!obj || !name)
+    if (box < kPdfMediaBox || box > kPdfArtBox)
         return {};
-    fz_context* ctx = mu::Ctx();
-    fz_rect media = fz_empty_rect, crop = fz_empty_rect, result = fz_empty_rect;
-    mu::TryCall(ctx, [&] {
-        media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-        if (fz_is_empty_rect(media))
-            media = fz_make_rect(0, 0, 612, 792);
-        crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
-        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
-        if (box == kPdfMediaBox) {
-            result = media;
-        } else if (box == kPdfCropBox) {
-            result = crop;
-        } else {
-            result = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, name));
-            result = fz_is_empty_rect(result) ? crop : result;
-        }
-    });
-    return ToPdfRect(result);
+    return CachedFacts().boxes[box];
 }
 
 int MuPage::SetPageBox(int box, const PdfRectF& rect)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     pdf_obj* obj = PageObject();
     pdf_obj* name = BoxName(box);
-    m_doc.PageGeometryChanged();
     if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
         return 0;
@@ -271,21 +286,7 @@ int MuPage::SetPageBox(int box, const PdfRectF& rect)
     return ok ? 1 : 0;
 }
 
-float MuPage::GetUnitScale() const
-{
-    DocLock lock(m_doc.Mutex());
-    pdf_obj* obj = PageObject();
-    if (!obj)
-        return 1.f;
-    fz_context* ctx = mu::Ctx();
-    float unit = 1.f;
-    mu::TryCall(ctx, [&] {
-        pdf_obj* value = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-        if (pdf_is_number(ctx, value))
-            unit = pdf_to_real(ctx, value);
-    });
-    return unit > 0 ? unit : 1.f;
-}
+float MuPage::GetUnitScale() const { return CachedFacts().unitScale; }
 
 fz_matrix MuPage::DisplayMatrix(int left, int top, int width, int height, int rotation) const
 {

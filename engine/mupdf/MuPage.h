@@ -150,8 +150,22 @@ private:
     int RegenerateFrom(std::string* content);
     mutable unsigned m_indexGeneration = 0;
 
+    // What the window thread reads of the page to paint and to update its commands, kept beside
+    // the document lock for the document's current generation: read without the lock when known,
+    // computed under it otherwise (a change to the page's boxes or rotation bumps the generation or
+    // forgets them).
+    struct Facts {
+        int rotation = 0; // quarter turns
+        float unitScale = 1.f;
+        PdfRectF boxes[5]{}; // by PdfPageBox
+    };
+    Facts CachedFacts() const;
+    Facts ReadFacts() const; // under the lock
+
     void ForgetGeometry() const;
-    mutable std::mutex m_geometryGuard;
+    mutable std::mutex m_geometryGuard; // guards the two caches and the index below
     mutable Geometry m_geometry{};
     mutable unsigned m_geometryGeneration = 0; // 0: not computed
+    mutable Facts m_facts{};
+    mutable unsigned m_factsGeneration = 0; // 0: not computed
 };

@@ -77,6 +77,7 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
     DocLock lock(doc.Mutex());
     if (!doc.FindPageByHandle(handle))
         return 0;
+    const auto changing = doc.ChangingPages(); // the page's boxes and rotation may change
     pdf_obj* target = page->PageObject();
     pdf_document* dst = doc.Pdf();
     if (!target || !dst)

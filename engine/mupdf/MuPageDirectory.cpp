@@ -5,6 +5,8 @@ void MuPageDirectory::Note(unsigned generation, int index, const Entry& entry)
     if (index < 0 || entry.objectNumber <= 0)
         return;
     std::lock_guard guard(m_guard);
+    if (m_closed > 0)
+        return;
     if (generation != m_generation) {
         m_entries.clear();
         m_generation = generation;
@@ -19,6 +21,14 @@ void MuPageDirectory::Forget()
     std::lock_guard guard(m_guard);
     m_entries.clear();
     m_entries.shrink_to_fit();
+    m_generation = 0;
+}
+
+void MuPageDirectory::Close(int step)
+{
+    std::lock_guard guard(m_guard);
+    m_closed += step;
+    m_entries.clear();
     m_generation = 0;
 }
 

@@ -2,9 +2,11 @@
 // What the window thread needs of a page without waiting for its document's lock, which a worker
 // may hold for a whole page's recording (seconds on a page of half a million paths): the object
 // number of each page's dictionary and the page's geometry, as last read under the lock in the
-// document's current generation. The document notes entries under its lock and forgets them all
-// before any change to its pages starts; a reader without the lock uses an entry while holding the
-// directory, so no such change begins meanwhile.
+// document's current generation. The document notes entries under its lock; a change to its pages
+// (their order, their object numbers, their boxes or rotation) holds a Closed from before its first
+// step to its end, which forgets every entry and keeps the directory from noting or answering
+// meanwhile, so that nobody is handed the page that used to stand at a number. A reader without the
+// lock uses an entry while holding the directory, so no such change begins meanwhile.
 
 #include "engine/mupdf/MuPdf.h"
 #include <functional>
@@ -23,12 +25,27 @@ public:
     void Note(unsigned generation, int index, const Entry& entry);
     void Forget();
 
+    // Forgets the directory and keeps it empty for as long as it lives (nested ones count).
+    class Closed {
+    public:
+        explicit Closed(MuPageDirectory& directory) : m_directory(directory) { m_directory.Close(+1); }
+        ~Closed() { m_directory.Close(-1); }
+        Closed(const Closed&) = delete;
+        Closed& operator=(const Closed&) = delete;
+
+    private:
+        MuPageDirectory& m_directory;
+    };
+
     // Calls `use` with page `index`'s entry, known in `generation`, holding the directory; false
     // (and no call) when the entry is not known.
     bool Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const;
 
 private:
+    void Close(int step);
+
     mutable std::mutex m_guard;
+    int m_closed = 0;
     unsigned m_generation = 0;
     std::vector<Entry> m_entries; // by page index
 };

@@ -109,6 +109,7 @@ private:
 int MuPageOrganizer::DeletePages(int index, int count)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -129,6 +130,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
@@ -154,6 +156,7 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -200,6 +203,7 @@ int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocum
 int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -261,6 +265,7 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 int MuPageOrganizer::SetRotation(int index, int rotation)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || index < 0 || index >= m_doc.GetPageCount())
         return 0;
@@ -277,6 +282,7 @@ int MuPageOrganizer::SetRotation(int index, int rotation)
 int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);
@@ -291,6 +297,7 @@ int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
 {
     DocLock lock(m_doc.Mutex());
+    const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);

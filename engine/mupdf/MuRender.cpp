@@ -311,23 +311,44 @@ namespace {
 bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
 
 // Records what `run` draws of a page (in the library's page space) into a display list. With
-// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
-// the interpreter ends at its next command and the document's lock is given back; a recording
-// called off, also while it waits for the document, is thrown away.
-std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
+// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised or the
+// window thread calls off the document's recordings, so the interpreter ends at its next command
+// and the document's lock is given back; a recording called off, also while it waits for the
+// document, is thrown away (and *calledOff set when the window thread called it off).
+std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop, bool* calledOff,
                                        const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
+    if (calledOff)
+        *calledOff = false;
     if (!mp || !mu::BaseContext() || Raised(stop))
+        return nullptr;
+    MuDocMutex& mutex = mp->DocMutex();
+    // A recording without `stop` (a print run's page) is never called off: it is recorded whole.
+    const unsigned mark = mutex.RecordingMark();
+    auto windowCalledOff = [&] {
+        const bool off = stop && mutex.CalledOff(mark);
+        if (off && calledOff)
+            *calledOff = true;
+        return off;
+    };
+    if (windowCalledOff())
         return nullptr;
     fz_context* ctx = mu::Ctx();
     // Called off while another thread held the document (another pane's recording of a heavy page,
     // say): nothing to record any more, and the worker is free at once.
-    if (!mp->DocMutex().LockUnlessStopped(stop))
+    if (!stop)
+        mutex.lock();
+    else if (!mutex.LockUnlessStopped(stop, mark)) {
+        windowCalledOff();
         return nullptr;
-    std::unique_lock<MuDocMutex> lock(mp->DocMutex(), std::adopt_lock);
-    if (Raised(stop) || !mp->Pdf())
+    }
+    std::unique_lock<MuDocMutex> lock(mutex, std::adopt_lock);
+    if (Raised(stop) || windowCalledOff() || !mp->Pdf())
         return nullptr;
+    std::optional<MuDocMutex::RecordingHold> hold;
+    if (stop)
+        hold.emplace(mutex, mark);
     const fz_rect bounds = mp->FzBounds();
     const fz_matrix pageToFz = mp->PageToFz();
     mu::Owned<fz_display_list> list(ctx);
@@ -344,7 +365,7 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
         try {
             std::optional<mu::CookieWatch> watch;
             if (stop)
-                watch.emplace(stop, &cookie);
+                watch.emplace([&] { return Raised(stop) || mutex.CalledOff(mark); }, &cookie);
             run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
         } catch (const mu::Error&) {
             ok = false;
@@ -356,25 +377,26 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     }
     stoppable.reset();
     dev.reset();
-    if (!ok || cookie.abort || Raised(stop))
+    if (windowCalledOff() || !ok || cookie.abort || Raised(stop))
         return nullptr;
-    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mp->DocMutex().Store());
+    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mutex.Store());
 }
 
 } // namespace
 
-std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop)
+std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop,
+                                                      bool* calledOff)
 {
-    return Record(page, stop, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
+    return Record(page, stop, calledOff, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         mu::RunPage(ctx, mp, dev, mp.PageToFz(), content, cookie);
     });
 }
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
                                                               const AnnotFilter& printAnnot,
-                                                              const std::atomic<int>* stop)
+                                                              const std::atomic<int>* stop, bool* calledOff)
 {
-    return Record(page, stop, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
+    return Record(page, stop, calledOff, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         pdf_page* p = mp.Pdf();
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)

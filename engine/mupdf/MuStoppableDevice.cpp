@@ -316,8 +316,8 @@ fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::ato
 
 void AbortCookie(fz_cookie* cookie) { std::atomic_ref<int>(cookie->abort).store(1, std::memory_order_relaxed); }
 
-CookieWatch::CookieWatch(const std::atomic<int>* stop, fz_cookie* cookie)
-    : m_thread([this, stop, cookie] { Watch(stop, cookie); })
+CookieWatch::CookieWatch(std::function<bool()> stopped, fz_cookie* cookie)
+    : m_thread([this, stopped = std::move(stopped), cookie] { Watch(stopped, cookie); })
 {
 }
 
@@ -331,13 +331,13 @@ CookieWatch::~CookieWatch()
     m_thread.join();
 }
 
-void CookieWatch::Watch(const std::atomic<int>* stop, fz_cookie* cookie)
+void CookieWatch::Watch(const std::function<bool()>& stopped, fz_cookie* cookie)
 {
     // A stop is seen within a few milliseconds; the watch costs nothing between its looks.
     constexpr auto kLook = std::chrono::milliseconds(4);
     std::unique_lock lock(m_mutex);
     while (!m_done) {
-        if (stop->load(std::memory_order_relaxed)) {
+        if (stopped()) {
             AbortCookie(cookie);
             return;
         }

@@ -9,6 +9,7 @@
 #include "engine/mupdf/MuPdf.h"
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -21,20 +22,21 @@ namespace mu {
 fz_device* NewStoppableDevice(fz_context* ctx, fz_device* target, const std::atomic<int>* stop, fz_cookie* cookie,
                               bool recording = false);
 
-// Raises `cookie`'s abort once *stop is raised, watching from a thread of its own for as long as it
+// Raises `cookie`'s abort once `stopped` answers true, watching from a thread of its own for as long as it
 // lives: the interpreter looks at the cookie before every operator, while the stopping device sees
 // only drawing commands, and a content stream may run millions of operators (forms called again
 // and again, state changes) between two of them. For a page's recording; a draw of a display list
 // reaches the device at every command anyway.
 class CookieWatch {
 public:
-    CookieWatch(const std::atomic<int>* stop, fz_cookie* cookie);
+    // `stopped` is asked from the watching thread.
+    CookieWatch(std::function<bool()> stopped, fz_cookie* cookie);
     ~CookieWatch();
     CookieWatch(const CookieWatch&) = delete;
     CookieWatch& operator=(const CookieWatch&) = delete;
 
 private:
-    void Watch(const std::atomic<int>* stop, fz_cookie* cookie);
+    void Watch(const std::function<bool()>& stopped, fz_cookie* cookie);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -54,6 +54,8 @@ public:
     QString GetPdfVersion() const override { return doc_->GetPdfVersion(); }
     int SetInfo(const char* key, const QString& value) override { return doc_->SetInfo(key, value); }
     int IsDirty() const override { return doc_->IsDirty(); }
+    void CallOffRecordings() override { doc_->CallOffRecordings(); }
+    void ResumeRecordings() override { doc_->ResumeRecordings(); }
 
 protected:
     IPdfEngineDocument* Inner() const { return doc_; }

@@ -1,9 +1,33 @@
 // Runs GoogleTest inside a headless Qt application, with a private settings and data home so
 // that tests never touch the user's own files, and the fonts of a private fontconfig file (the
-// faces the test command installs) so that no result depends on the fonts a machine has.
+// faces the test command installs) so that no result depends on the fonts a machine has. A test
+// during which the window thread asked for a document a recording held, not called off, fails
+// the program with the lock check's report (engine/LockCheck.h).
+#include "platform/LockReports.h"
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Names each test after which the lock check holds reports; the program then ends with a failure.
+class LockReportListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        for (const std::string& report : vorel::lockcheck::TakeReports()) {
+            std::fprintf(stderr, "[  LOCK    ] %s.%s\n%s", test.test_suite_name(), test.name(), report.c_str());
+            m_any = true;
+        }
+    }
+    bool Any() const { return m_any; }
+
+private:
+    bool m_any = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,5 +49,12 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    auto* reports = new LockReportListener; // owned by GoogleTest's listener list
+    ::testing::UnitTest::GetInstance()->listeners().Append(reports);
+    const int result = RUN_ALL_TESTS();
+    if (reports->Any()) {
+        std::fprintf(stderr, "FAILED: the window thread waited for a page being recorded (lock check above)\n");
+        return 1;
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "tests/driver/ScriptRunner.h"
 
 #include "app/VorelPDFApp.h"
+#include "platform/LockReports.h"
 #include "program/ProgramMain.h"
 
 #include <QApplication>
@@ -119,9 +120,33 @@ void ScriptRunner::FeedWatchdog()
     m_watchWake.notify_all();
 }
 
-void ScriptRunner::Report(const ScriptLine& line, const Result& r)
+namespace {
+
+// A step during which the window thread asked for a document a recording held fails with the
+// check's reports (engine/LockCheck.h), whatever else it saw.
+Result WithLockReports(const Result& r)
+{
+    const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    if (reports.empty() || r.status == Status::Again)
+        return r;
+    QString text;
+    for (const std::string& report : reports)
+        text += QString::fromStdString(report);
+    return Result::Fail(QStringLiteral("%1%2").arg(
+        r.status == Status::Failed ? r.message + QLatin1String("; ") : QString(), text.trimmed()));
+}
+
+} // namespace
+
+void ScriptRunner::Report(const ScriptLine& line, const Result& given)
 {
     FeedWatchdog();
+    const Result r = WithLockReports(given);
+    if (r.status == Status::Failed && given.status != Status::Failed) {
+        m_failed = true;
+        if (m_ctx.running && m_ctx.app)
+            m_ctx.app->Quit(1);
+    }
     const char* verdict = r.status == Status::Failed ? "FAIL" : "ok";
     QString message = r.message;
     // A step that fails while the program shows a message box (one nobody answered) says what it says.
@@ -166,6 +191,12 @@ int ScriptRunner::Run()
             RunStepsOutsideLoop();
         m_ctx.app = nullptr;
         app.reset();
+    }
+    // What the window thread did after the last step (closing the windows) is checked too.
+    if (const Result r = WithLockReports(Result::Ok()); r.status == Status::Failed) {
+        std::printf("after the last step: FAIL: %s\n", qPrintable(r.message));
+        std::fflush(stdout);
+        m_failed = true;
     }
     return m_failed ? 1 : 0;
 }
@@ -225,6 +256,8 @@ void ScriptRunner::Tick()
     Report(line, r);
     m_ctx.turn = 0;
     ++m_next;
+    if (m_failed) // the lock check's reports
+        return;
     if (r.status == Status::Failed) {
         m_failed = true;
         if (m_ctx.app)
@@ -264,7 +297,7 @@ bool ScriptRunner::RunStepsOutsideLoop()
             }
         }
         Report(line, r);
-        if (r.status != Status::Done) {
+        if (r.status != Status::Done || m_failed) {
             m_failed = true;
             return false;
         }

@@ -281,50 +281,11 @@ TEST_F(EngineRenderTest, ARecordingCalledOffGivesNothingAndTheNextIsWhole)
     EXPECT_LT(MeanDiff(list->Rasterise(m.get(), QRect(0, 0, 400, 600)), direct), 0.5);
 }
 
-// A page whose recording would not end in any time a user waits: a form drawn a thousand times
-// that draws another a thousand times, of a hundred operators that paint nothing. Called off, the
+// A page whose recording would not end in any time a user waits (MakeEndlessPage). Called off, the
 // recording ends at its next operator and gives nothing; the document is free for the next user.
 TEST_F(EngineRenderTest, ARecordingOfOperatorsThatPaintNothingEndsWhenCalledOff)
 {
-    QByteArray inner, outer, page;
-    for (int i = 0; i < 100; ++i)
-        inner += "q Q ";
-    for (int i = 0; i < 1000; ++i) {
-        outer += "/B Do ";
-        page += "/A Do ";
-    }
-    const QList<QByteArray> bodies = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
-        "/Resources << /XObject << /A 5 0 R >> >> >>",
-        QByteArray("<< /Length %1 >>\nstream\n").replace("%1", QByteArray::number(page.size())) + page + "\nendstream",
-        QByteArray("<< /Type /XObject /Subtype /Form /BBox [0 0 200 300] /Resources << /XObject << /B 6 0 R >> >> "
-                   "/Length %1 >>\nstream\n")
-                .replace("%1", QByteArray::number(outer.size())) +
-            outer + "\nendstream",
-        QByteArray("<< /Type /XObject /Subtype /Form /BBox [0 0 200 300] /Length %1 >>\nstream\n")
-                .replace("%1", QByteArray::number(inner.size())) +
-            inner + "\nendstream",
-    };
-    QByteArray pdf = "%PDF-1.7\n";
-    QList<int> offsets;
-    for (int i = 0; i < bodies.size(); ++i) {
-        offsets.append(int(pdf.size()));
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const int xref = int(pdf.size());
-    pdf += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    const QString path = Path("endless.pdf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-
+    const QString path = MakeEndlessPage("endless.pdf");
     DocPtr doc = Open(path);
     ASSERT_TRUE(doc);
     Ptr<IPdfEnginePage> page0(doc->GetPage(0));

@@ -120,6 +120,33 @@ QString EngineTest::MakeLongTree(const QString& name, int count, int at, LongTre
     return path;
 }
 
+QString EngineTest::MakeEndlessPage(const QString& name)
+{
+    QByteArray inner, outer, page;
+    for (int i = 0; i < 100; ++i)
+        inner += "q Q ";
+    for (int i = 0; i < 1000; ++i) {
+        outer += "/B Do ";
+        page += "/A Do ";
+    }
+    auto stream = [](const QByteArray& dict, const QByteArray& data) {
+        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const QString path = Path(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BuildPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R "
+        "/Resources << /XObject << /A 5 0 R >> >> >>",
+        stream("", page),
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 300] /Resources << /XObject << /B 6 0 R >> >>", outer),
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 300]", inner),
+    }));
+    return path;
+}
+
 QString EngineTest::MakePdfFromContents(const QString& name, const QStringList& contents, int width, int height,
                                         const QString& extraHeader)
 {

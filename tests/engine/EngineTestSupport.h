@@ -74,6 +74,9 @@ protected:
     // A PDF from raw page content streams (one page each).
     QString MakePdfFromContents(const QString& name, const QStringList& contents, int width = 200, int height = 300,
                                 const QString& extraHeader = {});
+    // One 200 x 300 page whose recording would not end in any time a user waits: a form drawn a
+    // thousand times that draws another a thousand times, of a hundred operators that paint nothing.
+    QString MakeEndlessPage(const QString& name);
     // A flat tree of `count` pages saying "P1".."Pn" (200 x 300, size and font inherited from the
     // root). The page at index `at` names the catalog as its /Parent (damage its node's /Count does
     // not show), or hangs from a node of its own among the root's pages (sound, but the root's

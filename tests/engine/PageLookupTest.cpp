@@ -12,7 +12,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <random>
 #include <set>
+#include <thread>
 
 using namespace etest;
 
@@ -216,6 +221,85 @@ TEST_F(PageLookupTest, HandlesFollowTheirPagesAcrossMoves)
     EXPECT_EQ(atFour->GetHandle(), sixth->GetHandle());
     EXPECT_EQ(atEnd->GetHandle(), fifth->GetHandle());
     EXPECT_EQ(EngineText(atEnd.get()), "N5");
+}
+
+// A worker takes pages by number, as a view's recording does, while the window thread moves and
+// deletes pages. Each page it is handed stood at that number at some moment of its call: in the
+// order before a change that was under way or after it, never a page a change had half moved.
+TEST_F(PageLookupTest, AWorkerTakingPagesByNumberDuringMovesAndDeletesGetsPagesThatStoodThere)
+{
+    DocPtr doc = Open(MakeDeepTree());
+    ASSERT_TRUE(doc);
+    std::map<PdfPageHandle, QString> labels;
+    QStringList order;
+    for (int i = 0; i < doc->GetPageCount(); ++i) {
+        Ptr<IPdfEnginePage> page(doc->GetPage(i));
+        order << EngineText(page.get());
+        labels[page->GetHandle()] = order.last();
+    }
+    std::mutex guard;
+    std::vector<QStringList> orders{order}; // orders[k]: after k changes
+    std::atomic<int> begun{0}, changes{0};  // changes begun, and those done with their order noted
+    std::atomic<bool> end{false};
+    std::vector<std::string> wrong;
+    std::atomic<int> taken{0};
+
+    std::thread worker([&] {
+        std::mt19937 pick(7);
+        while (!end) {
+            const int before = changes.load();
+            const int index = int(pick() % 18);
+            Ptr<IPdfEnginePage> page(doc->GetPage(index));
+            const int after = begun.load();
+            while (changes.load() < after) // the order after the change is noted a moment later
+                std::this_thread::yield();
+            if (!page)
+                continue;
+            std::lock_guard lock(guard);
+            ++taken;
+            bool stood = false;
+            for (int k = before; k <= after && !stood; ++k)
+                stood = index < int(orders[size_t(k)].size()) && orders[size_t(k)][index] == labels[page->GetHandle()];
+            if (!stood)
+                wrong.push_back("page " + std::to_string(index) + " gave " + labels[page->GetHandle()].toStdString() +
+                                " between changes " + std::to_string(before) + " and " + std::to_string(after));
+        }
+    });
+
+    Ptr<IPdfEnginePageOrganizer> org(doc->GetPageOrganizer());
+    std::mt19937 pick(11);
+    bool ok = true;
+    for (int step = 0; step < 300 && order.size() > 2 && ok; ++step) {
+        const int count = int(order.size());
+        // Every change meets the worker's lookups: the next waits for one more.
+        const int seen = taken.load();
+        if (!vtest::WaitUntil([&] { return taken.load() > seen; }))
+            break;
+        begun = step + 1;
+        if (step % 25 == 24) {
+            const int at = int(pick() % unsigned(count - 1));
+            ok = org->DeletePages(at, 1) == 1;
+            order.removeAt(at);
+        } else {
+            const int from = int(pick() % unsigned(count)), to = int(pick() % unsigned(count + 1));
+            const int list[] = {from};
+            ok = org->MovePages(to, list, 1) == 1;
+            const QString moved = order[from];
+            order.insert(to, moved);
+            order.removeAt(to <= from ? from + 1 : from);
+        }
+        {
+            std::lock_guard lock(guard);
+            orders.push_back(order);
+        }
+        changes = step + 1;
+    }
+    end = true;
+    worker.join();
+    ASSERT_TRUE(ok) << "a page change failed";
+    ExpectPagesInOrder(doc.get(), order);
+    EXPECT_GT(taken, 0);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " pages out of place, first: " << wrong.front();
 }
 
 } // namespace

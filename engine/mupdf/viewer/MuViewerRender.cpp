@@ -127,7 +127,9 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
             if (p)
                 p->Release();
         });
-        r.list = page ? PdfDisplayList::Build(page.get(), content, &abort) : nullptr;
+        // Called off by a change the window thread makes, the page is recorded again afterwards.
+        bool calledOff = false;
+        r.list = page ? PdfDisplayList::Build(page.get(), content, &abort, &calledOff) : nullptr;
         r.ok = r.list != nullptr;
         for (int rot = 0; r.ok && rot < 4; ++rot) {
             IPdfEngineMatrix* m = PDSDK_NewMatrix();
@@ -141,7 +143,7 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
         }
         if (r.ok && epoch && DrawPicture(*r.list, r.matrices[rotation], size, *pool, abort, r))
             r.pictureEpoch = epoch;
-        r.aborted = abort != 0;
+        r.aborted = abort != 0 || calledOff;
         box->Post(std::move(r));
     });
     if (drawWhole)

@@ -1,0 +1,22 @@
+#pragma once
+// The reports of the lock check the test builds make (engine/LockCheck.h): each the fault and the
+// stack of the call that made it. Kept here, at the bottom, so that every test program and the
+// driver can fail on them whatever libraries they link.
+
+#include <string>
+#include <vector>
+
+namespace vorel::lockcheck {
+
+// Whether the calling thread is the window thread (the application's main thread); false when no
+// application object exists.
+bool OnWindowThread();
+
+// Records a report: `what` and the caller's stack, also written to the error stream as it is made.
+void Report(const std::string& what);
+
+// The reports made so far in this process, in order; Take also empties the list.
+std::vector<std::string> Reports();
+std::vector<std::string> TakeReports();
+
+} // namespace vorel::lockcheck
