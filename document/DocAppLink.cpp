@@ -4,7 +4,9 @@
 #include "app/Language.h"
 #include "app/UndoManager.h"
 #include "app/VorelPDFApp.h"
+#include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
+#include "engine/PdfDocument.h"
 #include "resources/ResourceIds.h"
 
 namespace docapp {
@@ -51,7 +53,31 @@ void NotifyDocumentOpened(const QString& path)
         app->OnDocumentOpened(path);
 }
 
-std::unique_ptr<CUndoManager> NewUndoManager(IDocServices* owner) { return std::make_unique<CUndoManager>(owner); }
+namespace {
+
+// Undo and redo change the document on the window thread: its recordings are called off first
+// (docs/ARCHITECTURE.md, "Threads and locks").
+class CDocUndoManager final : public CUndoManager {
+public:
+    explicit CDocUndoManager(IDocServices* owner) : CUndoManager(owner), m_owner(owner) {}
+    void Undo() override
+    {
+        RecordingsCalledOff off(m_owner ? m_owner->GetEngineDocument() : nullptr);
+        CUndoManager::Undo();
+    }
+    void Redo() override
+    {
+        RecordingsCalledOff off(m_owner ? m_owner->GetEngineDocument() : nullptr);
+        CUndoManager::Redo();
+    }
+
+private:
+    IDocServices* m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<CUndoManager> NewUndoManager(IDocServices* owner) { return std::make_unique<CDocUndoManager>(owner); }
 
 void AddUndoItem(CUndoManager* manager, IUndoItem* item)
 {

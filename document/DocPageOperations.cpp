@@ -77,6 +77,7 @@ bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
 
 int CVorelPDFDoc::DeletePages(int index, int count)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine || count <= 0)
         return 0;
     const int pageCount = m_engine->GetPageCount();
@@ -99,6 +100,7 @@ int CVorelPDFDoc::DeletePages(int index, int count)
 
 int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageList& pages, int, int, const QString&)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine || !source || index < 0 || index > m_engine->GetPageCount() ||
         !PagesExist(pages, source->GetPageCount(), false) || !KeepsProtectionOf(source))
         return 0;
@@ -120,6 +122,7 @@ int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageL
 
 int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine || !source || !PagesExist(pages, source->GetPageCount(), false))
         return 0;
     const int count = int(pages.size());
@@ -143,6 +146,7 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
 
 int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine)
         return 0;
     const int pageCount = m_engine->GetPageCount();
@@ -165,6 +169,7 @@ int CVorelPDFDoc::MovePages(int destination, const PageList& pages)
 
 int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine)
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());
@@ -189,6 +194,7 @@ int CVorelPDFDoc::ExtractPages(const PageList& pages, IPdfEngineDocument* target
 
 int CVorelPDFDoc::RotatePage(int page, int rotation)
 {
+    RecordingsCalledOff off(m_engine.get()); // the views record again after the change
     if (!m_engine || page < 0 || page >= m_engine->GetPageCount())
         return 0;
     EngineRef<IPdfEnginePageOrganizer> organizer(m_engine->GetPageOrganizer());

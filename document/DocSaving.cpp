@@ -147,8 +147,12 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     std::unique_ptr<ISaveProgressView> progressView = m_prompts ? m_prompts->BeginSaveProgress() : nullptr;
     CSaveProgress progress(progressView.get());
     WriteResult written;
-    progress.Run(
-        [&] { written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, m_password, target, &progress); });
+    {
+        // The write reads every page: the views' recordings wait for it instead of the window.
+        RecordingsCalledOff off(m_engine.get());
+        progress.Run(
+            [&] { written = WriteDocumentFile(m_engine.get(), m_pendingSecurity, m_password, target, &progress); });
+    }
     progressView.reset();
 
     if (written.outcome == WriteOutcome::Cancelled)
@@ -183,6 +187,9 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
             m_password = m_pendingSecurity.PermPassword;
     }
 
+    // The document is bound to the file just written and the views read its pages again: the
+    // recordings wait for that (they record again once it is done).
+    RecordingsCalledOff reopening(m_engine.get());
     const QString absolute = AbsoluteNameAsReached(target);
     if (!RebindTo(absolute))
         return 0;

@@ -61,11 +61,12 @@ class PdfDisplayList {
 public:
     // Null when the page cannot be recorded. Raising `stop` from another thread ends the recording
     // at the page's next drawing command (or before it waits for the document) and gives null, so a
-    // recording called off gives the document back at once. A recording with `stop` also ends when
-    // the window thread calls off its document's recordings (IPdfEngineDocument::CallOffRecordings);
-    // then *calledOff, when given, is set: the page was not recorded, and is to be tried again.
+    // recording called off gives the document back at once. A recording with `stop` also gives the
+    // document back at once when a change calls off its recordings
+    // (IPdfEngineDocument::CallOffRecordings), waits on its thread until the change ends, and
+    // records the page as it then is.
     static std::shared_ptr<PdfDisplayList> Build(IPdfEnginePage* page, int content = kPdfRenderWithAnnots,
-                                                 const std::atomic<int>* stop = nullptr, bool* calledOff = nullptr);
+                                                 const std::atomic<int>* stop = nullptr);
     // The page as it prints: optional content in its print state, the page's contents when
     // `contents` is set, and each annotation and form field for which `printAnnot`(type code,
     // flags) answers true (links and pop-ups have no appearance of their own and never print).
@@ -73,8 +74,7 @@ public:
     // `stop` as for Build (the print preview's pages; a print run records every page whole).
     static std::shared_ptr<PdfDisplayList> BuildForPrint(IPdfEnginePage* page, bool contents,
                                                          const AnnotFilter& printAnnot,
-                                                         const std::atomic<int>* stop = nullptr,
-                                                         bool* calledOff = nullptr);
+                                                         const std::atomic<int>* stop = nullptr);
     virtual ~PdfDisplayList() = default;
     // The page's bounds as displayed at 72 dpi (its /Rotate applied, y down).
     virtual QRectF Bounds() const = 0;

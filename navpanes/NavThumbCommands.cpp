@@ -135,9 +135,8 @@ void CBrxEdt_NavPageThumbnView::RotatePages(int quarterTurns, bool lastRangeFirs
         return;
     if (lastRangeFirst)
         std::reverse(spans.begin(), spans.end());
-    // The turns read and made, and the views' notices, while the pages being recorded give the
-    // document back.
-    const RecordingsCalledOff calledOff(m_doc->GetEngineDocument());
+    // The turns read each page's rotation and change it: the recordings wait (docs/ARCHITECTURE.md).
+    RecordingsCalledOff off(m_doc->GetEngineDocument());
     UndoGroupScope group(m_doc->GetUndoManager(), QStringLiteral("Rotate Pages"));
     for (const PageSpan& span : spans) {
         for (int p = span.start; p < span.start + span.count; ++p) {

@@ -105,14 +105,11 @@ int CPreviewRenderer::Refresh(const std::vector<Page>& pages)
                 const PdfDisplayList::AnnotFilter printAnnot = [printWhat](int type, int flags) {
                     return IsAnnotationPrintedWithFlags(type, flags, printWhat);
                 };
-                // Called off (a new sheet, the dialog closing, a change to the document), a heavy
-                // page's recording ends at once.
-                bool calledOff = false;
-                entry = {
-                    page.get(), printWhat,
-                    PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot, abort.get(), &calledOff)};
+                // Called off (a new sheet, the dialog closing), a heavy page's recording ends at once.
+                entry = {page.get(), printWhat,
+                         PdfDisplayList::BuildForPrint(page.get(), printWhat != 3, printAnnot, abort.get())};
                 if (!entry.list) {
-                    if (!abort->load() && !calledOff)
+                    if (!abort->load())
                         fault(false);
                     return;
                 }

@@ -313,7 +313,7 @@ int MuAttachmentMgr::AddData(const QString& fileName, const QByteArray& bytes, c
     name.replace('\\', '/');
     name = name.section('/', -1);
     QString key = name;
-    DocLock lock(m_doc->Mutex());
+    DocChange change(m_doc->Mutex());
     if (!Usable())
         return -1;
     // Keys of a name tree are unique; a second file of the same name is told apart in the key only.
@@ -354,7 +354,7 @@ int MuAttachmentMgr::AddData(const QString& fileName, const QByteArray& bytes, c
 
 int MuAttachmentMgr::Delete(int index)
 {
-    DocLock lock(m_doc->Mutex());
+    DocChange change(m_doc->Mutex());
     if (!Valid(index))
         return 0;
     const Entry e = m_entries[size_t(index)];
@@ -370,7 +370,7 @@ int MuAttachmentMgr::Delete(int index)
 
 int MuAttachmentMgr::Restore(int id)
 {
-    DocLock lock(m_doc->Mutex());
+    DocChange change(m_doc->Mutex());
     if (!Usable() || IndexOfId(id) >= 0)
         return -1;
     for (size_t i = 0; i < m_takenOut.size(); ++i) {

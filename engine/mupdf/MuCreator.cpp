@@ -246,7 +246,7 @@ int MuCreator::SaveAs(const QString& path, IEnginePause* pause, CTransferCallbac
 {
     if (!m_doc || path.isEmpty() || !mu::BaseContext())
         return Fail(kPdfSaveFailed, QStringLiteral("nothing to save"));
-    DocLock lock(m_doc->Mutex());
+    DocChange change(m_doc->Mutex());
     pdf_document* doc = m_doc->Pdf();
     if (!doc)
         return Fail(kPdfSaveFailed, QStringLiteral("the document is not loaded"));

@@ -58,14 +58,26 @@ public:
     }
 
     // Calls off the recordings of the document's pages, running or waiting, and keeps new ones
-    // from starting until as many ResumeRecordings. A recording called off gives nothing and its
-    // caller tries again later.
+    // from starting until as many ResumeRecordings. A recording called off gives the lock back and
+    // starts again once the change ends.
     void CallOffRecordings()
     {
         m_callOffs.fetch_add(1);
         m_callOffMark.fetch_add(1);
     }
     void ResumeRecordings() { m_callOffs.fetch_sub(1); }
+    // A recording waits here, on its own thread, while a change has the recordings called off;
+    // false once *stop is raised.
+    bool WaitForChanges(const std::atomic<int>* stop) const
+    {
+        constexpr auto kLook = std::chrono::milliseconds(2);
+        while (m_callOffs.load() > 0) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            std::this_thread::sleep_for(kLook);
+        }
+        return true;
+    }
     // Taken by a recording before it asks for the lock; CalledOff(mark) is true once the window
     // thread called off the recordings after that.
     unsigned RecordingMark() const { return m_callOffMark.load(); }
@@ -103,4 +115,37 @@ private:
     std::atomic<unsigned> m_callOffMark{0};    // grows with every call-off
     std::atomic<bool> m_recordingHolds{false}; // by a recording that may be called off
     std::atomic<unsigned> m_recordingMark{0};  // and the mark it began at
+};
+
+// The document's recordings called off for as long as this lives (nothing for null).
+class RecordingsHeldOff {
+public:
+    explicit RecordingsHeldOff(MuDocMutex* mutex) : m_mutex(mutex)
+    {
+        if (m_mutex)
+            m_mutex->CallOffRecordings();
+    }
+    ~RecordingsHeldOff()
+    {
+        if (m_mutex)
+            m_mutex->ResumeRecordings();
+    }
+    RecordingsHeldOff(const RecordingsHeldOff&) = delete;
+    RecordingsHeldOff& operator=(const RecordingsHeldOff&) = delete;
+
+private:
+    MuDocMutex* m_mutex;
+};
+
+// A change to the document: its recordings called off first, then its lock taken, for as long as
+// this lives. Every engine call that changes a document (or writes it out) takes one instead of
+// the plain lock, so the thread making the change, the window's mostly, never waits for the rest
+// of a page being recorded.
+class DocChange {
+public:
+    explicit DocChange(MuDocMutex& mutex) : m_off(&mutex), m_lock(mutex) {}
+
+private:
+    RecordingsHeldOff m_off;
+    std::lock_guard<MuDocMutex> m_lock;
 };

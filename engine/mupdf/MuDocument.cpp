@@ -97,7 +97,8 @@ MuDocument::MuDocument() = default;
 MuDocument::~MuDocument()
 {
     {
-        DocLock lock(m_mutex);
+        DocChange change(m_mutex);
+        m_designerMade = nullptr;
         m_designer.reset();
         DropDocument();
         for (auto& page : m_pages)
@@ -213,7 +214,8 @@ int MuDocument::OpenFile(const QString& path)
 
 int MuDocument::Load(const QString& path, int flag)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
+    const ShownAfter shown(*this);
     m_directory.Forget();
     if (m_doc)
         Close(flag == 1 ? 1 : 0);
@@ -277,6 +279,7 @@ void MuDocument::SetPassword(const QByteArray& utf8)
 int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 {
     DocLock lock(m_mutex);
+    const ShownAfter shown(*this);
     if (!m_doc)
         return 0;
     if (!m_loadedEncrypted && !m_takenSecurity.Empty()) {
@@ -311,14 +314,14 @@ int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 
 int MuDocument::IsOwnerAccess() const
 {
-    DocLock lock(m_mutex);
-    return m_doc && (m_ownerAccess || (!m_loadedEncrypted && m_takenSecurity.Empty())) ? 1 : 0;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.ownerAccess ? 1 : 0;
 }
 
 int MuDocument::IsEncrypted() const
 {
-    DocLock lock(m_mutex);
-    return m_doc && m_loadedEncrypted ? 1 : 0;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.encrypted ? 1 : 0;
 }
 
 int MuDocument::IsMetadataEncrypted() const
@@ -355,7 +358,23 @@ int MuDocument::GetSecurityInfo(int* algorithm, int* keyLengthBytes, int* encryp
 
 int MuDocument::GetPermissions() const
 {
-    DocLock lock(m_mutex);
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.permissions;
+}
+
+void MuDocument::PublishShown() const
+{
+    Shown shown;
+    shown.permissions = ReadPermissions();
+    shown.ownerAccess = m_doc && (m_ownerAccess || (!m_loadedEncrypted && m_takenSecurity.Empty()));
+    shown.encrypted = m_doc && m_loadedEncrypted;
+    shown.path = m_path;
+    std::lock_guard guard(m_shownGuard);
+    m_shown = std::move(shown);
+}
+
+int MuDocument::ReadPermissions() const
+{
     if (m_doc && !m_loadedEncrypted && !m_takenSecurity.Empty())
         return PermissionsOfRevision(m_takenSecurity.permissions, m_takenSecurity.revision);
     if (!m_doc || !m_loadedEncrypted || !m_doc->crypt)
@@ -384,7 +403,8 @@ int MuDocument::PermissionsOfRevision(int p, int revision)
 
 void MuDocument::Close(int flag)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
+    const ShownAfter shown(*this);
     if (!m_doc)
         return;
     m_directory.Forget();
@@ -417,8 +437,8 @@ int MuDocument::IsLoaded() const { return m_loaded ? 1 : 0; }
 
 QString MuDocument::GetPath() const
 {
-    DocLock lock(m_mutex);
-    return m_path;
+    std::lock_guard guard(m_shownGuard);
+    return m_shown.path;
 }
 
 void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
@@ -426,6 +446,7 @@ void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
 int MuDocument::CreateNew(float width, float height, int count)
 {
     DocLock lock(m_mutex);
+    const ShownAfter shown(*this);
     if (!(width > 0) || !(height > 0) || count < 0 || width > 14400 || height > 14400)
         return 0;
     Close(0);
@@ -485,16 +506,25 @@ int MuDocument::CountPages() const
     return count;
 }
 
-MuDocument::PagesChange::PagesChange(MuDocument& doc) : m_doc(doc), m_directory(doc.m_directory)
+MuDocument::PagesChange::PagesChange(MuDocument& doc) : m_doc(doc)
 {
+    m_directory.emplace(doc.m_directory);
     ++m_doc.m_changingPages;
     m_doc.m_pageCount = -1;
 }
 
 MuDocument::PagesChange::~PagesChange()
 {
-    if (--m_doc.m_changingPages == 0)
-        m_doc.CountPages(); // under the lock still: the count beside it is the new one
+    m_directory.reset();
+    if (--m_doc.m_changingPages > 0)
+        return;
+    // Under the lock still: the count and the directory beside it are those of the pages now, so
+    // the views reading the pages again after the change do not wait for a recording.
+    const int count = m_doc.CountPages();
+    if (count > 0) {
+        std::vector<float> widths(static_cast<size_t>(count)), heights(static_cast<size_t>(count));
+        m_doc.GetPageSizeRange(0, count, widths.data(), heights.data());
+    }
 }
 
 int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
@@ -504,8 +534,17 @@ int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
 
 int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* heights) const
 {
+    if (first < 0 || count <= 0 || !widths || !heights)
+        return 0;
+    // Beside the lock when the directory knows every page asked for (a view opened while workers
+    // record, such as the organiser's, reads every size).
+    if (m_changingPages.load() == 0) {
+        const int known = std::min(count, GetPageCount() - first);
+        if (known > 0 && m_directory.Sizes(Generation(), first, known, widths, heights))
+            return known;
+    }
     DocLock lock(m_mutex);
-    if (!m_doc || first < 0 || count <= 0 || !widths || !heights)
+    if (!m_doc)
         return 0;
     fz_context* ctx = mu::Ctx();
     const int n = std::min(count, GetPageCount() - first);
@@ -876,7 +915,7 @@ QString MuDocument::GetPdfVersion() const
 
 int MuDocument::SetInfo(const char* key, const QString& value)
 {
-    DocLock lock(m_mutex);
+    DocChange change(m_mutex);
     if (!m_doc || !key || !*key)
         return 0;
     fz_context* ctx = mu::Ctx();

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -111,7 +112,7 @@ public:
 
     private:
         MuDocument& m_doc;
-        MuPageDirectory::Closed m_directory;
+        std::optional<MuPageDirectory::Closed> m_directory;
     };
     [[nodiscard]] PagesChange ChangingPages() { return PagesChange(*this); }
     // A long document's pages are checked against its tree as their sizes are first read (the open
@@ -173,6 +174,20 @@ private:
     void DropDocument();
     // A file or a new document was just taken in (under the lock).
     void Adopted();
+    // What the update handlers read of the document's file and security, kept beside the lock:
+    // published under the lock by every change to them (ShownAfter, at the end of its scope).
+    struct Shown {
+        int permissions = -1;
+        bool ownerAccess = false;
+        bool encrypted = false;
+        QString path;
+    };
+    void PublishShown() const;
+    int ReadPermissions() const; // under the lock
+    struct ShownAfter {
+        const MuDocument& doc;
+        ~ShownAfter() { doc.PublishShown(); }
+    };
     // The page count, read under the lock and kept beside it unless a change is under way.
     int CountPages() const;
     // The page object of dictionary `num`, made on first use (guards the page lists itself).
@@ -233,6 +248,8 @@ private:
     // Beside the lock (docs/ARCHITECTURE.md, "Threads and locks"): read by the window thread
     // without waiting, written under the lock.
     std::atomic<MuPageDesigner*> m_designerMade{nullptr};
+    mutable std::mutex m_shownGuard; // held only to copy m_shown
+    mutable Shown m_shown;
     std::atomic<bool> m_loaded{false};
     mutable std::atomic<int> m_pageCount{-1}; // -1: read it under the lock
     std::atomic<int> m_changingPages{0};

@@ -66,7 +66,6 @@ void MuPage::SetObjectNumber(int num)
     DropParsed();
     ForgetGeometry();
     m_objectNumber = num;
-    m_indexGeneration = 0;
 }
 
 void MuPage::Detach()
@@ -74,7 +73,6 @@ void MuPage::Detach()
     DropParsed();
     ForgetGeometry();
     m_objectNumber = 0;
-    m_indexGeneration = 0;
 }
 
 pdf_obj* MuPage::PageObject() const
@@ -92,15 +90,21 @@ pdf_obj* MuPage::PageObject() const
 
 int MuPage::GetIndex() const
 {
+    // Beside the lock while the document's generation is the one the index was found in.
+    const unsigned generation = m_doc.Generation();
+    {
+        std::lock_guard guard(m_geometryGuard);
+        if (m_indexGeneration != 0 && m_indexGeneration == generation && !Detached())
+            return m_cachedIndex;
+    }
     DocLock lock(m_doc.Mutex());
     pdf_document* doc = m_doc.Pdf();
     if (!doc || Detached())
         return -1;
-    if (m_indexGeneration == m_doc.Generation())
-        return m_cachedIndex;
     const int index = PageObject() ? m_doc.PageIndexOf(m_objectNumber) : -1;
+    std::lock_guard guard(m_geometryGuard);
     m_cachedIndex = index;
-    m_indexGeneration = m_doc.Generation();
+    m_indexGeneration = generation;
     return index;
 }
 
@@ -166,21 +170,26 @@ fz_rect MuPage::FzBounds() const
     return fz_transform_rect(box, ctm);
 }
 
-MuPage::Geometry MuPage::CachedGeometry() const
+template <class T, class Read> T MuPage::KeptFor(T& kept, unsigned& keptGeneration, Read read) const
 {
     const unsigned generation = m_doc.Generation();
     {
         std::lock_guard guard(m_geometryGuard);
-        if (m_geometryGeneration != 0 && m_geometryGeneration == generation)
-            return m_geometry;
+        if (keptGeneration != 0 && keptGeneration == generation)
+            return kept;
     }
     DocLock lock(m_doc.Mutex());
-    const Geometry geometry{PageToFz(), FzBounds()};
+    const T value = read();
     std::lock_guard guard(m_geometryGuard);
-    m_geometry = geometry;
-    // Stored under the generation read first: had the document changed meanwhile, the next reader computes again.
-    m_geometryGeneration = generation;
-    return geometry;
+    kept = value;
+    // Kept under the generation read first: had the document changed meanwhile, the next reader reads again.
+    keptGeneration = generation;
+    return value;
+}
+
+MuPage::Geometry MuPage::CachedGeometry() const
+{
+    return KeptFor(m_geometry, m_geometryGeneration, [this] { return Geometry{PageToFz(), FzBounds()}; });
 }
 
 void MuPage::KnowGeometry(unsigned generation, const Geometry& geometry) const
@@ -197,6 +206,7 @@ void MuPage::ForgetGeometry() const
     std::lock_guard guard(m_geometryGuard);
     m_geometryGeneration = 0;
     m_factsGeneration = 0;
+    m_indexGeneration = 0;
 }
 
 float MuPage::GetWidth() const
@@ -243,18 +253,7 @@ MuPage::Facts MuPage::ReadFacts() const
 
 MuPage::Facts MuPage::CachedFacts() const
 {
-    const unsigned generation = m_doc.Generation();
-    {
-        std::lock_guard guard(m_geometryGuard);
-        if (m_factsGeneration != 0 && m_factsGeneration == generation)
-            return m_facts;
-    }
-    DocLock lock(m_doc.Mutex());
-    const Facts facts = ReadFacts();
-    std::lock_guard guard(m_geometryGuard);
-    m_facts = facts;
-    m_factsGeneration = generation; // as for the geometry
-    return facts;
+    return KeptFor(m_facts, m_factsGeneration, [this] { return ReadFacts(); });
 }
 
 int MuPage::GetRotation() const { return CachedFacts().rotation; }
@@ -271,7 +270,7 @@ PdfRectF MuPage::GetPageBox(int box) const
 
 int MuPage::SetPageBox(int box, const PdfRectF& rect)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     pdf_obj* obj = PageObject();
     pdf_obj* name = BoxName(box);
@@ -319,7 +318,7 @@ int MuPage::Regenerate(std::string content) { return RegenerateFrom(&content); }
 
 int MuPage::RegenerateFrom(std::string* content)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     if (m_model && m_model->Dirty()) {
         if (!WriteModel(content))
             return 0;

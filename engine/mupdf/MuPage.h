@@ -125,7 +125,7 @@ private:
     bool EnsureParsed() const;
 
     MuDocument& m_doc;
-    int m_objectNumber;
+    std::atomic<int> m_objectNumber; // read without the lock by Detached
     std::atomic<int> m_refs{0};
     mutable pdf_page* m_page = nullptr;
     mutable pdf_obj* m_ref = nullptr; // indirect reference to the page dictionary
@@ -161,6 +161,9 @@ private:
     };
     Facts CachedFacts() const;
     Facts ReadFacts() const; // under the lock
+    // `kept` if it was read in the document's current generation, else read() under the lock and
+    // kept (the caches below, under m_geometryGuard).
+    template <class T, class Read> T KeptFor(T& kept, unsigned& keptGeneration, Read read) const;
 
     void ForgetGeometry() const;
     mutable std::mutex m_geometryGuard; // guards the two caches and the index below

@@ -74,7 +74,7 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
     if (!page || !clone || !clone->scratch || !clone->scratch->doc || !mu::BaseContext())
         return 0;
     MuDocument& doc = page->Doc();
-    DocLock lock(doc.Mutex());
+    DocChange change(doc.Mutex());
     if (!doc.FindPageByHandle(handle))
         return 0;
     const auto changing = doc.ChangingPages(); // the page's boxes and rotation may change

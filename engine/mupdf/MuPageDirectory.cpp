@@ -41,3 +41,20 @@ bool MuPageDirectory::Use(unsigned generation, int index, const std::function<vo
     use(m_entries[size_t(index)]);
     return true;
 }
+
+bool MuPageDirectory::Sizes(unsigned generation, int first, int count, float* widths, float* heights) const
+{
+    std::lock_guard guard(m_guard);
+    if (generation == 0 || generation != m_generation || first < 0 || count <= 0 ||
+        size_t(first) + size_t(count) > m_entries.size())
+        return false;
+    for (int i = first; i < first + count; ++i)
+        if (m_entries[size_t(i)].objectNumber <= 0)
+            return false;
+    for (int i = 0; i < count; ++i) {
+        const fz_rect& b = m_entries[size_t(first + i)].bounds;
+        widths[i] = b.x1 - b.x0;
+        heights[i] = b.y1 - b.y0;
+    }
+    return true;
+}

@@ -37,6 +37,9 @@ public:
         MuPageDirectory& m_directory;
     };
 
+    // The displayed sizes of pages first .. first + count - 1, known in `generation`, when the
+    // directory knows every one of them (false, and nothing written, otherwise).
+    bool Sizes(unsigned generation, int first, int count, float* widths, float* heights) const;
     // Calls `use` with page `index`'s entry, known in `generation`, holding the directory; false
     // (and no call) when the entry is not known.
     bool Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const;

@@ -32,10 +32,12 @@ bool ValidBox(const PdfRectF& box)
            !box.IsEmpty();
 }
 
-// Locks one or two documents without deadlock.
+// Locks one or two documents without deadlock, their recordings called off first (a change to
+// `a`, a read of `b`'s pages).
 struct PairLock {
+    RecordingsHeldOff offA, offB;
     std::unique_lock<MuDocMutex> first, second;
-    PairLock(MuDocument& a, MuDocument* b)
+    PairLock(MuDocument& a, MuDocument* b) : offA(&a.Mutex()), offB(b && b != &a ? &b->Mutex() : nullptr)
     {
         if (!b || b == &a) {
             first = std::unique_lock(a.Mutex());
@@ -108,7 +110,7 @@ private:
 
 int MuPageOrganizer::DeletePages(int index, int count)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
@@ -202,7 +204,7 @@ int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocum
 
 int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
@@ -264,7 +266,7 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 
 int MuPageOrganizer::SetRotation(int index, int rotation)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || index < 0 || index >= m_doc.GetPageCount())
@@ -281,7 +283,7 @@ int MuPageOrganizer::SetRotation(int index, int rotation)
 
 int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;
@@ -296,7 +298,7 @@ int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 
 int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     if (!ValidBox(box))
         return 0;

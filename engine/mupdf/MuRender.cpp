@@ -310,30 +310,18 @@ namespace {
 
 bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
 
-// Records what `run` draws of a page (in the library's page space) into a display list. With
-// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised or the
-// window thread calls off the document's recordings, so the interpreter ends at its next command
-// and the document's lock is given back; a recording called off, also while it waits for the
-// document, is thrown away (and *calledOff set when the window thread called it off).
-std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop, bool* calledOff,
-                                       const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
+// One try of Record (below): *calledOff when a change called it off (nothing recorded).
+std::shared_ptr<PdfDisplayList> RecordOnce(MuPage& page, const std::atomic<int>* stop, unsigned mark, bool* calledOff,
+                                           const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
-    auto* mp = dynamic_cast<MuPage*>(page);
-    if (calledOff)
-        *calledOff = false;
-    if (!mp || !mu::BaseContext() || Raised(stop))
-        return nullptr;
+    MuPage* mp = &page;
     MuDocMutex& mutex = mp->DocMutex();
-    // A recording without `stop` (a print run's page) is never called off: it is recorded whole.
-    const unsigned mark = mutex.RecordingMark();
     auto windowCalledOff = [&] {
         const bool off = stop && mutex.CalledOff(mark);
-        if (off && calledOff)
+        if (off)
             *calledOff = true;
         return off;
     };
-    if (windowCalledOff())
-        return nullptr;
     fz_context* ctx = mu::Ctx();
     // Called off while another thread held the document (another pane's recording of a heavy page,
     // say): nothing to record any more, and the worker is free at once.
@@ -382,21 +370,50 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mutex.Store());
 }
 
+// Records what `run` draws of a page (in the library's page space) into a display list. With
+// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
+// the interpreter ends at its next command and the document's lock is given back; a recording
+// called off, also while it waits for the document, is thrown away.
+//
+// A recording with `stop` also gives the document back at once when a change calls off the
+// document's recordings (MuDocMutex::CallOffRecordings); it then waits on its own thread until the
+// change ends and records the page as it is after it. A print run's page (no `stop`) is recorded
+// whole in any case.
+std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
+                                       const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
+{
+    auto* mp = dynamic_cast<MuPage*>(page);
+    if (!mp || !mu::BaseContext() || Raised(stop))
+        return nullptr;
+    MuDocMutex& mutex = mp->DocMutex();
+    for (;;) {
+        unsigned mark = 0;
+        if (stop) {
+            if (!mutex.WaitForChanges(stop))
+                return nullptr;
+            mark = mutex.RecordingMark();
+        }
+        bool calledOff = false;
+        auto list = RecordOnce(*mp, stop, mark, &calledOff, run);
+        if (!calledOff)
+            return list;
+    }
+}
+
 } // namespace
 
-std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop,
-                                                      bool* calledOff)
+std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop)
 {
-    return Record(page, stop, calledOff, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
+    return Record(page, stop, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         mu::RunPage(ctx, mp, dev, mp.PageToFz(), content, cookie);
     });
 }
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::BuildForPrint(IPdfEnginePage* page, bool contents,
                                                               const AnnotFilter& printAnnot,
-                                                              const std::atomic<int>* stop, bool* calledOff)
+                                                              const std::atomic<int>* stop)
 {
-    return Record(page, stop, calledOff, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
+    return Record(page, stop, [&](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {
         pdf_page* p = mp.Pdf();
         // The library's run calls apply the page transform themselves: run with the identity.
         if (contents)

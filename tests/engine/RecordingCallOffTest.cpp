@@ -1,6 +1,6 @@
 // The window thread and a worker recording a page: the recording called off through the document
-// frees it at once, and the lock check reports the window thread asking for a document that a
-// recording holds, not called off.
+// frees it at once and records again once the change ends, and the lock check reports the window
+// thread asking for a document that a recording holds, not called off.
 
 #include "engine/LockCheck.h"
 #include "engine/PdfRender.h"
@@ -27,16 +27,15 @@ protected:
     // Starts the endless page's recording on a worker and returns once it holds the document.
     void StartRecording()
     {
-        recorder = std::thread([this] {
-            bool off = false;
-            auto list = PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop, &off);
-            calledOff = off;
-            result.set_value(list);
-        });
+        recorder =
+            std::thread([this] { result.set_value(PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop)); });
+        ASSERT_TRUE(vtest::WaitUntil([&] { return Held(); }));
+    }
+    // Whether another thread holds the document (asked without waiting for it).
+    bool Held()
+    {
         auto* engine = dynamic_cast<MuPage*>(page.get());
-        ASSERT_TRUE(engine);
-        ASSERT_TRUE(
-            vtest::WaitUntil([&] { return !engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false); }));
+        return engine && (!engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false));
     }
     std::shared_ptr<PdfDisplayList> EndRecording()
     {
@@ -49,45 +48,44 @@ protected:
     DocPtr doc;
     Ptr<IPdfEnginePage> page;
     std::atomic<int> stop{0};
-    std::atomic<bool> calledOff{false};
     std::promise<std::shared_ptr<PdfDisplayList>> result;
     std::thread recorder;
 };
 
-// Called off through its document, a recording under way gives the document back and says so;
-// the window thread's request made after the call-off is no report.
-TEST_F(RecordingCallOffTest, CalledOffTheRecordingFreesTheDocumentForTheWindow)
+// Called off through its document, a recording under way gives the document back, so the window
+// thread's change goes ahead, and the window's request made after the call-off is no report; once
+// the change ends the page is recorded again (the endless page then holds the document again).
+TEST_F(RecordingCallOffTest, CalledOffTheRecordingFreesTheDocumentAndRecordsAgainAfterTheChange)
 {
     StartRecording();
     {
         RecordingsCalledOff off(doc.get());
         // Takes the document to change it: it returns only because the recording left it.
         EXPECT_TRUE(doc->SetInfo("Title", "Called off"));
+        EXPECT_FALSE(Held()) << "a recording started again while the change was under way";
     }
-    EXPECT_EQ(result.get_future().wait_for(std::chrono::milliseconds(vtest::kHangLimitMs)), std::future_status::ready);
-    recorder.join();
-    EXPECT_TRUE(calledOff);
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the page was not recorded again";
+    EXPECT_FALSE(EndRecording());
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 
-// While a call-off is in force no recording starts; afterwards the page records again.
-TEST_F(RecordingCallOffTest, NoRecordingStartsWhileCalledOffAndTheNextRuns)
+// A recording asked for while a change has the recordings called off waits for the change to end
+// on its own thread, then gives the whole page; a recording with no stop (a print run's page) is
+// never called off.
+TEST_F(RecordingCallOffTest, ARecordingAskedForDuringAChangeWaitsForItsEnd)
 {
-    bool off = false;
+    DocPtr plain = Open(MakePdf("plain.pdf", {"Plain"}));
+    Ptr<IPdfEnginePage> first(plain->GetPage(0));
+    std::future<std::shared_ptr<PdfDisplayList>> waited;
     {
-        RecordingsCalledOff held(doc.get());
-        EXPECT_FALSE(PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop, &off));
-        EXPECT_TRUE(off);
+        RecordingsCalledOff off(plain.get());
+        EXPECT_TRUE(PdfDisplayList::Build(first.get())); // the print run's kind
+        waited = std::async(std::launch::async,
+                            [&] { return PdfDisplayList::Build(first.get(), kPdfRenderWithAnnots, &stop); });
+        EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     }
-    StartRecording(); // holds the document again: the call-off has ended
-    EXPECT_FALSE(EndRecording());
-    EXPECT_FALSE(calledOff); // ended by its own stop
-    // A recording with no stop (a print run's page) is never called off.
-    const QString plain = MakePdf("plain.pdf", {"Plain"});
-    DocPtr other = Open(plain);
-    Ptr<IPdfEnginePage> first(other->GetPage(0));
-    RecordingsCalledOff held(other.get());
-    EXPECT_TRUE(PdfDisplayList::Build(first.get()));
+    ASSERT_EQ(waited.wait_for(std::chrono::milliseconds(vtest::kHangLimitMs)), std::future_status::ready);
+    EXPECT_TRUE(waited.get());
 }
 
 // The check: the window thread asking for the document while the recording holds it, not called
@@ -103,17 +101,24 @@ TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReporte
         vtest::WaitUntil([] { return !vorel::lockcheck::Reports().empty(); });
         stop = 1;
     });
-    EXPECT_TRUE(doc->SetInfo("Title", "Waited"));
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty()); // a read: it takes the lock as it is
     stopper.join();
     EXPECT_FALSE(EndRecording());
     const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("recording holds"), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("MuDocument::SetInfo"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("MuDocument::GetInfo"), std::string::npos) << reports[0];
 
-    // A worker asking is no report, nor is the window thread when nothing records.
-    EXPECT_TRUE(std::async(std::launch::async, [&] { return doc->SetInfo("Title", "Worker"); }).get());
-    EXPECT_TRUE(doc->SetInfo("Title", "Free"));
+    // A worker asking is no report, nor is the window thread when nothing records, nor a change,
+    // which calls the recording off first.
+    EXPECT_TRUE(std::async(std::launch::async, [&] { return doc->GetInfo("Title"); }).get().isEmpty());
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    stop = 0;
+    std::promise<std::shared_ptr<PdfDisplayList>> again;
+    result = std::move(again);
+    StartRecording();
+    EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
+    EXPECT_FALSE(EndRecording());
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

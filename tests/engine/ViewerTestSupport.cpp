@@ -134,8 +134,9 @@ IPdfEnginePage* RecordingCallback::GetPage(int index)
 int RecordingCallback::LoadPage(int index)
 {
     ++loadCalls;
-    IPdfEnginePage* p = GetPage(index);
-    return p && p->Load() ? 1 : 0;
+    // As the program's callback: the page is parsed by the workers that record it, never here,
+    // where it would wait for a worker recording another page.
+    return GetPage(index) ? 1 : 0;
 }
 
 void RecordingCallback::FillBackground(IPdfEngineBitmap* bitmap) { bitmap->Fill(0xE6E6E6); }

@@ -135,6 +135,7 @@ IPdfEngineAnnot* MuAnnot::GetPopup() const
 
 int MuAnnot::SetPopup(IPdfEngineAnnot* popup)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     auto* other = dynamic_cast<MuAnnot*>(popup);
     if (popup && (!other || other->m_list != m_list || other == this))
         return 0;
@@ -161,6 +162,7 @@ int MuAnnot::GetFlags() const
 
 int MuAnnot::SetFlags(int flags)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     return Edit([&](fz_context* ctx, pdf_document*) { pdf_dict_put_int(ctx, m_obj, PDF_NAME(F), flags); }, false) ? 1
                                                                                                                   : 0;
 }
@@ -176,6 +178,7 @@ QString MuAnnot::GetName() const
 
 int MuAnnot::SetName(const QString& name)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const QByteArray utf8 = name.toUtf8();
     const char* bytes = utf8.constData();
     if (m_code == kPdfAnnotNote && IsNoteIcon(name))
@@ -205,6 +208,7 @@ QByteArray MuAnnot::GetDate(int which) const
 
 int MuAnnot::SetDate(const QByteArray& pdfDate, int which)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const char* bytes = pdfDate.constData();
     const size_t len = size_t(pdfDate.size());
     return Edit(
@@ -243,6 +247,7 @@ QString MuAnnot::GetContents() const { return ReadText(m_list, m_obj, "Contents"
 
 int MuAnnot::SetAuthor(const QString& author)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const QByteArray utf8 = author.toUtf8();
     const char* bytes = utf8.constData();
     return Edit([&](fz_context* ctx, pdf_document*) { pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(T), bytes); }) ? 1
@@ -251,6 +256,7 @@ int MuAnnot::SetAuthor(const QString& author)
 
 int MuAnnot::SetSubject(const QString& subject)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const QByteArray utf8 = subject.toUtf8();
     const char* bytes = utf8.constData();
     return Edit([&](fz_context* ctx,
@@ -262,6 +268,7 @@ int MuAnnot::SetSubject(const QString& subject)
 
 int MuAnnot::SetContents(const QString& contents, int)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const QByteArray utf8 = contents.toUtf8();
     const char* bytes = utf8.constData();
     // Free text shows its contents, so its appearance must follow. Rich text written by another
@@ -288,6 +295,7 @@ int MuAnnot::GetColor(std::uint32_t* colorref) const
 
 int MuAnnot::SetColor(std::uint32_t colorref)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     return Edit([&](fz_context* ctx, pdf_document* doc) { PutColor(ctx, doc, m_obj, PDF_NAME(C), colorref); }) ? 1 : 0;
 }
 
@@ -303,6 +311,7 @@ int MuAnnot::GetInteriorColor(std::uint32_t* colorref) const
 
 int MuAnnot::SetInteriorColor(std::uint32_t colorref)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     // 0xFFFFFFFF is "no fill": the interior colour goes.
     return Edit([&](fz_context* ctx, pdf_document* doc) {
         if (colorref == 0xFFFFFFFFu)
@@ -327,6 +336,7 @@ float MuAnnot::GetOpacity() const
 
 int MuAnnot::SetOpacity(float opacity)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const float v = std::clamp(opacity, 0.0f, 1.0f);
     return Edit([&](fz_context* ctx, pdf_document*) { pdf_dict_put_real(ctx, m_obj, PDF_NAME(CA), v); }) ? 1 : 0;
 }
@@ -347,6 +357,7 @@ float MuAnnot::GetBorderWidth() const
 
 int MuAnnot::SetBorderWidth(float width)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const float w = std::max(width, 0.0f);
     return Edit([&](fz_context* ctx, pdf_document* doc) {
         pdf_obj* bs = pdf_dict_get(ctx, m_obj, PDF_NAME(BS));
@@ -386,6 +397,7 @@ int MuAnnot::GetBorderStyle() const
 
 int MuAnnot::SetBorderStyle(int style)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const char* name = "S";
     switch (style) {
     case kPdfBorderBeveled:
@@ -422,6 +434,7 @@ int MuAnnot::SetBorderStyle(int style)
 
 int MuAnnot::SetHighlightMode(int mode)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     static const char* const kModes[] = {"N", "I", "O", "P"};
     if (mode < 0 || mode > 3)
         return 0;
@@ -470,6 +483,7 @@ int MuAnnot::GetLineEndings(int* start, int* end) const
 
 int MuAnnot::SetLineEndings(int start, int end)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const auto valid = [](int style) { return style >= kPdfLineEndNone && style < kPdfLineEndCount; };
     if (!HasLineEndings(m_code) || !valid(start) || !valid(end))
         return 0;
@@ -484,6 +498,7 @@ int MuAnnot::SetLineEndings(int start, int end)
 
 int MuAnnot::SetIconName(const QByteArray& name)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     if (m_code != kPdfAnnotNote || name.isEmpty())
         return 0;
     return Edit(
@@ -494,7 +509,7 @@ int MuAnnot::SetIconName(const QByteArray& name)
 
 int MuAnnot::UpdateAppearance()
 {
-    MuAnnotScope s(m_list);
+    MuAnnotScope s(m_list, true);
     if (!s.ok)
         return 0;
     pdf_annot* live = Live(s.ctx);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <vector>
 
+class MuDocMutex;
+
 class MuAnnotList;
 
 class MuAnnot final : public IPdfEngineAnnot {
@@ -85,6 +87,8 @@ public:
 
     pdf_obj* Object() const { return m_obj; }
     MuAnnotList* List() const { return m_list; }
+    // The lock of the document the annotation belongs to; null before a list adopts it.
+    MuDocMutex* ChangeMutex() const;
     void Adopt(MuAnnotList* list) { m_list = list; }
     // The library's annotation object for this dictionary on its page, or null (document lock
     // held).

@@ -8,6 +8,7 @@
 
 int MuAnnot::SetUriAction(const QByteArray& utf8Uri)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const char* bytes = utf8Uri.constData();
     const size_t len = size_t(utf8Uri.size());
     return Edit(
@@ -44,6 +45,7 @@ QByteArray MuAnnot::GetUri() const
 
 int MuAnnot::SetLaunchAction(const QString& path)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const QByteArray utf8 = path.toUtf8();
     const char* bytes = utf8.constData();
     const size_t len = size_t(utf8.size());
@@ -87,6 +89,7 @@ QString MuAnnot::GetLaunchFile() const
 
 int MuAnnot::SetDestination(const PdfDestination& dest)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     int pages = 0;
     Read([&](fz_context* ctx, pdf_document* doc) { pages = pdf_count_pages(ctx, doc); });
     if (dest.page < 0 || dest.page >= pages)

@@ -123,6 +123,7 @@ int MuAnnot::GetRect(PdfRectF* rect) const
 
 int MuAnnot::SetRect(const PdfRectF& rect)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     const fz_rect r{std::min(rect.left, rect.right), std::min(rect.bottom, rect.top), std::max(rect.left, rect.right),
                     std::max(rect.bottom, rect.top)};
     return Edit([&](fz_context* ctx, pdf_document*) { pdf_dict_put_rect(ctx, m_obj, PDF_NAME(Rect), r); }) ? 1 : 0;
@@ -191,6 +192,7 @@ int MuAnnot::Move(float dx, float dy)
 
 int MuAnnot::SetPoints(const PdfPointF* points, int count, int)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     if (!points || count <= 0)
         return 0;
     const float pad = std::max(GetBorderWidth(), 1.0f);

@@ -209,6 +209,7 @@ int MuAnnot::GetStrokeCounts(int* counts, int max) const
 
 int MuAnnot::SetInkStrokes(const PdfPointF* points, const int* counts, int strokes)
 {
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
     if (m_code != kPdfAnnotInk || !points || !counts || strokes <= 0)
         return 0;
     Strokes out;

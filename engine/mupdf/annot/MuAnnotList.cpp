@@ -13,10 +13,12 @@
 // annotation needs it, since the library reads /Annots only when it loads a page.
 extern "C" void pdf_load_annots(fz_context* ctx, pdf_page* page, pdf_obj* annots);
 
-MuAnnotScope::MuAnnotScope(const MuAnnotList* list)
+MuAnnotScope::MuAnnotScope(const MuAnnotList* list, bool change)
 {
     if (!list)
         return;
+    if (change)
+        m_off.emplace(&list->Page().DocMutex());
     m_lock = std::unique_lock<MuDocMutex>(list->Page().DocMutex());
     try {
         ctx = mu::Ctx();
@@ -30,6 +32,8 @@ MuAnnotScope::MuAnnotScope(const MuAnnotList* list)
     page = list->Page().Pdf();
     ok = page != nullptr;
 }
+
+MuDocMutex* MuAnnot::ChangeMutex() const { return m_list ? &m_list->Page().DocMutex() : nullptr; }
 
 namespace {
 
@@ -182,7 +186,7 @@ IPdfEngineAnnot* MuAnnotList::GetAt(int index)
 
 IPdfEngineAnnot* MuAnnotList::Create(int type)
 {
-    MuAnnotScope s(this);
+    MuAnnotScope s(this, true);
     if (!s.ok)
         return nullptr;
     fz_context* ctx = s.ctx;
@@ -253,7 +257,7 @@ int MuAnnotList::Remove(IPdfEngineAnnot* annot)
     MuAnnot* a = Own(annot);
     if (!a)
         return 0;
-    MuAnnotScope s(this);
+    MuAnnotScope s(this, true);
     if (!s.ok)
         return 0;
     fz_context* ctx = s.ctx;
@@ -313,7 +317,7 @@ int MuAnnotList::RemoveById(int id)
 
 int MuAnnotList::ReinsertById(int position, int id)
 {
-    MuAnnotScope s(this);
+    MuAnnotScope s(this, true);
     if (!s.ok || id <= 0)
         return 0;
     fz_context* ctx = s.ctx;

@@ -8,12 +8,14 @@
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/annot/MuAnnot.h"
 #include <mutex>
+#include <optional>
 
 class MuAnnotList;
 
 class MuAnnotScope {
 public:
-    explicit MuAnnotScope(const MuAnnotList* list);
+    // A `change` calls off the document's recordings before it takes the lock (DocChange).
+    explicit MuAnnotScope(const MuAnnotList* list, bool change = false);
     MuAnnotScope(const MuAnnotScope&) = delete;
     MuAnnotScope& operator=(const MuAnnotScope&) = delete;
 
@@ -23,6 +25,7 @@ public:
     bool ok = false;
 
 private:
+    std::optional<RecordingsHeldOff> m_off;
     std::unique_lock<MuDocMutex> m_lock;
 };
 
@@ -30,7 +33,7 @@ private:
 // the appearance on the next update or draw.
 template <class F> bool MuAnnot::Edit(F&& f, bool dirty)
 {
-    MuAnnotScope s(m_list);
+    MuAnnotScope s(m_list, true);
     if (!s.ok)
         return false;
     pdf_annot* live = Live(s.ctx);

@@ -210,7 +210,7 @@ int MuAnnotList::Add(IPdfEngineAnnot* annot)
     if (!a || a->List())
         return 0;
     {
-        MuAnnotScope s(this);
+        MuAnnotScope s(this, true);
         if (!s.ok || pdf_get_indirect_document(s.ctx, a->Object()) != s.doc || m_byId.count(a->GetId()))
             return 0;
         m_byId.emplace(a->GetId(), std::unique_ptr<MuAnnot>(a));

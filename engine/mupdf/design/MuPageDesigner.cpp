@@ -913,7 +913,7 @@ int MuPageDesigner::ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind)
 {
     if (!CanStamp(kind) || !HasContent(kind))
         return 0;
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     pdf_obj* pageObj = nullptr;
     MuPage* muPage = OwnPage(page, &pageObj);
     if (!muPage)
@@ -929,7 +929,7 @@ int MuPageDesigner::RemoveFromPage(IPdfEnginePage* page, int kind)
 {
     if (!ValidKind(kind))
         return 0;
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     pdf_obj* pageObj = nullptr;
     if (!OwnPage(page, &pageObj))
         return 0;

@@ -167,7 +167,7 @@ IPdfEnginePageObject* MuPage::GetObjectAt(float x, float y, float tolerance)
 
 int MuPage::RemoveObject(IPdfEnginePageObject* object)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     if (!model || !object)
         return 0;
@@ -246,7 +246,7 @@ bool MuPage::EnsureImageResource(mupm::Object& o)
 
 IPdfEnginePageObject* MuPage::InsertObject(int index, const IPdfEnginePageObject* object)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     auto* src = dynamic_cast<const MuPageObject*>(object);
     const mupm::Object* data = src ? src->Data() : nullptr;
@@ -268,7 +268,7 @@ IPdfEnginePageObject* MuPage::InsertObject(int index, const IPdfEnginePageObject
 
 IPdfEnginePageObject* MuPage::AddImageObject(const QString& path, const PdfRectF& rect, QString* error)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     const PdfRectF r = Normal(rect);
     if (!model || model->Damaged()) {
@@ -309,7 +309,7 @@ IPdfEnginePageObject* MuPage::AddImageObject(const QString& path, const PdfRectF
 
 int MuPage::ReplaceImageObject(IPdfEnginePageObject* object, const QString& path, QString* error)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     const mupm::Object* found = model && object ? model->Find(object->GetId()) : nullptr;
     if (!found || found->kind != mupm::Kind::Image || !found->excluded.isEmpty()) {
@@ -352,7 +352,7 @@ int MuPage::ReplaceImageObject(IPdfEnginePageObject* object, const QString& path
 
 int MuPage::BringObjectToTop(IPdfEnginePageObject* object)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     const mupm::Object* o = model && object ? model->Find(object->GetId()) : nullptr;
     if (!o || !o->excluded.isEmpty())
@@ -362,7 +362,7 @@ int MuPage::BringObjectToTop(IPdfEnginePageObject* object)
 
 int MuPage::SendObjectToBack(IPdfEnginePageObject* object)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     const mupm::Object* o = model && object ? model->Find(object->GetId()) : nullptr;
     if (!o || !o->excluded.isEmpty())
@@ -372,7 +372,7 @@ int MuPage::SendObjectToBack(IPdfEnginePageObject* object)
 
 int MuPage::MoveObjectTo(IPdfEnginePageObject* object, int index)
 {
-    DocLock lock(m_doc.Mutex());
+    DocChange change(m_doc.Mutex());
     mupm::Model* model = ObjectModel();
     const mupm::Object* o = model && object ? model->Find(object->GetId()) : nullptr;
     if (!o || !o->excluded.isEmpty())

@@ -709,7 +709,7 @@ bool MuStructAnalyser::Write(MuParagraph& p)
 {
     if (!m_page)
         return false;
-    DocLock lock(m_page->DocMutex());
+    DocChange change(m_page->DocMutex());
     if (!Stage(p))
         return false;
     p.m_modified = true; // Finish keeps no fonts for it and marks it written

@@ -127,9 +127,7 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
             if (p)
                 p->Release();
         });
-        // Called off by a change the window thread makes, the page is recorded again afterwards.
-        bool calledOff = false;
-        r.list = page ? PdfDisplayList::Build(page.get(), content, &abort, &calledOff) : nullptr;
+        r.list = page ? PdfDisplayList::Build(page.get(), content, &abort) : nullptr;
         r.ok = r.list != nullptr;
         for (int rot = 0; r.ok && rot < 4; ++rot) {
             IPdfEngineMatrix* m = PDSDK_NewMatrix();
@@ -143,7 +141,7 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
         }
         if (r.ok && epoch && DrawPicture(*r.list, r.matrices[rotation], size, *pool, abort, r))
             r.pictureEpoch = epoch;
-        r.aborted = abort != 0 || calledOff;
+        r.aborted = abort != 0;
         box->Post(std::move(r));
     });
     if (drawWhole)

@@ -2,6 +2,8 @@
 // "type:id [left bottom right top]" in page points joined by " | "; compares when expected is given.
 #include "app/interfaces/BrxEdtPage.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 namespace {
@@ -19,7 +21,11 @@ VOREL_DRIVER_STEP("annots", "annots <page> [expected]", [](drive::Context& ctx, 
     unsigned page = 0;
     if (args.isEmpty() || !drive::ParseUInt(args[0], &page) || page < 1 || int(page) > view->GetPageCount())
         return drive::Result::Fail("annots needs a page number of the document");
-    IPdfEngineAnnotList* list = view->GetPage(int(page) - 1)->GetAnnotList();
+    CBrxEdtPage* shown = view->GetPage(int(page) - 1);
+    // The step reads as a user's action does, not as painting: the page's recordings wait for it.
+    IPdfEnginePage* engine = shown ? shown->GetEnginePage() : nullptr;
+    RecordingsCalledOff off(engine ? engine->GetDocument() : nullptr);
+    IPdfEngineAnnotList* list = shown ? shown->GetAnnotList() : nullptr;
     QStringList items;
     for (int i = 0; list && i < list->GetCount(); ++i) {
         IPdfEngineAnnot* a = list->GetAt(i);
