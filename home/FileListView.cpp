@@ -10,14 +10,11 @@
 #include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QThread>
-#include <QThreadPool>
 #include <QToolTip>
 
 #include <cmath>
@@ -25,18 +22,6 @@
 namespace {
 
 double DpiScale(const QWidget* w) { return w ? w->logicalDpiX() / 96.0 : 1.0; }
-
-// The thumbnail workers: at most half the cores, so that the user interface and the page views'
-// renderers keep theirs while a long list fills in.
-QThreadPool& ThumbnailPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
-        return p;
-    }();
-    return *pool;
-}
 
 } // namespace
 
@@ -533,8 +518,7 @@ void CFileListView::RemoveEntry(CFileItem* doomed)
 
 void CFileListView::ForgetThumbnailRequests()
 {
-    ++m_generation;
-    m_pendingThumbnails = 0;
+    m_thumbnails.CallOff();
     m_thumbnailAsked.clear();
 }
 
@@ -544,29 +528,15 @@ void CFileListView::RequestThumbnails()
 {
     if (!m_group)
         return;
-    const unsigned generation = m_generation;
-    QPointer<CFileListView> self(this);
     for (int i = 0; i < m_group->GetCount(); ++i) {
         auto* tile = dynamic_cast<CFileItemEx*>(m_group->GetAt(i));
         if (!tile || tile->HasThumbnail() || m_thumbnailAsked.count(tile))
             continue;
-        const QString path = tile->GetFilePath();
-        ++m_pendingThumbnails;
         m_thumbnailAsked.insert(tile);
-        ThumbnailPool().start([self, tile, path, generation] {
-            QImage picture = RenderPdfThumbnail(path, 0, kFileThumbnailWidth, kFileThumbnailHeight);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, tile, picture = std::move(picture), generation] {
-                    if (!self || self->m_generation != generation)
-                        return;
-                    --self->m_pendingThumbnails;
-                    // The tile may have been deleted since: only a tile still in the list gets it.
-                    if (self->m_group && self->m_group->IndexOf(tile) >= 0 && !picture.isNull())
-                        tile->SetThumbnail(picture);
-                    self->update();
-                },
-                Qt::QueuedConnection);
+        m_thumbnails.Request(tile->GetFilePath(), [this, tile](const QImage& picture) {
+            if (m_group && m_group->IndexOf(tile) >= 0 && !picture.isNull())
+                tile->SetThumbnail(picture);
+            update();
         });
     }
 }

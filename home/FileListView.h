@@ -6,6 +6,7 @@
 
 #include "home/FileItem.h"
 #include "home/FileItemGroup.h"
+#include "home/FileThumbnailJobs.h"
 #include "platform/Wnd.h"
 #include "resources/ResourceIds.h"
 
@@ -74,7 +75,7 @@ public:
     enum ScrollAction { kLineUp, kLineDown, kTop, kBottom };
     void Scroll(ScrollAction action);
     // True when every tile that can have a thumbnail has it (the worker is done).
-    bool ThumbnailsComplete() const { return m_pendingThumbnails == 0; }
+    bool ThumbnailsComplete() const { return m_thumbnails.Pending() == 0; }
 
 protected:
     bool event(QEvent* e) override;
@@ -128,9 +129,8 @@ private:
     QPointer<CWnd> m_sink;
     std::function<void(CFileItem*, CPoint)> m_context;
     COLORREF m_background = RGB(255, 255, 255);
-    // Thumbnail requests carry the list's generation: a result for entries since deleted is
-    // dropped.
-    unsigned m_generation = 0;
-    int m_pendingThumbnails = 0;
+    // Called off whenever entries go, so that no result reaches a tile since deleted (whose
+    // address a new tile may take) and no worker goes on for one.
+    CFileThumbnailJobs m_thumbnails{this};
     std::set<const CFileItem*> m_thumbnailAsked;
 };

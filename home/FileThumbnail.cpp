@@ -30,9 +30,12 @@ QImage LockPicture(int width, int height)
 
 } // namespace
 
-QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int height)
+QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int height, const std::atomic<int>* stop)
 {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        return {};
+    const auto stopped = [stop] { return stop && stop->load(); };
+    if (stopped())
         return {};
     EngineDocumentRef doc(PDSDK_NewDocument());
     if (!doc)
@@ -40,7 +43,7 @@ QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int hei
     const int loaded = doc->Load(path, 0);
     if (loaded == kPdfLoadPassword)
         return LockPicture(width, height);
-    if (loaded != kPdfLoadOk || pageIndex < 0 || pageIndex >= doc->GetPageCount())
+    if (loaded != kPdfLoadOk || pageIndex < 0 || pageIndex >= doc->GetPageCount() || stopped())
         return {};
     const EngineRef<IPdfEnginePage> page(doc->GetPage(pageIndex));
     if (!page)
@@ -48,5 +51,7 @@ QImage RenderPdfThumbnail(const QString& path, int pageIndex, int width, int hei
     const EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix());
     // The page fills the whole picture, as the tile frames it.
     page->GetDisplayMatrix(matrix.get(), 0, 0, width, height, 0);
-    return PdfRenderPageToImage(page.get(), matrix.get(), QRect(0, 0, width, height));
+    // Recorded first, so that both the recording and the drawing end when called off.
+    const std::shared_ptr<PdfDisplayList> list = PdfDisplayList::Build(page.get(), kPdfRenderContents, stop);
+    return list ? list->Rasterise(matrix.get(), QRect(0, 0, width, height), stop) : QImage();
 }

@@ -110,6 +110,9 @@ void CBrxEdt_NavPageThumbnView::OnDeletePages()
         return;
     }
     {
+        // The change and the views' notices as one: pages being recorded give the document back
+        // for it rather than keep the window waiting for the rest of their page.
+        const RecordingsCalledOff calledOff(m_doc->GetEngineDocument());
         // From the last range down, so every earlier range keeps its page numbers.
         UndoGroupScope group(m_doc->GetUndoManager(), QStringLiteral("Delete Pages"));
         for (auto it = spans.rbegin(); it != spans.rend(); ++it)
@@ -265,8 +268,13 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
             go = false;
         }
     }
-    if (go && m_doc->InsertPages(dlg.m_nInsertAt, source.get(), pages, 1, 0, QString()))
-        m_doc->SetModified(1);
+    if (go) {
+        // Once the dialogs are closed: the pages being recorded give the document back for the
+        // change and the views' notices.
+        const RecordingsCalledOff calledOff(m_doc->GetEngineDocument());
+        if (m_doc->InsertPages(dlg.m_nInsertAt, source.get(), pages, 1, 0, QString()))
+            m_doc->SetModified(1);
+    }
     setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
+#include "engine/PdfDocument.h"
 #include "navpanes/ThumbnailItem.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
@@ -306,8 +307,12 @@ void CBrxEdt_NavPageThumbnView::MovePagesTo(int target, int pressedItem)
     if (pages.empty() || !m_doc)
         return;
     const int n = int(pages.size());
-    if (m_doc->MovePages(target + 1, pages))
-        m_doc->SetModified(1);
+    {
+        // The pages being recorded give the document back for the move and the views' notices.
+        const RecordingsCalledOff calledOff(m_doc->GetEngineDocument());
+        if (m_doc->MovePages(target + 1, pages))
+            m_doc->SetModified(1);
+    }
     if (n == 1) {
         // The page now stands where it was dropped.
         const int moved = pages.front();

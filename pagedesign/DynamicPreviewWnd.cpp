@@ -71,6 +71,9 @@ void CDynamicPreviewWnd::Render()
     }
     const qreal ratio = devicePixelRatioF();
     const QSize bounds = PictureBounds();
+    // Drawn as a setting changes, not in a paint: the pages being recorded give the document back
+    // for the preview's copy of the page rather than keep the dialog waiting for the rest of theirs.
+    const RecordingsCalledOff calledOff(m_designer->GetDocument());
     m_picture = m_designer->RenderPreview(m_nPage, m_kind,
                                           !m_stamped   ? 0
                                           : m_replaces ? 2

@@ -37,7 +37,12 @@ INT_PTR CPageDesignDialog::DoModal()
 {
     if (!m_pDesigner)
         return 0;
-    pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.kindName, &m_bUpdate);
+    {
+        // A read of every page for the user's command: the pages being recorded give the document
+        // back for it rather than keep the window waiting for the rest of their page.
+        const RecordingsCalledOff calledOff(m_pDesigner->GetDocument());
+        pagedesign::ScanForMarks(m_pDesigner, m_nKind, m_texts.kindName, &m_bUpdate);
+    }
     return CSkinnedDialogFrame::DoModal();
 }
 

@@ -45,6 +45,9 @@ int CPrintDocSource::Attach(IPdfEngineDocument* document)
         m_pageCount = 0;
         return 0;
     }
+    // Every page's size, read once as the print dialog opens: the views' recordings give the
+    // document back for it rather than keep the window waiting for the rest of their page.
+    const RecordingsCalledOff calledOff(document);
     return BuildTables();
 }
 

@@ -20,6 +20,11 @@ QString Context::Resolve(const QString& path) const
     return QDir::isAbsolutePath(path) ? path : QDir(outDir).filePath(path);
 }
 
+QString Context::TurnReport() const
+{
+    return QStringLiteral("longest turn %1 ms of %2 turns").arg(double(longestTurnNs) / 1e6, 0, 'f', 1).arg(turnsSeen);
+}
+
 QWidget* Context::TopWindow() const
 {
     if (QWidget* popup = QApplication::activePopupWidget())

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,6 +82,29 @@ struct Context {
         }
     }
     QString lastProgress; // what NoteProgress saw last
+    // The turns of the script's loop from WatchTurns on (watch-turns, turns-begin): the longest
+    // time between two of them is the longest the window left input waiting. The runner notes
+    // every turn; a step's own time counts, as the program's work done inside a step (a zoom, a
+    // command's handler reached directly) is the window's too.
+    void WatchTurns()
+    {
+        turnClock.start();
+        longestTurnNs = 0;
+        turnsSeen = 0;
+    }
+    void NoteTurn()
+    {
+        if (!turnClock.isValid())
+            return;
+        longestTurnNs = std::max(longestTurnNs, turnClock.nsecsElapsed());
+        turnClock.start();
+        ++turnsSeen;
+    }
+    // "longest turn X ms of N turns", what the benches read.
+    QString TurnReport() const;
+    QElapsedTimer turnClock; // invalid while no watch runs
+    qint64 longestTurnNs = 0;
+    int turnsSeen = 0;
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };

@@ -205,6 +205,7 @@ void ScriptRunner::Tick()
 {
     if (m_failed || !m_ctx.running || m_next >= m_lines.size())
         return;
+    m_ctx.NoteTurn();
     const ScriptLine& line = m_lines[m_next];
     if (m_inStep) {
         // A modal loop runs inside the step (a dialog the step opened directly, or a progress

@@ -1,8 +1,10 @@
 // The file list view: scrolling by wheel, scroll bar and keys stops at both ends; the pressed
-// entry's move and delete commands; thumbnails made on a worker and filled in when ready.
+// entry's move and delete commands; thumbnails made on a worker and filled in when ready, and
+// called off when the list closes.
 
 #include "home/FileListView.h"
 #include "engine/PdfEngine.h"
+#include "home/FileThumbnailJobs.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -18,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +194,73 @@ TEST_F(FileListViewTest, ThumbnailsArriveFromAWorker)
     while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(view.ThumbnailsComplete());
+}
+
+// What the kernel saw of the files of one folder being opened and closed (inotify).
+class FolderOpens {
+public:
+    explicit FolderOpens(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_ok = m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE) >= 0;
+    }
+    ~FolderOpens()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_ok; }
+    // Takes the events so far.
+    void Read()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                opened += (e->mask & IN_OPEN) ? 1 : 0;
+                closed += (e->mask & IN_CLOSE) ? 1 : 0;
+                at += sizeof(inotify_event) + e->len;
+            }
+    }
+    int opened = 0, closed = 0;
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+// A long list of heavy files closed while it fills in, as at a quit: the files still queued are
+// never opened, and once the list is gone none of its workers has a file open (the program
+// unloads the engine after its windows). The workers are shared, first come first served: a later
+// list's thumbnail arrives only after every earlier request was taken.
+TEST_F(FileListViewTest, ClosingAListCallsOffItsThumbnails)
+{
+    QTemporaryDir heavy;
+    const int files = 4 * FileThumbnailWorkerCount() + 20;
+    for (int i = 0; i < files; ++i)
+        ASSERT_TRUE(QFile::copy(vtest::Fixture("driver/heavy-forms.pdf"), heavy.filePath(QString("h%1.pdf").arg(i))));
+    FolderOpens opens(heavy.path());
+    ASSERT_TRUE(opens.ok());
+    auto list = std::make_unique<CFileListView>();
+    list->resize(900, 700);
+    list->show();
+    list->SetViewMode(CFileItemGroup::kGrid);
+    for (int i = 0; i < files; ++i)
+        list->AddFile(heavy.filePath(QString("h%1.pdf").arg(i)));
+    ASSERT_EQ(list->GetItemCount(), files);
+    ASSERT_FALSE(list->ThumbnailsComplete());
+    list.reset();
+    opens.Read();
+    EXPECT_EQ(opens.opened, opens.closed) << "workers still read files of the closed list";
+
+    CFileListView later;
+    later.SetViewMode(CFileItemGroup::kGrid);
+    later.AddFile(MakeFile(0));
+    ASSERT_TRUE(vtest::WaitUntil([&] { return later.ThumbnailsComplete(); }));
+    EXPECT_TRUE(dynamic_cast<CFileItemEx*>(later.GetItem(0))->HasThumbnail());
+    opens.Read();
+    EXPECT_LT(opens.opened, files / 2) << "files opened for a list already closed";
+    EXPECT_EQ(opens.opened, opens.closed);
 }
 
 } // namespace

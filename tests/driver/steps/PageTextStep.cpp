@@ -42,6 +42,9 @@ VOREL_DRIVER_STEP(
             return drive::Result::Fail("no active document");
         if (int(page) > doc->GetPageCount())
             return drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(doc->GetPageCount()));
+        // The check reads under the document's lock as a user's command does: the views'
+        // recordings are called off for it, not waited for.
+        const RecordingsCalledOff calledOff(doc);
         EngineRef<IPdfEnginePage> p(doc->GetPage(int(page) - 1));
         EngineRef<IPdfEngineTextPage> text(p ? p->GetTextPage() : nullptr);
         if (!text || !text->Prepare())

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The window on every road while ten heavy pages record, beside the same road on light pages.
+
+    bench/roads-while-recording.py [--runs N] [--stacks DIR] NEW/bin/vorelpdf-drive [OLD/bin/vorelpdf-drive] [road ...]
+
+Runs each road's driver script (tests/driver/scripts/road_<road>.vdrive; all of them when none is
+named) with one or two driver builds, over two files made by tests/fixtures/driver/heavy-forms.py:
+ten A4 pages of 500,000 small squares drawn through forms calling forms (recording one takes
+seconds), and the same ten pages without their squares. Each script brackets its road with
+`turns-begin` and `turns-end`; the figure is the longest turn of the window's event loop between
+them (the longest any input waited), and for the quit road the time from the `quit` report to the
+program's end (`expect-exit`). The machine's load (the one-minute load average) is printed beside
+every run, since the figures follow it.
+
+With --stacks DIR, every run is also sampled: twice a second gdb takes the window thread's stack,
+and each one found waiting for a lock is written to DIR (road, page kind, build, the stack). gdb
+stops the program while it looks, so runs with --stacks find waits; their times are not figures.
+"""
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+scripts = os.path.join(src, "tests", "driver", "scripts")
+generator = os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py")
+fixture = "tests/fixtures/driver/heavy-forms.pdf"
+
+parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
+parser.add_argument("--runs", type=int, default=3)
+parser.add_argument("--stacks")
+parser.add_argument("new")
+parser.add_argument("rest", nargs="*")
+args = parser.parse_args()
+builds = [("new", os.path.abspath(args.new))]
+roads = []
+for word in args.rest:
+    if os.path.isfile(word) and os.access(word, os.X_OK):
+        builds.append(("old", os.path.abspath(word)))
+    else:
+        roads.append(word)
+if not roads:
+    roads = sorted(n[len("road_"):-len(".vdrive")] for n in os.listdir(scripts) if n.startswith("road_"))
+
+work = tempfile.mkdtemp(prefix="roads-")
+files = {"heavy": os.path.join(work, "heavy.pdf"), "light": os.path.join(work, "light.pdf")}
+subprocess.run([sys.executable, generator, files["heavy"], "100", "100", "50"], check=True)
+subprocess.run([sys.executable, generator, files["light"], "100", "100", "0"], check=True)
+
+
+def script_for(road, pdf):
+    """The road's script reading `pdf` for the test's small heavy file, every other input absolute."""
+    text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
+    text = text.replace("../../fixtures/driver/heavy-forms.pdf", pdf)
+    text = text.replace("${VOREL_SOURCE_DIR}/" + fixture, pdf)
+    text = text.replace("../../fixtures/", os.path.join(src, "tests", "fixtures") + "/")
+    path = os.path.join(work, "road_%s.vdrive" % road)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def waiting(stack):
+    return re.search(r"__lll_lock_wait|pthread_mutex_lock|MuDocMutex::lock|futex_wait|LockUnlessStopped", stack)
+
+
+def sample(pid, label, stop):
+    """Writes every window-thread stack found waiting for a lock."""
+    n = 0
+    while not stop.wait(0.5):
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
+                             capture_output=True, text=True).stdout
+        stack = "\n".join(l for l in out.splitlines() if l.startswith("#"))
+        if stack and waiting(stack):
+            n += 1
+            with open(os.path.join(args.stacks, "%s-%d.txt" % (label, n)), "w") as f:
+                f.write(stack + "\n")
+
+
+def run(name, driver, road, kind):
+    """Longest turns (label -> ms) and the quit time of one run; None when the run failed."""
+    script = script_for(road, files[kind])
+    out = os.path.join(work, "out")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
+    p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, env=env)
+    stop = threading.Event()
+    sampler = None
+    if args.stacks:
+        os.makedirs(args.stacks, exist_ok=True)
+        sampler = threading.Thread(target=sample, args=(p.pid, "%s-%s-%s" % (road, kind, name), stop))
+        sampler.start()
+    turns, quit_at, down, failed = {}, None, None, None
+    for line in p.stdout:
+        m = re.search(r"turns-end ?(.*?) \.\.\. ok: (?:.*: )?longest turn ([\d.]+) ms", line)
+        if m:
+            turns[m.group(1) or road] = float(m.group(2))
+        if ": quit ..." in line:
+            quit_at = time.monotonic()
+        elif ": expect-exit" in line and quit_at and down is None:
+            down = time.monotonic()
+        if "FAIL" in line:
+            failed = line.strip()
+    p.wait()
+    stop.set()
+    if sampler:
+        sampler.join()
+    if failed or p.returncode:
+        print("  %s %s failed: %s" % (road, kind, failed or "exit %d" % p.returncode), flush=True)
+        return None
+    if quit_at and down:
+        turns["quit to the program's end"] = (down - quit_at) * 1000
+    return turns
+
+
+results = {}  # (label, kind, build) -> [(ms, load)]
+for road in roads:
+    for i in range(args.runs):
+        for kind in ("heavy", "light"):
+            for name, driver in builds:
+                load = float(open("/proc/loadavg").read().split()[0])
+                turns = run(name, driver, road, kind)
+                for label, ms in (turns or {}).items():
+                    results.setdefault((label, kind, name), []).append((ms, load))
+                    print("%-28s %-5s %-3s load %5.1f  %8.1f ms" % (label, kind, name, load, ms), flush=True)
+
+print("\n| road | pages | build | runs | longest turn: median (range) | load |")
+print("|---|---|---|---|---|---|")
+for (label, kind, name), values in results.items():
+    ms = [v[0] for v in values]
+    loads = [v[1] for v in values]
+    print("| %s | %s | %s | %d | %.0f ms (%.0f-%.0f) | %.1f-%.1f |" % (
+        label, kind, name, len(ms), statistics.median(ms), min(ms), max(ms), min(loads), max(loads)))
