@@ -35,8 +35,9 @@ thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 # document's store beside the others', searches on workers, the thumbnails panes, the print
 # preview's and the print run's workers, the page export's worker. (One case takes two documents'
 # locks in both orders on one thread, to check which store each leaves it in: no other thread
-# takes part, and the sanitizer would count it as a lock-order inversion.)
-threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
+# takes part, and the sanitizer would count it as a lock-order inversion.) Recordings called off by
+# a change on another thread, and pages taken by number while others move, meet there too.
+threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*:RecordingCallOffTest.CalledOff*:RecordingCallOffTest.ARecordingAskedFor*:PageLookupTest.AWorker*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
 # The document's page operations, undo and saves (written on a worker while the window thread
 # pumps). The three save cases that start the test program again as another user (when run as
 # root) stay out: the toolkit starts that child by a clone the sanitizer does not see, which
