@@ -300,4 +300,19 @@ std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vect
     return {};
 }
 
+QStringList GlyphWarnings(const QString& pdf, int page)
+{
+    const ProcessResult r = RunTool(QStringLiteral("mutool"),
+                                    {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                     QStringLiteral("36"), QStringLiteral("-F"), QStringLiteral("pgm"),
+                                     QStringLiteral("-o"), QStringLiteral("/dev/null"), pdf, QString::number(page)});
+    QStringList out;
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.contains(QLatin1String("glyph"), Qt::CaseInsensitive) && !out.contains(line))
+            out << line;
+    if (r.exitCode != 0)
+        out << QStringLiteral("mutool draw failed: ") + r.err.trimmed();
+    return out;
+}
+
 } // namespace vtest

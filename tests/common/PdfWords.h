@@ -74,5 +74,8 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page);
 // line broken anew may no longer draw) are not compared.
 std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
                             const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing);
+// What `mutool draw` warns of a page's (1-based) glyphs while it draws it: a glyph its font file
+// does not hold ("FT_Load_Glyph(...): invalid argument"), one it cannot show; each warning once.
+QStringList GlyphWarnings(const QString& pdf, int page);
 
 } // namespace vtest

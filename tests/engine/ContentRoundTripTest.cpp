@@ -415,6 +415,18 @@ std::string CjkFault(const QString& before, const std::vector<vtest::PdfGlyph>& 
     return {};
 }
 
+// A glyph the saved page (`edited`) cannot draw where the page as read (`file`) drew every one: a
+// warning of mutool's drawing that the original's does not give ("FT_Load_Glyph(...): invalid
+// argument" for a code the font file lacks); empty when none.
+std::string MissingGlyphFault(const QString& file, const QString& edited, int page)
+{
+    const QStringList before = vtest::GlyphWarnings(file, page);
+    for (const QString& warning : vtest::GlyphWarnings(edited, page))
+        if (!before.contains(warning))
+            return "the saved page draws a glyph as missing: " + warning.toStdString();
+    return {};
+}
+
 ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, const Page& p, int index)
 {
     PageAsRead read;
@@ -863,6 +875,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                         if (why.empty() && cjk)
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
+                        if (why.empty() && cjk)
+                            why = MissingGlyphFault(file, edited, index + 1);
                         ok = why.empty();
                     }
                 }
@@ -1096,6 +1110,8 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         if (why.empty() && cjk)
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
+                        if (why.empty() && cjk)
+                            why = MissingGlyphFault(file, edited, index + 1);
                         ok = why.empty();
                     }
                 }
