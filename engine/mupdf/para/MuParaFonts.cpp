@@ -1,5 +1,6 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 
+#include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParaCollection.h"
 #include "engine/mupdf/para/MuParaGlyphs.h"
 
@@ -103,6 +104,17 @@ char32_t UnicodeOf(pdf_font_desc* font, int cid)
     return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
+// Whether a CID font's widths name the CID. A font not embedded is drawn by the reader's face of
+// its collection at the advance its widths give, the default (a full em) for any other: right for
+// CJK characters, too wide for a Latin letter.
+bool WidthNamed(pdf_font_desc* font, int cid)
+{
+    for (int i = 0; i < font->hmtx_len; ++i)
+        if (cid >= font->hmtx[i].lo && cid <= font->hmtx[i].hi)
+            return true;
+    return false;
+}
+
 } // namespace
 
 PageFont* FontCache::Mapped(const std::string& resource)
@@ -122,6 +134,8 @@ PageFont* FontCache::Mapped(const std::string& resource)
         for (int code = last; code >= 0; --code) { // lowest code wins
             const char32_t u = UnicodeOf(f->desc, code);
             if (!u || (collection && collection.Cid(u) != code) || !hasGlyph(code))
+                continue;
+            if (!f->simple && !f->desc->is_embedded && !IsCjk(u) && !WidthNamed(f->desc, code))
                 continue;
             std::string bytes;
             if (f->simple)
