@@ -88,6 +88,9 @@ TEST_F(ParagraphCidGlyphsTest, TypedCharactersAreDrawnFromAFontThatHoldsThem)
         // Ryumin, named and not embedded: the reader supplies every character of its collection.
         {"cjk-cid-fonts/japanese-uplatex-ryumin.pdf", "町のはずれ", 3, U"\u306C\u6C34\u304C", "Ryumin"},
         {"cjk-cid-fonts/japanese-uplatex-ryumin.pdf", "町のはずれ", 3, U"\U0002EBF0", nullptr},
+        // Its widths name no Latin letter (a reader would draw one a full em wide): a serif face,
+        // as the font's descriptor says it is, in a paragraph without Latin words.
+        {"cjk-cid-fonts/japanese-uplatex-ryumin.pdf", "町のはずれ", 3, U"abc", "DejaVuSerif"},
     };
     int n = 0;
     for (const Case& c : cases) {
