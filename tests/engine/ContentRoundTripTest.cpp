@@ -417,13 +417,17 @@ std::string CjkFault(const QString& before, const std::vector<vtest::PdfGlyph>& 
 
 // A glyph the saved page (`edited`) cannot draw where the page as read (`file`) drew every one: a
 // warning of mutool's drawing that the original's does not give ("FT_Load_Glyph(...): invalid
-// argument" for a code the font file lacks); empty when none.
-std::string MissingGlyphFault(const QString& file, const QString& edited, int page)
+// argument" for a code the font file lacks), or a typed glyph (of `added`) without ink (a code whose
+// glyph a subset left empty); empty when none.
+std::string MissingGlyphFault(const QString& file, const QString& edited, int page,
+                              const std::vector<vtest::PdfGlyph>& added)
 {
     const QStringList before = vtest::GlyphWarnings(file, page);
     for (const QString& warning : vtest::GlyphWarnings(edited, page))
         if (!before.contains(warning))
             return "the saved page draws a glyph as missing: " + warning.toStdString();
+    if (const std::vector<vtest::PdfGlyph> blank = vtest::InklessGlyphs(edited, page, added); !blank.empty())
+        return "the saved page draws no ink for the typed \"" + blank.front().text.toStdString() + "\"";
     return {};
 }
 
@@ -871,12 +875,13 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     // Every glyph the keystroke did not add keeps its face, size and rise.
                     if (ok) {
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
-                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, nullptr, false);
+                        std::vector<vtest::PdfGlyph> added;
+                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, &added, false);
                         if (why.empty() && cjk)
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
                         if (why.empty() && cjk)
-                            why = MissingGlyphFault(file, edited, index + 1);
+                            why = MissingGlyphFault(file, edited, index + 1, added);
                         ok = why.empty();
                     }
                 }
@@ -1111,7 +1116,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
                         if (why.empty() && cjk)
-                            why = MissingGlyphFault(file, edited, index + 1);
+                            why = MissingGlyphFault(file, edited, index + 1, {});
                         ok = why.empty();
                     }
                 }

@@ -26,23 +26,6 @@ protected:
         const auto r = vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
         return QString(r.out).remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
     }
-    // How many of `glyphs` (from the page drawn at 144 dpi, `picture`) show no ink where they
-    // stand: a glyph drawn from a code its font lacks draws nothing.
-    static int Inkless(const QImage& picture, const std::vector<vtest::PdfGlyph>& glyphs)
-    {
-        constexpr double kScale = 2; // 144 dpi
-        int blank = 0;
-        for (const vtest::PdfGlyph& g : glyphs) {
-            const QRect box(int(g.x * kScale), int((g.y - 0.8 * g.size) * kScale), int(0.9 * g.size * kScale),
-                            int(0.9 * g.size * kScale));
-            int ink = 0;
-            for (int y = std::max(0, box.top()); y <= std::min(picture.height() - 1, box.bottom()); ++y)
-                for (int x = std::max(0, box.left()); x <= std::min(picture.width() - 1, box.right()); ++x)
-                    ink += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
-            blank += ink < 4 ? 1 : 0;
-        }
-        return blank;
-    }
 };
 
 // The glyphs of `typed` among a page's glyphs: those of the saved page that the page as read did
@@ -125,6 +108,6 @@ TEST_F(ParagraphCidGlyphsTest, TypedCharactersAreDrawnFromAFontThatHoldsThem)
         ASSERT_EQ(glyphs.size(), chars.size());
         for (const vtest::PdfGlyph& g : glyphs)
             EXPECT_TRUE(g.font.contains(QLatin1String(c.face))) << g.font.toStdString();
-        EXPECT_EQ(Inkless(MutoolRender(saved, 1, 144), glyphs), 0);
+        EXPECT_TRUE(vtest::InklessGlyphs(saved, 1, glyphs).empty());
     }
 }
