@@ -736,11 +736,9 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
-// counted and printed, not failed, until the engine keeps or refuses every one of them.
-// columns-chromium: "Zqx" typed one key at a time inside "international" changes pixels of the
-// paragraph's lines above it since a CID font counts a glyph as held only where it has an outline
-// (the cause is not traced; typed through the program the page reads and draws as before).
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("own-sources/columns-chromium.pdf")};
+// counted and printed, not failed, until the engine keeps or refuses every one of them. None is
+// left now.
+const QStringList kLineEndTypingDamagesList = {};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.

@@ -133,7 +133,12 @@ PageFont* FontCache::Mapped(const std::string& resource)
         const CollectionCids collection(ctx, f->collection ? f->collection : "");
         for (int code = last; code >= 0; --code) { // lowest code wins
             const char32_t u = UnicodeOf(f->desc, code);
-            if (!u || (collection && collection.Cid(u) != code) || !hasGlyph(code))
+            if (!u || (collection && collection.Cid(u) != code))
+                continue;
+            // A word gap's glyph has no outline: a CID font holds it where its widths name it (its
+            // writer used it), not where a subset merely left the slot empty.
+            const bool gap = !f->simple && (u == U' ' || u == 0xA0 || u == 0x3000) && WidthNamed(f->desc, code);
+            if (!gap && !hasGlyph(code))
                 continue;
             if (!f->simple && !f->desc->is_embedded && !IsCjk(u) && !WidthNamed(f->desc, code))
                 continue;
