@@ -473,10 +473,11 @@ bool CPageViewInput::OnChar(UINT ch, UINT repeat, UINT flags)
 
 bool CPageViewInput::OnText(const QString& text, UINT flags)
 {
-    // Code points, so a character beyond the BMP reaches the tool whole.
+    // Code points, so a character beyond the BMP reaches the tool whole. A character newer than
+    // the toolkit's own tables (not assigned there) reaches it too: the tool shows it or says why not.
     bool handled = false;
     for (const char32_t c : text.toStdU32String())
-        if (QChar::isPrint(c))
+        if (QChar::isPrint(c) || QChar::category(c) == QChar::Other_NotAssigned)
             handled = OnChar(UINT(c), 1, flags) || handled;
     return handled;
 }

@@ -2,7 +2,9 @@
 
 #include "tests/common/TestSupport.h"
 
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -298,6 +300,46 @@ std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vect
                " where the paragraph's full lines show " + std::to_string(gapMin) + ".." + std::to_string(gapMax) +
                (must ? " (its next word does not fit)" : " (its next word fits)");
     return {};
+}
+
+QStringList GlyphWarnings(const QString& pdf, int page)
+{
+    const ProcessResult r = RunTool(QStringLiteral("mutool"),
+                                    {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                     QStringLiteral("36"), QStringLiteral("-F"), QStringLiteral("pgm"),
+                                     QStringLiteral("-o"), QStringLiteral("/dev/null"), pdf, QString::number(page)});
+    QStringList out;
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.contains(QLatin1String("glyph"), Qt::CaseInsensitive) && !out.contains(line))
+            out << line;
+    if (r.exitCode != 0)
+        out << QStringLiteral("mutool draw failed: ") + r.err.trimmed();
+    return out;
+}
+
+std::vector<PdfGlyph> InklessGlyphs(const QString& pdf, int page, const std::vector<PdfGlyph>& glyphs)
+{
+    constexpr double kScale = 2; // 144 dpi
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    RunTool(QStringLiteral("mutool"),
+            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QString::number(72 * kScale),
+             QStringLiteral("-o"), png, pdf, QString::number(page)});
+    const QImage picture(png);
+    std::vector<PdfGlyph> out;
+    for (const PdfGlyph& g : glyphs) {
+        if (g.text.trimmed().isEmpty())
+            continue;
+        const QRect box(int(g.x * kScale), int((g.y - 0.8 * g.size) * kScale), int(0.9 * g.size * kScale),
+                        int(0.9 * g.size * kScale));
+        int ink = 0;
+        for (int y = std::max(0, box.top()); y <= std::min(picture.height() - 1, box.bottom()); ++y)
+            for (int x = std::max(0, box.left()); x <= std::min(picture.width() - 1, box.right()); ++x)
+                ink += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        if (ink < 4)
+            out.push_back(g);
+    }
+    return out;
 }
 
 } // namespace vtest

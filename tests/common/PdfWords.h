@@ -74,5 +74,12 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page);
 // line broken anew may no longer draw) are not compared.
 std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
                             const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing);
+// What `mutool draw` warns of a page's (1-based) glyphs while it draws it: a glyph its font file
+// does not hold ("FT_Load_Glyph(...): invalid argument"), one it cannot show; each warning once.
+QStringList GlyphWarnings(const QString& pdf, int page);
+// The glyphs among `glyphs` (of a page, 1-based) that show no ink where they stand when mutool
+// draws the page: one drawn from a code its font file lacks or leaves empty draws nothing. White
+// space is not counted.
+std::vector<PdfGlyph> InklessGlyphs(const QString& pdf, int page, const std::vector<PdfGlyph>& glyphs);
 
 } // namespace vtest

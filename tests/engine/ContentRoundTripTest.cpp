@@ -479,6 +479,22 @@ std::string HangulGapFault(const QString& before, const QString& after, const QS
     return {};
 }
 
+// A glyph the saved page (`edited`) cannot draw where the page as read (`file`) drew every one: a
+// warning of mutool's drawing that the original's does not give ("FT_Load_Glyph(...): invalid
+// argument" for a code the font file lacks), or a typed glyph (of `added`) without ink (a code whose
+// glyph a subset left empty); empty when none.
+std::string MissingGlyphFault(const QString& file, const QString& edited, int page,
+                              const std::vector<vtest::PdfGlyph>& added)
+{
+    const QStringList before = vtest::GlyphWarnings(file, page);
+    for (const QString& warning : vtest::GlyphWarnings(edited, page))
+        if (!before.contains(warning))
+            return "the saved page draws a glyph as missing: " + warning.toStdString();
+    if (const std::vector<vtest::PdfGlyph> blank = vtest::InklessGlyphs(edited, page, added); !blank.empty())
+        return "the saved page draws no ink for the typed \"" + blank.front().text.toStdString() + "\"";
+    return {};
+}
+
 ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, const Page& p, int index)
 {
     PageAsRead read;
@@ -935,10 +951,13 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     // Every glyph the keystroke did not add keeps its face, size and rise.
                     if (ok) {
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
-                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, nullptr, false);
+                        std::vector<vtest::PdfGlyph> added;
+                        why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, &added, false);
                         if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
+                        if (why.empty() && cjk)
+                            why = MissingGlyphFault(file, edited, index + 1, added);
                         ok = why.empty();
                     }
                 }
@@ -1181,6 +1200,8 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
+                        if (why.empty() && cjk)
+                            why = MissingGlyphFault(file, edited, index + 1, {});
                         ok = why.empty();
                     }
                 }

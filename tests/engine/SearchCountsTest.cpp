@@ -166,15 +166,15 @@ TEST_F(SearchCountsTest, CountsAgreeWithTheTextPageOnEveryPage)
 TEST_F(SearchCountsTest, ALongFilesPagesAreReadAsTheDocumentHasThem)
 {
     AllowMessages();
-    constexpr int kPages = 600, kAt = 450;
+    constexpr int kPageCount = 600, kAt = 450;
     for (const LongTreeDamage damage :
          {LongTreeDamage::None, LongTreeDamage::NodeOfOnePage, LongTreeDamage::ParentNamesAnotherObject}) {
         SCOPED_TRACE(int(damage));
-        DocPtr doc = Open(MakeLongTree(QString("long%1.pdf").arg(int(damage)), kPages, kAt, damage));
+        DocPtr doc = Open(MakeLongTree(QString("long%1.pdf").arg(int(damage)), kPageCount, kAt, damage));
         ASSERT_TRUE(doc);
-        for (const int page : {kAt, kAt + 1, kPages - 1}) {
+        for (const int page : {kAt, kAt + 1, kPageCount - 1}) {
             std::map<int, int> expected;
-            for (int i = 0; i < kPages; ++i)
+            for (int i = 0; i < kPageCount; ++i)
                 expected[i] = i == page ? 1 : 0;
             EXPECT_EQ(Count(doc.get(), QString("P%1").arg(page + 1), kPdfFindWholeWord | kPdfFindMatchCase), expected)
                 << "P" << page + 1;
@@ -183,10 +183,10 @@ TEST_F(SearchCountsTest, ALongFilesPagesAreReadAsTheDocumentHasThem)
         PdfSearchRequest request;
         request.text = QString("P%1").arg(kAt + 1);
         request.flags = kPdfFindWholeWord | kPdfFindMatchCase;
-        for (int i = kAt - 2; i < kPages; ++i)
+        for (int i = kAt - 2; i < kPageCount; ++i)
             request.pages.push_back(i);
         std::map<int, int> expected;
-        for (int i = kAt - 2; i < kPages; ++i)
+        for (int i = kAt - 2; i < kPageCount; ++i)
             expected[i] = i == kAt ? 1 : 0;
         EXPECT_EQ(Count(doc.get(), request), expected);
     }

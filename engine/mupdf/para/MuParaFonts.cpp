@@ -1,5 +1,9 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 
+#include "engine/mupdf/para/MuParaCjk.h"
+#include "engine/mupdf/para/MuParaCollection.h"
+#include "engine/mupdf/para/MuParaGlyphs.h"
+
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuOwned.h"
@@ -78,6 +82,7 @@ PageFont* FontCache::Page(const std::string& resource)
             return;
         slot->desc = pdf_load_font(ctx, m_doc, res, font);
         baseFont = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
+        slot->collection = CollectionCMapOf(ctx, font);
     });
     if (!slot->desc)
         return nullptr;
@@ -99,18 +104,15 @@ char32_t UnicodeOf(pdf_font_desc* font, int cid)
     return text.size() == 1 && text[0] != 0xFFFD ? text[0] : 0;
 }
 
-// Which character ids 0 .. last the font file holds a glyph for (all, for a font not embedded). A
-// space counts only when it has one: fonts made for typesetting often have none, their word gaps
-// being positioning. Ids the library failed on count as without.
-std::vector<char> GlyphsPresent(fz_context* ctx, pdf_font_desc* font, int last)
+// Whether a CID font's widths name the CID. A font not embedded is drawn by the reader's face of
+// its collection at the advance its widths give, the default (a full em) for any other: right for
+// CJK characters, too wide for a Latin letter.
+bool WidthNamed(pdf_font_desc* font, int cid)
 {
-    std::vector<char> has(size_t(last) + 1, font->is_embedded ? 0 : 1);
-    if (font->is_embedded)
-        mu::TryCall(ctx, [&] {
-            for (int cid = 0; cid <= last; ++cid)
-                has[size_t(cid)] = pdf_font_cid_to_gid(ctx, font, cid) > 0 ? 1 : 0;
-        });
-    return has;
+    for (int i = 0; i < font->hmtx_len; ++i)
+        if (cid >= font->hmtx[i].lo && cid <= font->hmtx[i].hi)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -124,10 +126,21 @@ PageFont* FontCache::Mapped(const std::string& resource)
         f->reverseBuilt = true;
         fz_context* ctx = mu::Ctx();
         const int last = f->simple ? 255 : 65535;
-        const std::vector<char> hasGlyph = GlyphsPresent(ctx, f->desc, last);
+        // Only codes whose glyph the font holds: a space counts only when it has one (fonts made
+        // for typesetting often have none, their word gaps being positioning). A font known by its
+        // collection takes each character's CID in the collection's own CMap.
+        const std::function<bool(int)> hasGlyph = GlyphTest(ctx, f->desc);
+        const CollectionCids collection(ctx, f->collection ? f->collection : "");
         for (int code = last; code >= 0; --code) { // lowest code wins
             const char32_t u = UnicodeOf(f->desc, code);
-            if (!u || !hasGlyph[size_t(code)])
+            if (!u || (collection && collection.Cid(u) != code))
+                continue;
+            // A word gap's glyph has no outline: a CID font holds it where its widths name it (its
+            // writer used it), not where a subset merely left the slot empty.
+            const bool gap = !f->simple && (u == U' ' || u == 0xA0 || u == 0x3000) && WidthNamed(f->desc, code);
+            if (!gap && !hasGlyph(code))
+                continue;
+            if (!f->simple && !f->desc->is_embedded && !IsCjk(u) && !WidthNamed(f->desc, code))
                 continue;
             std::string bytes;
             if (f->simple)
@@ -148,6 +161,14 @@ std::string FontCache::Encode(const std::string& resource, char32_t c)
     if (!f)
         return {};
     auto it = f->codes.find(c);
+    // A character beyond the BMP, which the collection's map to Unicode does not give, by the
+    // collection's CMap.
+    if (it == f->codes.end() && c > 0xFFFF && f->collection && f->identity) {
+        fz_context* ctx = mu::Ctx();
+        const int cid = CollectionCids(ctx, f->collection).Cid(c);
+        if (cid > 0 && cid <= 0xFFFF && GlyphTest(ctx, f->desc)(cid))
+            it = f->codes.emplace(c, std::string{char(cid >> 8), char(cid & 0xFF)}).first;
+    }
     // A font whose space glyph is mapped to a tab shows a typed space with that glyph, as the
     // page's own word gaps are drawn.
     if (it == f->codes.end() && c == U' ')

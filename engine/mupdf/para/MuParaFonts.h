@@ -21,6 +21,7 @@ struct PageFont {
     bool simple = false, identity = false;
     bool reverseBuilt = false;
     std::map<char32_t, std::string> codes; // Unicode -> character code bytes
+    const char* collection = nullptr;      // the Unicode CMap of the collection it is known by, if any
     QString name;
     bool twinKnown = false;
     std::string twin; // the installed face that is this font, once looked for

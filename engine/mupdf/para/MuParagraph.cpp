@@ -683,17 +683,20 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
     base.script = script >= 0 ? std::clamp(script, 0, 2) : near->script;
     if (base.script != near->script)
         base.rise = 0; // the editor's own script, not the mark's rise as read
-    // Typed beside CJK text, a letter of another script may take the face of the paragraph's text
-    // of its script (see ScriptNeighbourStyle).
+    // Typed beside CJK text, a letter of another script that the CJK font lacks takes the face of
+    // the paragraph's text of its script (see ScriptNeighbourStyle) before a face of the CJK
+    // font's look; unless the user chose a font of its own (the format read at the caret is none).
     const bool besideCjk = (index > 0 && IsCjk(m_state.chars[size_t(index - 1)].ch)) ||
                            (size_t(index) < m_state.chars.size() && IsCjk(m_state.chars[size_t(index)].ch));
+    const auto* chosen = dynamic_cast<const MuParaFont*>(font);
+    const bool asRead = !font || (chosen && chosen->resource == near->font && chosen->face == near->face);
     return Change(undo, [&] {
         std::vector<Char> add;
         for (char32_t c : text) {
             Char ch;
             ch.ch = c;
             Style typed = c == '\n' || c == ' ' ? base : m_owner->StyleFor(c, base);
-            if (!font && typed.font.empty() && typed.face.empty() && c != '\n' && c != ' ' && besideCjk)
+            if (asRead && besideCjk && !(typed == base) && c != '\n' && c != ' ' && !IsCjk(c))
                 typed = ScriptNeighbourStyle(*m_owner, m_state, index, c, base, typed);
             ch.style = m_state.StyleIndex(typed);
             ch.oy = oy;
