@@ -29,7 +29,11 @@ void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
             return annot;
         }
     }
-    for (int i = list->GetCount() - 1; i >= 0; --i) {
+    // A hover or a wheel over a page a worker records finds no annotation rather than waiting for
+    // the document; every read of an annotation would wait.
+    bool current = true;
+    const int count = list->GetCountWithoutWaiting(&current);
+    for (int i = current ? count - 1 : -1; i >= 0; --i) {
         IPdfEngineAnnot* annot = list->GetAt(i);
         CAnnotHandler* handler = annot ? m_host->FindAnnotHandler(QStringLiteral("Annot"), annot) : nullptr;
         if (handler && handler->HitTest(page, annot, &pt)) {

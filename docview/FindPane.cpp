@@ -230,12 +230,7 @@ bool CFindTextDlg::Step(int direction)
     m_stepClock.start();
     m_stepFirstPage = m_searchPage;
     m_stepCoversAll = m_restart && m_searchPage == (direction > 0 ? 0 : m_view->GetPageCount() - 1);
-    // A step the user asked for reads pages' text: the recordings wait for it (docs/ARCHITECTURE.md).
-    CVorelPDFDoc* doc = m_view->GetDocument();
-    std::optional<RecordingsCalledOff> off;
-    off.emplace(doc ? doc->GetEngineDocument() : nullptr);
-    const bool found = Advance(direction, false);
-    off.reset();
+    const bool found = AdvanceCallingOff(direction, false);
     if (m_pending)
         m_slowStep.start();
     return found;
@@ -337,7 +332,16 @@ void CFindTextDlg::OnCountsArrived()
     const int direction = m_pending;
     m_pending = 0;
     UseCounts(); // forgets the counts when the document changed meanwhile
-    Advance(direction, true);
+    AdvanceCallingOff(direction, true);
+}
+
+bool CFindTextDlg::AdvanceCallingOff(int direction, bool resumed)
+{
+    // A step the user asked for, and its continuation once the threads' counts arrive, reads pages'
+    // text and starts searches: the recordings wait for it (docs/ARCHITECTURE.md).
+    CVorelPDFDoc* doc = m_view->GetDocument();
+    RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    return Advance(direction, resumed);
 }
 
 void CFindTextDlg::FinishStep(bool found)

@@ -69,6 +69,8 @@ private:
     // Goes on from the search page. `resumed`: called back by arriving counts, so pages not yet
     // counted are left to the threads.
     bool Advance(int direction, bool resumed);
+    // Advance with the document's recordings called off for its length.
+    bool AdvanceCallingOff(int direction, bool resumed);
     bool ReadHere(int direction, bool resumed) const;
     void FinishStep(bool found);
     // Ends a step under way without a match.

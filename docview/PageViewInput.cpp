@@ -12,6 +12,7 @@
 #include "docview/ShowView.h"
 #include "docview/TextCaret.h"
 #include "docview/ViewPage.h"
+#include "engine/PdfDocument.h"
 #include "frame/MainFrame.h"
 #include "platform/Menu.h"
 #include "platform/ScrollBarCodes.h"
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -495,6 +497,14 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         const CPoint pt = PointOf(e->position());
         if (event->type() == QEvent::MouseButtonPress)
             m_view->setFocus(Qt::MouseFocusReason);
+        // A click is a user's action: what it hits and what it starts (a tool reading the page's
+        // annotations or paragraphs) are read with the recordings called off, not waited for
+        // (docs/ARCHITECTURE.md). Not the right button's release: it may hold a context menu open.
+        std::optional<RecordingsCalledOff> off;
+        if (e->button() == Qt::LeftButton || event->type() != QEvent::MouseButtonRelease) {
+            IDocServices* doc = m_view->GetDocument();
+            off.emplace(doc ? doc->GetEngineDocument() : nullptr);
+        }
         if (e->button() == Qt::LeftButton) {
             // A double click is a second press within the desktop's double-click time
             // (QStyleHints::mouseDoubleClickInterval), as the user set it for every window, not

@@ -243,9 +243,9 @@ public:
     virtual int GetCount() = 0;
     // The same without waiting for the document when another thread holds it (recording a heavy
     // page, reading its text): then the count last read is given (0 for a list not read yet), with
-    // `*current` false, provided no list and no change to the page tree has touched annotations
-    // since; otherwise it waits and reads. For the thread that paints: when not current, ask again
-    // shortly (every read of an annotation waits for the document).
+    // `*current` false, even when a change touched annotations since. For the window thread (paint,
+    // hover): when not current, ask again shortly (every read of an annotation waits for the
+    // document).
     virtual int GetCountWithoutWaiting(bool* current) = 0;
     // Annotation at a position of the page's /Annots order (links and pop-ups included).
     virtual IPdfEngineAnnot* GetAt(int index) = 0;

@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
 #include "docview/ViewHost.h"
+#include "engine/PdfDocument.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/ScrollBarCodes.h"
@@ -607,6 +608,9 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
         return;
     }
     o.m_nPreviewSheet = std::clamp(sheet, 0, std::max(0, m_sheetCount - 1));
+    // The sheet is built when the user opens the dialog, changes a setting or turns a sheet: its
+    // pages are loaded with the view's recordings called off, not waited for (docs/ARCHITECTURE.md).
+    RecordingsCalledOff off(m_pSource ? m_pSource->GetDocument() : nullptr);
     CPrintPreviewCtrl::Sheet picture;
     picture.printWhat = o.m_nPrintWhat;
     picture.grayscale = o.m_bGrayscale != 0;

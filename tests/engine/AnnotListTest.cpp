@@ -469,7 +469,7 @@ TEST_F(AnnotListTest, ListsOfOnePageSeeEachOthersChanges)
     EXPECT_EQ(list->GetAt(3)->GetId(), added->GetId());
 }
 
-TEST_F(AnnotListTest, ThePaintsCountWaitsForABusyDocumentOnlyWhenAnnotationsChanged)
+TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
 {
     // A worker recording a heavy page holds the document; the paint's count of a page's
     // annotations gives what it read last instead of waiting, unless a list changed one since.
@@ -522,15 +522,21 @@ TEST_F(AnnotListTest, ThePaintsCountWaitsForABusyDocumentOnlyWhenAnnotationsChan
         EXPECT_TRUE(current) << "read afresh when the document is free";
     }
 
-    // A note added through another list: the busy document is waited for, the note counted.
+    // A note added through another list: the busy document is not waited for either; the count is
+    // not current until the document is free, and then it counts the note.
     ASSERT_TRUE(edited->Create(kPdfAnnotSquare));
     {
         Holder busy(mu);
         auto got = count();
-        const bool waited = got.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+        const bool inTime = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         busy.Release();
-        EXPECT_TRUE(waited) << "the count after a change was given without reading it";
-        EXPECT_EQ(got.get(), std::make_pair(1, true));
+        ASSERT_TRUE(inTime) << "the count after a change waited for the thread holding the document";
+        EXPECT_FALSE(got.get().second) << "a count given while the document is held is not current";
+    }
+    {
+        bool current = false;
+        EXPECT_EQ(painted->GetCountWithoutWaiting(&current), 1);
+        EXPECT_TRUE(current);
     }
 
     // The list of a page first painted while a worker records it is made without waiting and knows

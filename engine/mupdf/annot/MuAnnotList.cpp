@@ -159,20 +159,16 @@ int MuAnnotList::GetCount()
 
 int MuAnnotList::GetCountWithoutWaiting(bool* current)
 {
-    *current = true;
     std::unique_lock<MuDocMutex> free(m_page.DocMutex(), std::try_to_lock);
-    // What was read last holds while no list changed an entry since (every list bumps the
-    // document's edition, and so does a change to the page tree).
-    if (!free.owns_lock() && m_synced.edition != 0 && m_synced.edition == m_page.Doc().AnnotsEdition()) {
-        *current = false;
-        return int(m_order.size());
+    if (free.owns_lock()) {
+        *current = true;
+        return GetCount();
     }
-    // Never read (made while another thread held the document): nothing known yet.
-    if (!free.owns_lock() && m_synced.edition == 0) {
-        *current = false;
-        return 0;
-    }
-    return GetCount();
+    // Another thread holds the document (a recording, for seconds on a heavy page): the window
+    // never waits for it, even after a change, since every read of an annotation would wait again.
+    // The count read last is given, not current; a list never read knows nothing yet.
+    *current = false;
+    return m_synced.edition != 0 ? int(m_order.size()) : 0;
 }
 
 IPdfEngineAnnot* MuAnnotList::GetAt(int index)
