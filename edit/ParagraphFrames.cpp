@@ -1,6 +1,8 @@
 #include "edit/ParagraphFrames.h"
 
 #include "app/interfaces/BrxEdtPage.h"
+#include "app/interfaces/IDocServices.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 
@@ -134,7 +136,7 @@ void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
     painter->restore();
 }
 
-IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
+IPdfEngineStructAnalyser* CPageParagraphs::Analysed(CBrxEdtPage* page)
 {
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
@@ -145,9 +147,30 @@ IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
             e.used = ++m_clock;
             return e.analyser.get();
         }
-    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-    if (!analyser || !analyser->Analyse(engine))
+    return nullptr;
+}
+
+IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
+{
+    if (IPdfEngineStructAnalyser* known = Analysed(page))
+        return known;
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!engine || !doc)
         return nullptr;
+    // Reading a page's structure holds the document: a recording of the page gives it back rather
+    // than keep the window waiting for the rest of it (docs/ARCHITECTURE.md).
+    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    {
+        RecordingsCalledOff off(doc->GetEngineDocument());
+        if (!analyser || !analyser->Analyse(engine))
+            return nullptr;
+        // The paragraphs are laid out now too: a paint asks for their frames.
+        PdfPointF corners[4];
+        for (int k = 0, n = analyser->GetParagraphCount(); k < n; ++k)
+            if (IPdfEngineParagraph* para = analyser->GetParagraph(k))
+                para->GetBounds(corners);
+    }
     if (m_entries.size() >= kKeptPages)
         m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
                                          [](const Entry& a, const Entry& b) { return a.used < b.used; }));

@@ -52,8 +52,12 @@ void DrawFrame(QPainter* painter, const CRect& frame, bool selected, bool hover)
 // Paragraphs of the pages a view shows, for the frames and the pointer.
 class CPageParagraphs {
 public:
-    // The paragraphs of the page, read on first use; null when the page cannot be read.
+    // The paragraphs of the page, read on first use; null when the page cannot be read. The first
+    // use is a user's action (the tool chosen, the pointer over the page, a click): it calls off
+    // the document's recordings for the reading. Never from a paint.
     IPdfEngineStructAnalyser* For(CBrxEdtPage* page);
+    // The paragraphs of the page if they were read, else null; reads nothing, for a paint.
+    IPdfEngineStructAnalyser* Analysed(CBrxEdtPage* page);
     // The pages' content changed: they are read again when next asked for.
     void Changed(IDocServices* doc, const std::vector<int>& pageIndexes);
     void Forget(IDocServices* doc);

@@ -245,8 +245,18 @@ bool CTouchUpTool::OnCropRelease()
 
 int CTouchUpTool::Activate(int flag)
 {
-    // The frames of the paragraphs appear.
+    // The frames of the paragraphs appear: the shown pages are read now, the user's choice of the
+    // tool, since painting reads no page.
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    for (int i = 0, n = doc ? doc->GetPageCount() : 0; i < n; ++i) {
+        CBrxEdtPage* p = doc->GetPage(i);
+        if (!p || !p->IsLoaded() || !p->GetEnginePage() || !p->GetViewWnd())
+            continue;
+        CRect shown;
+        p->GetDeviceRect(&shown);
+        if (!shown.ToQt().intersected(p->GetViewWnd()->rect()).isEmpty())
+            ParagraphsOf(p);
+    }
     int index = -1;
     Repaint(doc ? doc->GetCurrentPage(&index) : nullptr);
     return 1;
@@ -420,6 +430,14 @@ IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
         page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
                                       : nullptr;
     return analyser ? analyser : m_frames->For(page);
+}
+
+IPdfEngineStructAnalyser* CTouchUpTool::AnalysedParagraphsOf(CBrxEdtPage* page) const
+{
+    IPdfEngineStructAnalyser* analyser =
+        page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
+                                      : nullptr;
+    return analyser ? analyser : m_frames->Analysed(page);
 }
 
 IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
@@ -1302,7 +1320,8 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
         // A page being read again after an undo gets its frames when the reading is done.
         if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)) || m_para->IsReading(p))
             continue;
-        IPdfEngineStructAnalyser* analyser = ParagraphsOf(p);
+        // A paint reads no page: pages are read as the tool is chosen or the pointer comes over them.
+        IPdfEngineStructAnalyser* analyser = AnalysedParagraphsOf(p);
         const PdfPageHandle handle = p->GetEnginePage()->GetHandle();
         const bool edited = m_para->Page() == p;
         const bool contentOn = m_content->IsOn(p);

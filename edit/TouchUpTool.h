@@ -157,6 +157,8 @@ private:
     } m_hover;
     void UpdateHover(CBrxEdtPage* page, CPoint pt);
     IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
+    // The same without reading a page not read yet, for a paint.
+    IPdfEngineStructAnalyser* AnalysedParagraphsOf(CBrxEdtPage* page) const;
     void DrawParagraphFrames(IDocServices* doc, QPainter* painter) const;
 
     IAppServices* m_host = nullptr;

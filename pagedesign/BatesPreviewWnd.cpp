@@ -9,7 +9,7 @@ const QColor kGround(0xE1, 0xE4, 0xE7);
 }
 
 CBatesPreviewWnd::CBatesPreviewWnd(IPdfEnginePageDesigner* designer, int kind, QWidget* parent)
-    : CDynamicPreviewWnd(designer, kind, parent), m_designer(designer)
+    : CDynamicPreviewWnd(designer, kind, parent)
 {
 }
 
@@ -17,7 +17,7 @@ QSize CBatesPreviewWnd::PictureBounds() const
 {
     // The page fills the height; a pixel each side is kept for the frame and outline.
     QSize bounds(width() - 2, height());
-    const PdfRectF points = m_designer && GetPage() >= 0 ? m_designer->GetVisiblePageSize(GetPage()) : PdfRectF{};
+    const PdfRectF& points = VisiblePageSize();
     if (points.right > 0 && points.top > 0)
         bounds = bounds.boundedTo(
             QSize(int(points.right / 72 * logicalDpiX() + 0.5f), int(points.top / 72 * logicalDpiY() + 0.5f)));

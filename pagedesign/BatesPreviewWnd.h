@@ -13,7 +13,4 @@ public:
 protected:
     void OnPaint() override;
     QSize PictureBounds() const override;
-
-private:
-    IPdfEnginePageDesigner* m_designer;
 };

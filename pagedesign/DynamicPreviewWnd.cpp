@@ -67,13 +67,15 @@ void CDynamicPreviewWnd::Render()
 {
     if (!m_designer || m_nPage < 0 || width() <= 2 || height() <= 2) {
         m_picture = QImage();
+        m_visible = PdfRectF{};
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    const QSize bounds = PictureBounds();
     // Drawn as a setting changes, not in a paint: the pages being recorded give the document back
     // for the preview's copy of the page rather than keep the dialog waiting for the rest of theirs.
     const RecordingsCalledOff calledOff(m_designer->GetDocument());
+    m_visible = m_designer->GetVisiblePageSize(m_nPage);
+    const QSize bounds = PictureBounds();
     m_picture = m_designer->RenderPreview(m_nPage, m_kind,
                                           !m_stamped   ? 0
                                           : m_replaces ? 2
@@ -102,7 +104,7 @@ void CDynamicPreviewWnd::OnPaint()
     painter.setPen(QColor(192, 192, 192));
     painter.drawRect(page.adjusted(-0.5, -0.5, 0.5, 0.5));
     // Guides: the margins in points over the page's visible size.
-    const PdfRectF visible = m_designer->GetVisiblePageSize(m_nPage);
+    const PdfRectF& visible = m_visible;
     if (visible.right <= 0 || visible.top <= 0)
         return;
     const qreal sx = page.width() / visible.right, sy = page.height() / visible.top;

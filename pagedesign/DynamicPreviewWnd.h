@@ -3,6 +3,7 @@
 // kind stamped on a scratch copy of it (the document is never touched), kept in its proportions,
 // with dotted margin guides.
 
+#include "engine/EngineTypes.h"
 #include "platform/Wnd.h"
 
 #include <QImage>
@@ -37,6 +38,9 @@ protected:
     virtual QSize PictureBounds() const { return QSize(width() - 2, height() - 2); }
     // Where the picture stands: centred in the window.
     QRectF PicturePlace() const;
+    // The shown page's visible size in points, read as the picture was drawn: a paint reads no
+    // document, a page being recorded would keep it waiting.
+    const PdfRectF& VisiblePageSize() const { return m_visible; }
 
 private:
     void Render();
@@ -47,6 +51,7 @@ private:
     bool m_stamped = false;
     bool m_replaces = false;
     QImage m_picture;
+    PdfRectF m_visible{};
     float m_headerLeft = 0, m_headerRight = 0, m_headerTop = 0;
     float m_footerLeft = 0, m_footerRight = 0, m_footerBottom = 0;
     bool m_hasHeaderBox = false, m_hasFooterBox = false;

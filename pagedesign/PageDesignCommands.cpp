@@ -14,6 +14,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfCreator.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "resources/ResourceIds.h"
 #include "ui/ProgressWnd.h"
@@ -73,6 +74,9 @@ std::vector<int> VisitPages(const QString& text, IPdfEngineDocument* engine, con
     // Messages are let through a few times a second, not after every page: a page is stamped far
     // quicker than the window repaints.
     QElapsedTimer sincePump;
+    // The user's stamping reads and changes every page: the views' recordings wait for it rather
+    // than the window for them (docs/ARCHITECTURE.md).
+    RecordingsCalledOff off(engine);
     for (int i : pages) {
         progress->SetPos(i);
         if (visited.empty() || sincePump.elapsed() >= kPumpIntervalMs) {
@@ -100,6 +104,9 @@ std::vector<int> VisitPages(const QString& text, IPdfEngineDocument* engine, con
 void Finish(CVorelPDFView* view, std::unique_ptr<CStampPagesUndo> undo, const std::vector<int>& visited)
 {
     CVorelPDFDoc* doc = view->GetDocument();
+    // The copies of the changed pages for the undo step and the views' reading again end the
+    // user's change: the recordings wait for them too.
+    RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
     const bool changed = !undo->Pages().empty();
     if (changed) {
         undo->CaptureAfterPages();
@@ -215,6 +222,7 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
     auto undo = std::make_unique<CStampPagesUndo>(
         doc, LoadLangString("VorelPDF", action == 2 ? IDS_REMOVING : IDS_ADDING_WATERMARK));
     std::vector<int> visited;
+    RecordingsCalledOff off(engine); // the user's stamping, as in VisitPages
     for (int i : pages) {
         EngineRef<IPdfEnginePage> page(engine->GetPage(i));
         visited.push_back(i);
