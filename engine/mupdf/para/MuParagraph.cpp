@@ -423,10 +423,8 @@ int MuParagraph::CaretLineOf(int index, bool atLineEnd) const
 {
     const Layout& l = Lay();
     const int k = LineOf(l, index);
-    // A line ending at `index` with no gap before the next: the caret stands at its end when asked,
-    // and always after a hyphen that ends it, where typed text goes (it joins the word before it).
-    if (k > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index && index > 0 &&
-        (atLineEnd || IsHyphen(m_state.chars[size_t(index - 1)].ch)))
+    // A line ending at `index` with no gap before the next: the caret stands at its end when asked.
+    if (atLineEnd && k > 0 && index > 0 && index == l.lines[size_t(k)].start && l.lines[size_t(k - 1)].end == index)
         return k - 1;
     return k;
 }
@@ -463,7 +461,12 @@ int MuParagraph::GetCaretLine(int index, PdfPointF* top, PdfPointF* bottom, int 
 {
     const Layout& l = Lay();
     index = std::clamp(index, 0, GetCharCount());
-    const int k = CaretLineOf(index, atLineEnd != 0);
+    // After a hyphen that ends its line the caret is drawn after the hyphen, where typed text goes
+    // (it joins the word before it), not at the next line's start. Only the drawing goes there:
+    // Home, End and the arrows keep to the line that holds the index, as callers walking the lines
+    // by those calls expect, unless the caret was placed at the line's end.
+    const bool afterHyphen = index > 0 && IsHyphen(m_state.chars[size_t(index - 1)].ch);
+    const int k = CaretLineOf(index, atLineEnd != 0 || afterHyphen);
     if (k < 0)
         return 0;
     const float x = CaretXOn(k, index);

@@ -131,8 +131,8 @@ private:
     template <class F> int Restyle(int from, int to, IPdfEngineParaUndo* undo, F edit);
     fz_point ToPage(float x, float y) const;
     // The line a caret at `index` stands on: at the end of the line before where that line ends
-    // at `index` with no gap to the next and `atLineEnd` is set (or a hyphen ends it), else the
-    // line that holds the index.
+    // at `index` with no gap to the next and `atLineEnd` is set, else the line that holds the
+    // index.
     int CaretLineOf(int index, bool atLineEnd) const;
     // Where that caret stands along its line (paragraph space).
     float CaretXOn(int line, int index) const;
