@@ -218,7 +218,7 @@ int MuDocument::OpenFile(const QString& path)
 int MuDocument::Load(const QString& path, int flag)
 {
     DocChange change(m_mutex);
-    const ShownAfter shown(*this);
+    const ShownAfter shown{*this};
     m_directory.Forget();
     if (m_doc)
         Close(flag == 1 ? 1 : 0);
@@ -282,7 +282,7 @@ void MuDocument::SetPassword(const QByteArray& utf8)
 int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
 {
     DocLock lock(m_mutex);
-    const ShownAfter shown(*this);
+    const ShownAfter shown{*this};
     if (!m_doc)
         return 0;
     if (!m_loadedEncrypted && !m_takenSecurity.Empty()) {
@@ -407,7 +407,7 @@ int MuDocument::PermissionsOfRevision(int p, int revision)
 void MuDocument::Close(int flag)
 {
     DocChange change(m_mutex);
-    const ShownAfter shown(*this);
+    const ShownAfter shown{*this};
     if (!m_doc)
         return;
     m_directory.Forget();
@@ -449,7 +449,7 @@ void MuDocument::SetStaysOpen() { m_mutex.Store()->JoinOpenDocuments(); }
 int MuDocument::CreateNew(float width, float height, int count)
 {
     DocLock lock(m_mutex);
-    const ShownAfter shown(*this);
+    const ShownAfter shown{*this};
     if (!(width > 0) || !(height > 0) || count < 0 || width > 14400 || height > 14400)
         return 0;
     Close(0);

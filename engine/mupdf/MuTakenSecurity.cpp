@@ -55,7 +55,7 @@ int MuDocument::TakeSecurityOf(IPdfEngineDocument* sourceDocument)
     if (const int read = source->ProtectionToCopy(&found); read != kSecurityTaken || found.Empty())
         return read;
     DocLock lock(m_mutex);
-    const ShownAfter shown(*this);
+    const ShownAfter shown{*this};
     if (!m_doc || m_loadedEncrypted) {
         found.Wipe();
         return m_doc ? kSecurityTaken : kSecurityUnreadable; // its own protection stays
