@@ -394,12 +394,16 @@ TEST_F(Thumbnails, SaveAsKeepsThePicturesOfUnchangedPagesAndNoneFromBeforeAnEdit
     CBrxEdtPage* page = w.host->GetPDFView()->GetPage(1);
     ASSERT_TRUE(page && page->GetEnginePage());
     IPdfEnginePage* engine = page->GetEnginePage();
-    std::vector<IPdfEnginePageObject*> objects;
-    for (int i = 0; i < engine->GetObjectCount(); ++i)
-        objects.push_back(engine->GetObject(i));
-    ASSERT_FALSE(objects.empty());
-    ASSERT_EQ(engine->RemoveObjects(objects.data(), int(objects.size())), int(objects.size()));
-    RefreshChangedPage(page);
+    {
+        // An edit, as the touch-up tool makes it: the pages being recorded give the document back.
+        const RecordingsCalledOff calledOff(w.doc->GetEngineDocument());
+        std::vector<IPdfEnginePageObject*> objects;
+        for (int i = 0; i < engine->GetObjectCount(); ++i)
+            objects.push_back(engine->GetObject(i));
+        ASSERT_FALSE(objects.empty());
+        ASSERT_EQ(engine->RemoveObjects(objects.data(), int(objects.size())), int(objects.size()));
+        RefreshChangedPage(page);
+    }
     const QString saved = dir.filePath("saved.pdf");
     w.prompts->SetTarget(saved);
     ASSERT_TRUE(w.doc->SaveAs());
