@@ -56,6 +56,7 @@ VOREL_MU_DROPPER(fz_display_list, fz_drop_display_list);
 VOREL_MU_DROPPER(fz_device, fz_drop_device);
 VOREL_MU_DROPPER(fz_output, fz_drop_output);
 VOREL_MU_DROPPER(pdf_processor, pdf_drop_processor);
+VOREL_MU_DROPPER(pdf_cmap, pdf_drop_cmap);
 #undef VOREL_MU_DROPPER
 // A PDF page is the library's page underneath.
 template <> struct Dropper<pdf_page> {

@@ -26,17 +26,11 @@ struct Walk {
 // the copy's walk mends its own kids.
 pdf_obj* CopyOfKid(Walk& w, pdf_obj* kid)
 {
-    pdf_obj* copy = pdf_copy_dict(w.ctx, kid);
-    pdf_obj* ref = nullptr;
-    fz_try(w.ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(w.ctx, kid, PDF_NAME(Kids));
-        if (pdf_is_array(w.ctx, kids))
-            pdf_dict_put_drop(w.ctx, copy, PDF_NAME(Kids), pdf_copy_array(w.ctx, kids));
-        ref = pdf_add_object(w.ctx, w.doc, copy);
-    }
-    fz_always(w.ctx) pdf_drop_obj(w.ctx, copy);
-    fz_catch(w.ctx) fz_rethrow(w.ctx);
+    // Added first (the document then holds the copy), so that a failure further on leaks nothing.
+    pdf_obj* ref = pdf_add_object_drop(w.ctx, w.doc, pdf_copy_dict(w.ctx, kid));
+    pdf_obj* kids = pdf_dict_get(w.ctx, kid, PDF_NAME(Kids));
+    if (pdf_is_array(w.ctx, kids))
+        pdf_dict_put_drop(w.ctx, ref, PDF_NAME(Kids), pdf_copy_array(w.ctx, kids));
     return ref;
 }
 

@@ -30,17 +30,13 @@ const char* CollectionCMapOf(fz_context* ctx, pdf_obj* type0)
     return nullptr;
 }
 
-CollectionCids::CollectionCids(fz_context* ctx, const std::string& cmapName) : m_ctx(ctx)
+CollectionCids::CollectionCids(fz_context* ctx, const std::string& cmapName) : m_cmap(ctx)
 {
     if (!cmapName.empty())
-        mu::TryCall(ctx, [&] { m_cmap = pdf_load_system_cmap(ctx, cmapName.c_str()); });
+        mu::TryCall(ctx, [&] { m_cmap.reset(pdf_load_system_cmap(ctx, cmapName.c_str())); });
 }
 
-CollectionCids::~CollectionCids()
-{
-    if (m_cmap)
-        pdf_drop_cmap(m_ctx, m_cmap);
-}
+CollectionCids::~CollectionCids() = default;
 
 int CollectionCids::Cid(char32_t c) const
 {

@@ -5,6 +5,7 @@
 // the collection's Unicode CMap, so typed text goes in under that one. Call with the document lock
 // held.
 
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPdf.h"
 #include <string>
 
@@ -27,8 +28,7 @@ public:
     int Cid(char32_t c) const;
 
 private:
-    fz_context* m_ctx;
-    pdf_cmap* m_cmap = nullptr;
+    mu::Owned<pdf_cmap> m_cmap;
 };
 
 } // namespace mupara
