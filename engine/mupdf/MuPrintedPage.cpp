@@ -52,9 +52,10 @@ enum class Report { Loss, Whole, EarlyEnd };
 
 Report Classify(const char* message)
 {
-    static const char* const kWhole[] = {"PDF stream Length incorrect", "ignoring zlib error: incorrect data check"};
+    static const char* const kWhole[] = {"PDF stream Length incorrect", "ignoring zlib error: incorrect data check",
+                                         "non-embedded font using identity encoding"};
     for (const char* whole : kWhole)
-        if (!strcmp(message, whole))
+        if (!strncmp(message, whole, strlen(whole))) // a font warning names its font after these words
             return Report::Whole;
     return strcmp(message, "premature end of data in flate filter") ? Report::Loss : Report::EarlyEnd;
 }
