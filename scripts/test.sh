@@ -30,17 +30,17 @@ stage build env VOREL_BUILD_TARGETS=vorel_tested "$top/scripts/build.sh" -C "$to
 stage "fuzz smoke" "$top/scripts/fuzz-smoke.sh"
 stage sanitizers "$top/scripts/sanitize.sh"
 export QT_QPA_PLATFORM=offscreen
-# Every case runs once: those the sanitizers' run took are left out of ctest's run, after a check
+# Every case runs once: those the sanitizers' run took are left out of ctest's selection, after a check
 # that every other case of the test programs is in it.
-exclude=()
+select=()
 if [ "${VOREL_SANITIZE:-1}" != 0 ]; then
   instrumented=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}/instrumented-cases.txt
-  pattern=$("$top/scripts/every-case-once.sh" "$build" "$instrumented")
-  exclude=(-E "$pattern")
+  "$top/scripts/every-case-once.sh" "$build" "$instrumented" "$build/ctest-selection.txt"
+  select=(-I "$build/ctest-selection.txt")
 fi
 cd "$build"
 # Every test runs once: a test that fails fails the command, however a second run would go.
 # Many tests wait on loopback servers, child tools and timers: two at a time per core keep the
 # cores busy (every test passes on a machine loaded to four times its cores).
 # ctest prints its own total time; its summary stays the last lines of the output.
-ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 "${exclude[@]}" "$@"
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 600 "${select[@]}" "$@"
