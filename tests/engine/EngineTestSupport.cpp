@@ -349,6 +349,14 @@ EngineTest::AnalysedPage EngineTest::OpenAnalysed(const QString& pdf)
     return a;
 }
 
+IPdfEngineParagraph* EngineTest::Starting(IPdfEngineStructAnalyser* a, const QString& start)
+{
+    for (int i = 0; i < a->GetParagraphCount(); ++i)
+        if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
+            return a->GetParagraph(i);
+    return nullptr;
+}
+
 QStringList EngineTest::PageTexts(const QString& path, const QString& password)
 {
     QStringList args;

@@ -100,6 +100,8 @@ protected:
         Ptr<IPdfEngineStructAnalyser> analyser;
     };
     AnalysedPage OpenAnalysed(const QString& pdf);
+    // The first paragraph whose text starts with `start`; null when none does.
+    static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start);
     // Saves `doc` to `path` with a plain creator; 1 on success.
     int Save(IPdfEngineDocument* doc, const QString& path);
     // Saves to `name` in the test's folder and checks the result with qpdf; the path.

@@ -81,10 +81,7 @@ TEST_F(ParagraphCidGlyphsTest, TypedCharactersAreDrawnFromAFontThatHoldsThem)
         SCOPED_TRACE(std::string(c.file) + " " + c.starts + " + " + typed.toStdString());
         const QString page = vtest::RealCorpusFile(QString::fromUtf8(c.file)).path;
         AnalysedPage a = OpenAnalysed(page);
-        IPdfEngineParagraph* p = nullptr;
-        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
-            if (a.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromUtf8(c.starts)))
-                p = a.analyser->GetParagraph(i);
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromUtf8(c.starts));
         ASSERT_TRUE(p);
         ASSERT_EQ(p->GetEditability(), 1);
         const QString text = p->GetText(0, -1);

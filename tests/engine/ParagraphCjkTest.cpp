@@ -312,10 +312,7 @@ TEST_F(ParagraphCjkTest, LatinLettersTypedBesideChineseTakeTheParagraphsLatinFac
     for (const Case& c : cases) {
         SCOPED_TRACE(c.starts);
         AnalysedPage a = OpenAnalysed(page);
-        IPdfEngineParagraph* p = nullptr;
-        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
-            if (a.analyser->GetParagraph(i)->GetText(0, -1).startsWith(QString::fromUtf8(c.starts)))
-                p = a.analyser->GetParagraph(i);
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromUtf8(c.starts));
         ASSERT_TRUE(p);
         // After the paragraph's fourth character: "去年秋天 Zqx，一个" / "河水从山 Zqx上".
         const int typed = p->InsertText(4, nullptr, 0, 0, U" Zqx", -1, -1, -1, nullptr);

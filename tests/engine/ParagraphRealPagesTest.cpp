@@ -222,6 +222,25 @@ protected:
             EXPECT_EQ(DiffOutside(original, after, elsewhere, page), 0) << "a refused paragraph changed";
         }
     }
+    // Types `typed` at `at`, saves (checked by qpdf) and expects the saved text to hold each of
+    // `reads` and the refused paragraphs' bands to stand as they were; undo then gives back every
+    // pixel. `name` names the saved files.
+    void ExpectTypedBesideRefused(const AnalysedPage& a, IPdfEngineParagraph* p, int at, const std::u32string& typed,
+                                  const QStringList& reads, const QImage& original,
+                                  const std::vector<PdfRectF>& refusedBoxes, const QString& name)
+    {
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, typed, -1, -1, -1, undo.get()), int(typed.size()))
+            << p->GetRefusal();
+        ASSERT_EQ(p->Commit(), 1);
+        const QString saved = SaveChecked(a.doc.get(), name + QStringLiteral("-typed.pdf"));
+        const QString read = Text(saved).simplified();
+        for (const QString& expected : reads)
+            EXPECT_TRUE(read.contains(expected)) << read.toStdString();
+        ExpectBandsKept(original, Render(saved, 72), refusedBoxes, a.page.get());
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), name + QStringLiteral("-undone.pdf")), 72)), 0);
+    }
     // Pixels that differ, outside the given rectangles of the page (page points, y up).
     static int DiffOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
                            const IPdfEnginePage* page)
@@ -230,14 +249,6 @@ protected:
     }
     static int Diff(const QImage& a, const QImage& b) { return PixelsChangedOutside(a, b, {}, nullptr); }
     static PdfRectF Box(IPdfEngineParagraph* p) { return ParagraphBox(p); }
-    // The first paragraph whose text starts with `start`; null when none does.
-    static IPdfEngineParagraph* Starting(IPdfEngineStructAnalyser* a, const QString& start)
-    {
-        for (int i = 0; i < a->GetParagraphCount(); ++i)
-            if (a->GetParagraph(i)->GetText(0, -1).startsWith(start))
-                return a->GetParagraph(i);
-        return nullptr;
-    }
     // Paragraphs worth typing into: editable, with at least `lines` lines of words.
     static std::vector<IPdfEngineParagraph*> Candidates(IPdfEngineStructAnalyser* a, int words)
     {
@@ -531,15 +542,8 @@ TEST_F(ParagraphRealPagesTest, CairoParagraphsAreEditedAndRightToLeftOnesRefused
     const QString text = p->GetText(0, -1);
     const int end = p->GetLineEnd(0);
     ASSERT_TRUE(text.left(end).endsWith(QStringLiteral("came down the"))) << text.left(end).toStdString();
-    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-    ASSERT_EQ(p->InsertText(end, nullptr, 0, 0, U" slowly", -1, -1, -1, undo.get()), 7);
-    ASSERT_EQ(p->Commit(), 1);
-    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("pango-typed.pdf"));
-    EXPECT_TRUE(Text(typed).simplified().contains(QStringLiteral("came down the slowly lane")));
-    const QImage after = Render(typed, 72);
-    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
-    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
-    EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("pango-undone.pdf")), 72)), 0);
+    ExpectTypedBesideRefused(a, p, end, U" slowly", {QStringLiteral("came down the slowly lane")}, original,
+                             refusedBoxes, QStringLiteral("pango"));
 }
 
 // A pango layout with f-ligatures (cairo writes each inside a span of its letters) and a Hebrew
@@ -582,17 +586,9 @@ TEST_F(ParagraphRealPagesTest, PangoLigaturesAreReadAsLettersBesideARightToLeftP
     ASSERT_NE(p, nullptr);
     const int modified = p->GetText(0, -1).indexOf(QStringLiteral("modified"));
     ASSERT_GT(modified, 0);
-    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-    ASSERT_EQ(p->InsertText(modified + 5, nullptr, 0, 0, U"x", -1, -1, -1, undo.get()), 1) << p->GetRefusal();
-    ASSERT_EQ(p->Commit(), 1);
-    const QString typed = SaveChecked(a.doc.get(), QStringLiteral("ligatures-typed.pdf"));
-    const QString read = Text(typed).simplified();
-    EXPECT_TRUE(read.contains(QStringLiteral("that modifxied versions"))) << read.toStdString();
-    EXPECT_TRUE(read.contains(QStringLiteral("offer you this License"))) << read.toStdString();
-    const QImage after = Render(typed, 72);
-    ExpectBandsKept(original, after, refusedBoxes, a.page.get());
-    ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
-    EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("ligatures-undone.pdf")), 72)), 0);
+    ExpectTypedBesideRefused(a, p, modified + 5, U"x",
+                             {QStringLiteral("that modifxied versions"), QStringLiteral("offer you this License")},
+                             original, refusedBoxes, QStringLiteral("ligatures"));
 }
 
 // Ruby readings (LuaTeX-ja's furigana) stay with their words: a line and the readings over it are

@@ -46,6 +46,23 @@ protected:
         EXPECT_EQ(p->DeleteBackward(3, nullptr), 0);
         EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("refused.pdf"))), original);
     }
+    // The page's one paragraph, checked editable, when the case expects it to be; null when the
+    // case expects its refusal for replacement text (checked here) or a check failed.
+    IPdfEngineParagraph* EditableOrRefused(const Analysed& a, const QImage& original, bool editable)
+    {
+        EXPECT_EQ(a.analyser->GetParagraphCount(), 1);
+        if (a.analyser->GetParagraphCount() != 1)
+            return nullptr;
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        if (!editable) {
+            ExpectRefusedForReplacementText(a, p, original);
+            return nullptr;
+        }
+        QString reason;
+        const int editability = p->GetEditability(&reason);
+        EXPECT_EQ(editability, 1) << reason.toStdString();
+        return editability == 1 ? p : nullptr;
+    }
     QString Text(const QString& pdf)
     {
         const auto r =
@@ -664,16 +681,11 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
         const QString src = Pdf(QStringLiteral("span-%1.pdf").arg(QLatin1String(c.name)),
                                 QStringLiteral("BT /F1 12 Tf 20 250 Td ") + c.content + QStringLiteral("ET\n"));
         auto a = Load(src);
-        ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
-        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
-        const unsigned id = p->GetId();
         const QImage original = Render(src);
-        QString reason;
-        if (!c.editable) {
-            ExpectRefusedForReplacementText(a, p, original);
+        IPdfEngineParagraph* p = EditableOrRefused(a, original, c.editable);
+        if (!p)
             continue;
-        }
-        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        const unsigned id = p->GetId();
         const QString text = p->GetText(0, -1);
         ASSERT_TRUE(text.startsWith(QStringLiteral("The wheel turned all the summer and winter too.")))
             << text.toStdString();
@@ -739,16 +751,11 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
         }
         auto a = Load(src);
-        ASSERT_EQ(a.analyser->GetParagraphCount(), 1);
-        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
-        const unsigned id = p->GetId();
         const QImage original = Render(src);
-        QString reason;
-        if (!c.editable) {
-            ExpectRefusedForReplacementText(a, p, original);
+        IPdfEngineParagraph* p = EditableOrRefused(a, original, c.editable);
+        if (!p)
             continue;
-        }
-        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        const unsigned id = p->GetId();
         ASSERT_EQ(p->GetText(0, -1), QStringLiteral("The wheel turned all the fine summer and winter too."));
         // Typed at the paragraph's end: the ligature's line above is kept as read, in its span.
         Ptr<IPdfEngineParaUndo> typing(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
@@ -766,6 +773,7 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
         // Typed inside the ligature's word: its line is set anew with the letters.
         p = a.analyser->GetParagraphById(id);
         ASSERT_NE(p, nullptr);
+        QString reason;
         ASSERT_EQ(p->GetEditability(&reason), 1) << "read again: " << reason.toStdString();
         const int fine = int(p->GetText(0, -1).indexOf(QStringLiteral("fine")));
         Ptr<IPdfEngineParaUndo> inside(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
