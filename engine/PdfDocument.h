@@ -8,6 +8,7 @@
 // Release; objects a plain Get returns stay their owner's unless the comment says otherwise.
 
 #include "engine/EngineTypes.h"
+#include "engine/RecordingsOff.h"
 #include <QByteArray>
 #include <QString>
 
@@ -137,24 +138,7 @@ protected:
 };
 
 // The recordings of a document called off for as long as this lives (nothing for null).
-class RecordingsCalledOff {
-public:
-    explicit RecordingsCalledOff(IPdfEngineDocument* doc) : m_doc(doc)
-    {
-        if (m_doc)
-            m_doc->CallOffRecordings();
-    }
-    ~RecordingsCalledOff()
-    {
-        if (m_doc)
-            m_doc->ResumeRecordings();
-    }
-    RecordingsCalledOff(const RecordingsCalledOff&) = delete;
-    RecordingsCalledOff& operator=(const RecordingsCalledOff&) = delete;
-
-private:
-    IPdfEngineDocument* m_doc;
-};
+using RecordingsCalledOff = RecordingsOff<IPdfEngineDocument>;
 
 // A new, empty document object (Load or CreateNew fills it); given back with PDSDK_ReleaseDocument.
 IPdfEngineDocument* PDSDK_NewDocument();

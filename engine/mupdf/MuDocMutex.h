@@ -8,6 +8,7 @@
 // waits within milliseconds and keeps new ones from starting until ResumeRecordings. The window
 // thread calls them off before every change it makes (docs/ARCHITECTURE.md, "Threads and locks").
 
+#include "engine/RecordingsOff.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuStore.h"
 #include <atomic>
@@ -118,24 +119,7 @@ private:
 };
 
 // The document's recordings called off for as long as this lives (nothing for null).
-class RecordingsHeldOff {
-public:
-    explicit RecordingsHeldOff(MuDocMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->CallOffRecordings();
-    }
-    ~RecordingsHeldOff()
-    {
-        if (m_mutex)
-            m_mutex->ResumeRecordings();
-    }
-    RecordingsHeldOff(const RecordingsHeldOff&) = delete;
-    RecordingsHeldOff& operator=(const RecordingsHeldOff&) = delete;
-
-private:
-    MuDocMutex* m_mutex;
-};
+using RecordingsHeldOff = RecordingsOff<MuDocMutex>;
 
 // A change to the document: its recordings called off first, then its lock taken, for as long as
 // this lives. Every engine call that changes a document (or writes it out) takes one instead of
