@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -499,12 +498,10 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
             m_view->setFocus(Qt::MouseFocusReason);
         // A click is a user's action: what it hits and what it starts (a tool reading the page's
         // annotations or paragraphs) are read with the recordings called off, not waited for
-        // (docs/ARCHITECTURE.md). Not the right button's release: it may hold a context menu open.
-        std::optional<RecordingsCalledOff> off;
-        if (e->button() == Qt::LeftButton || event->type() != QEvent::MouseButtonRelease) {
-            IDocServices* doc = m_view->GetDocument();
-            off.emplace(doc ? doc->GetEngineDocument() : nullptr);
-        }
+        // (docs/ARCHITECTURE.md). The right button's release builds its context menu from what it
+        // hits, so the recordings stay called off while that menu is open.
+        IDocServices* doc = m_view->GetDocument();
+        RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
         if (e->button() == Qt::LeftButton) {
             // A double click is a second press within the desktop's double-click time
             // (QStyleHints::mouseDoubleClickInterval), as the user set it for every window, not

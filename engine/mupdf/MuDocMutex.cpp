@@ -5,7 +5,7 @@
 void MuDocMutex::CheckWait() const
 {
 #ifdef VOREL_LOCK_CHECK
-    if (m_recordingHolds.load() && !CalledOff(m_recordingMark.load()) && vorel::lockcheck::OnWindowThread())
+    if (HeldByRecording() && vorel::lockcheck::OnWindowThread())
         vorel::lockcheck::Report("the window thread asks for a document that a recording holds, not called off");
 #endif
 }

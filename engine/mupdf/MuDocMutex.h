@@ -83,6 +83,10 @@ public:
     // thread called off the recordings after that.
     unsigned RecordingMark() const { return m_callOffMark.load(); }
     bool CalledOff(unsigned mark) const { return m_callOffs.load() > 0 || m_callOffMark.load() != mark; }
+    // Whether asking for the lock now may mean waiting for the rest of a page's recording: one
+    // holds it and was not called off. A change, a short call or a recording called off gives it
+    // back soon.
+    bool HeldByRecording() const { return m_recordingHolds.load() && !CalledOff(m_recordingMark.load()); }
 
     // A recording begun at `mark` holds the lock for as long as it lives (for the check).
     class RecordingHold {

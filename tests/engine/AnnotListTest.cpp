@@ -481,6 +481,7 @@ TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
     ASSERT_TRUE(mu);
     ASSERT_EQ(painted->GetCount(), 0);
 
+    // Holds the document as a recording does, until released.
     struct Holder {
         std::promise<void> holding, release;
         std::thread worker;
@@ -488,7 +489,9 @@ TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
         {
             std::shared_future<void> released = release.get_future().share();
             worker = std::thread([this, mu, released] {
+                const unsigned mark = mu->Mutex().RecordingMark();
                 DocLock lock(mu->Mutex());
+                MuDocMutex::RecordingHold recording(mu->Mutex(), mark);
                 holding.set_value();
                 released.wait();
             });
@@ -564,6 +567,17 @@ TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
         const bool inTime = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         busy.Release();
         EXPECT_TRUE(inTime) << "letting go of a list waited for the thread holding the document";
+    }
+
+    // A click calls the recordings off before it looks for what it hit: the count then waits the
+    // moment the recording takes to give the document back, and is current.
+    {
+        Holder busy(mu);
+        RecordingsHeldOff off(&mu->Mutex());
+        auto got = count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count asks meanwhile
+        busy.Release();
+        EXPECT_EQ(got.get(), std::make_pair(1, true)) << "a click found nothing under a recording called off";
     }
 }
 
