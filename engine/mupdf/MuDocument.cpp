@@ -577,9 +577,14 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
         heights[i] = bounds.y1 - bounds.y0;
         if (size_t(index) < m_measured.size())
             m_measured[size_t(index)] = MeasuredSize{widths[i], heights[i], true};
-        if (page)
-            m_directory.Note(Generation(), index,
-                             {m_pageMap.ObjectNumber(ctx, m_doc, index), ctm, bounds, MuReadPageFacts(ctx, page)});
+        if (page) {
+            // A tree the map does not serve (a damaged one, a long one the library mapped) names its
+            // page by the object visited: a reference, or the dictionary loaded by its number.
+            int num = m_pageMap.ObjectNumber(ctx, m_doc, index);
+            if (num <= 0)
+                num = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : pdf_obj_parent_num(ctx, page);
+            m_directory.Note(Generation(), index, {num, ctm, bounds, MuReadPageFacts(ctx, page)});
+        }
         return true;
     });
     return n;
