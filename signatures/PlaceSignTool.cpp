@@ -387,6 +387,9 @@ int CPlaceSignTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     const CPoint press = m_ptPress;
     m_ptPress = CPoint(0, 0);
     CBrxEdtPage* selPage = GetSelectionPage();
+    // A release: the move or resize reads and writes the page with its recordings called off.
+    const RecordingsCalledOff off(selPage && selPage->GetEnginePage() ? selPage->GetEnginePage()->GetDocument()
+                                                                      : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!selected || !selPage)
         return handle >= 0 ? 1 : 0;
@@ -477,6 +480,7 @@ int CPlaceSignTool::OnKeyDown(UINT key, UINT)
 void CPlaceSignTool::RemoveSelected()
 {
     CBrxEdtPage* page = GetSelectionPage();
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!page || !selected || !m_pSigner)
         return;
@@ -500,6 +504,7 @@ void CPlaceSignTool::RemoveSelected()
 void CPlaceSignTool::CopySelected()
 {
     CBrxEdtPage* page = GetSelectionPage();
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!page || !selected || !m_pSigner)
         return;
