@@ -35,9 +35,10 @@ void CHandTool::SetCursor(CBrxEdtPage* page, Qt::CursorShape shape)
         m_cursorView->setCursor(shape);
 }
 
-bool CHandTool::IsOverText(CBrxEdtPage* page, CPoint pt)
+bool CHandTool::IsOverText(CBrxEdtPage* page, CPoint pt, bool hover)
 {
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    // A hover takes the text only as far as it is at hand without waiting for a worker.
+    IPdfEngineTextPage* text = !page ? nullptr : hover ? page->GetTextPageIfReady() : page->GetTextPage();
     if (!text)
         return false;
     const PdfPointF p = page->DeviceToPage(pt);
@@ -96,7 +97,7 @@ int CHandTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 0;
     if (m_delegate && m_delegate->IsCapturing()) {
         m_delegate->OnMouseMove(page, flags, pt);
-    } else if (!m_panning && IsOverText(page, pt)) {
+    } else if (!m_panning && IsOverText(page, pt, true)) {
         SetCursor(page, Qt::IBeamCursor);
     } else if (m_panning) {
         SetCursor(page, kPanCursor);

@@ -31,8 +31,9 @@ public:
     int Copy(CBrxEdtPage* page) override;
     int OnSelectionCommand(CBrxEdtPage* page, UINT commandId) override;
 
-    // A character of the page's text lies within 10 points of pt.
-    static bool IsOverText(CBrxEdtPage* page, CPoint pt);
+    // A character of the page's text lies within 10 points of pt. For a hover, false while the
+    // text is not at hand without waiting for a worker.
+    static bool IsOverText(CBrxEdtPage* page, CPoint pt, bool hover = false);
     bool IsPanning() const { return m_panning; }
     IPDFTool* GetDelegate() const { return m_delegate; }
 

@@ -69,8 +69,8 @@ public:
     // The annotation list of an engine page, one per engine page for the view's life: the page
     // objects are rebuilt on every page change, while annotation objects must stay valid.
     IPdfEngineAnnotList* AnnotListFor(IPdfEnginePage* page);
-    // A paint drew `area`'s annotations from what it read last (another thread held the
-    // document): it is painted again shortly, until a paint reads them afresh.
+    // A paint drew `area`'s annotations (or a text selection) from what it read last, or not at all
+    // (another thread held the document): it is painted again shortly, until a paint reads them afresh.
     void RepaintAnnotsLater(const CRect& area);
     // Forgets every list (the document was re-bound to a saved file: their objects answer nothing),
     // and the note pop-up windows that point into them.

@@ -284,8 +284,13 @@ void CBrxEdt_PDFView::DrawTextSelection(QPainter* painter)
         if (start < 0 || end < 0)
             continue;
         QRegion previous, current;
-        if (!page->GetSelectionRegions(&previous, &current))
+        if (!page->GetSelectionRegions(&previous, &current)) {
+            // Its text was not at hand without waiting for a worker: painted again shortly.
+            CRect area;
+            page->GetDeviceRect(&area, 0);
+            RepaintAnnotsLater(area);
             continue;
+        }
         for (const QRect& r : current)
             painter->fillRect(r, QColor(0, 100, 150, 79));
     }

@@ -6,6 +6,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "engine/PdfDevices.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "platform/Rounding.h"
 
@@ -96,14 +97,36 @@ CPoint CBrxEdtViewPage::PageToDevice(const PdfPointF& point)
     return CPoint(RoundToInt(x), RoundToInt(y));
 }
 
+void CBrxEdtViewPage::ReadTextPage()
+{
+    if (!m_textPage)
+        if (IPdfEnginePage* page = GetEnginePage())
+            m_textPage.reset(page->GetTextPage());
+    if (m_textPage)
+        m_textPage->Prepare();
+    m_textRead = m_textPage != nullptr;
+}
+
 IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
 {
-    if (!m_textPage) {
-        if (IPdfEnginePage* page = GetEnginePage()) {
-            m_textPage.reset(page->GetTextPage());
-            if (m_textPage)
-                m_textPage->Prepare();
-        }
+    if (!m_textRead) {
+        // Once per page until its text changes: a recording of the page gives the document back
+        // for the read and starts again after it.
+        IPdfEngineDocument* doc = m_doc ? m_doc->GetEngineDocument() : nullptr;
+        const RecordingsCalledOff off(doc);
+        ReadTextPage();
+    }
+    return m_textPage.get();
+}
+
+IPdfEngineTextPage* CBrxEdtViewPage::GetTextPageIfReady()
+{
+    if (!m_textRead) {
+        IPdfEngineDocument* doc = m_doc ? m_doc->GetEngineDocument() : nullptr;
+        const DocumentHeldIfFree held(doc);
+        if (!held)
+            return nullptr;
+        ReadTextPage();
     }
     return m_textPage.get();
 }
@@ -113,6 +136,7 @@ int CBrxEdtViewPage::ReloadTextPage()
     // The page's text changed: its text and paragraphs are read again when next asked for, not
     // here, so that a change to a page of thousands of objects does not also wait for its text.
     m_textPage.reset();
+    m_textRead = false;
     m_analyser.reset();
     return GetEnginePage() ? 1 : 0;
 }
@@ -121,6 +145,7 @@ void CBrxEdtViewPage::ReleaseEngineObjects()
 {
     m_analyser.reset();
     m_textPage.reset();
+    m_textRead = false;
     m_enginePage.reset();
 }
 
@@ -155,10 +180,19 @@ void CBrxEdtViewPage::SetTextSelection(int start, int end, int)
         m_selStart = start;
         m_selEnd = end;
     }
-    QRegion previous, current;
-    if (!GetSelectionRegions(&previous, &current) || (previous.isEmpty() && current.isEmpty()))
-        return;
     if (!m_loaded || !m_view)
+        return;
+    QRegion previous, current;
+    if (!GetSelectionRegions(&previous, &current)) {
+        // The page's text is not at hand without waiting: the whole page is painted again.
+        if (!GetTextPageIfReady()) {
+            CRect area;
+            GetDeviceRect(&area, 0);
+            m_view->InvalidateRegion(QRegion(area.ToQt()));
+        }
+        return;
+    }
+    if (previous.isEmpty() && current.isEmpty())
         return;
     if (m_selStart == -1 && m_selEnd == -1) {
         m_prevStart = m_prevEnd = -1;
@@ -172,7 +206,8 @@ int CBrxEdtViewPage::GetSelectionRegions(QRegion* previous, QRegion* current)
 {
     if (m_prevStart == -1 && m_prevEnd == -1 && m_selStart == -1 && m_selEnd == -1)
         return 0; // nothing to show: the page's text is not needed
-    IPdfEngineTextPage* text = GetTextPage();
+    // Asked by the paint: never waits for a worker that holds the document.
+    IPdfEngineTextPage* text = GetTextPageIfReady();
     if (!text)
         return 0;
     auto build = [&](int s, int e, QRegion* out) {

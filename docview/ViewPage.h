@@ -43,6 +43,7 @@ public:
     CPoint PageToDevice(const PdfPointF& point) override;
 
     IPdfEngineTextPage* GetTextPage() override;
+    IPdfEngineTextPage* GetTextPageIfReady() override;
     void SetTextSelection(int start, int end, int reserved = 0) override;
     void GetTextSelection(int* start, int* end) const override;
     void ReleaseEngineObjects() override;
@@ -77,6 +78,9 @@ private:
     CBrxEdt_PDFView* m_view = nullptr;
     EngineRef<IPdfEnginePage> m_enginePage;
     EngineRef<IPdfEngineTextPage> m_textPage;
+    bool m_textRead = false; // m_textPage was prepared (or found unreadable)
+    // m_textPage made and prepared (with the document already held, or its recordings called off).
+    void ReadTextPage();
     EngineRef<IPdfEngineStructAnalyser> m_analyser;
     int m_selStart = -1, m_selEnd = -1;
     int m_prevStart = -1, m_prevEnd = -1;

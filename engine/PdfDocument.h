@@ -131,6 +131,13 @@ public:
     // rest of a page being recorded. The views record again afterwards. Hold a RecordingsCalledOff.
     virtual void CallOffRecordings() = 0;
     virtual void ResumeRecordings() = 0;
+    // Takes the document for the calling thread when no other thread holds it, without waiting:
+    // nonzero when taken, and this thread's engine calls on the document then wait for nobody until
+    // as many ReleaseHold. For what the window reads to paint or to follow the pointer: while a
+    // worker holds the document it keeps what it last read and asks again later. Hold a
+    // DocumentHeldIfFree.
+    virtual int TryHold() = 0;
+    virtual void ReleaseHold() = 0;
 
 protected:
     virtual ~IPdfEngineDocument() = default;
@@ -139,6 +146,24 @@ protected:
 
 // The recordings of a document called off for as long as this lives (nothing for null).
 using RecordingsCalledOff = RecordingsOff<IPdfEngineDocument>;
+
+// The document held for this thread while this lives, when nobody else held it (false otherwise,
+// and for null).
+class DocumentHeldIfFree {
+public:
+    explicit DocumentHeldIfFree(IPdfEngineDocument* doc) : m_doc(doc && doc->TryHold() ? doc : nullptr) {}
+    ~DocumentHeldIfFree()
+    {
+        if (m_doc)
+            m_doc->ReleaseHold();
+    }
+    DocumentHeldIfFree(const DocumentHeldIfFree&) = delete;
+    DocumentHeldIfFree& operator=(const DocumentHeldIfFree&) = delete;
+    explicit operator bool() const { return m_doc != nullptr; }
+
+private:
+    IPdfEngineDocument* m_doc;
+};
 
 // A new, empty document object (Load or CreateNew fills it); given back with PDSDK_ReleaseDocument.
 IPdfEngineDocument* PDSDK_NewDocument();

@@ -1,12 +1,14 @@
 #include "pages/CropPreviewWnd.h"
 
 #include "engine/EngineHandles.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfRender.h"
 #include "platform/Rounding.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@ constexpr int kPadding = 8;    // pixels between the window's edge and the page
 constexpr int kHandleHalf = 4; // handles are 8 x 8 pixels
 constexpr int kMinBox = 2;     // the box never shrinks below this many pixels
 constexpr int kWholeBox = 8;
+constexpr int kRepaintLaterMs = 50; // a page held by a worker is asked for again this much later
 
 // A margin from a pixel box: never negative, and a rounding crumb is none.
 float Margin(float points) { return points < 0.01f ? 0.f : points; }
@@ -127,19 +130,30 @@ void CCropPreviewWnd::GetCropHandleRects(CRect rects[8]) const
                          points[i].y + kHandleHalf);
 }
 
+void CCropPreviewWnd::DrawPageBitmap()
+{
+    // Asked by the paint, which waits for no worker: while one holds the document (a page being
+    // recorded) the page shows blank and is painted again shortly.
+    const DocumentHeldIfFree held(m_page->GetDocument());
+    if (!held) {
+        QTimer::singleShot(kRepaintLaterMs, this, [this] { update(); });
+        return;
+    }
+    const QTransform t = m_toPixels * QTransform::fromTranslate(-m_pageRect.left, -m_pageRect.top);
+    const EngineRef<IPdfEngineMatrix> matrix(
+        PDSDK_NewMatrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy())));
+    m_bitmap = PdfRenderPageToImage(m_page.get(), matrix.get(), QRect(0, 0, m_pageRect.Width(), m_pageRect.Height()),
+                                    kPdfRenderWithAnnots);
+}
+
 void CCropPreviewWnd::OnPaint()
 {
     QPainter g(this);
     g.fillRect(rect(), palette().color(QPalette::Window));
     if (m_pageRect.IsRectEmpty())
         return;
-    if (m_bitmap.isNull() && m_page) {
-        const QTransform t = m_toPixels * QTransform::fromTranslate(-m_pageRect.left, -m_pageRect.top);
-        const EngineRef<IPdfEngineMatrix> matrix(PDSDK_NewMatrix(float(t.m11()), float(t.m12()), float(t.m21()),
-                                                                 float(t.m22()), float(t.dx()), float(t.dy())));
-        m_bitmap = PdfRenderPageToImage(m_page.get(), matrix.get(),
-                                        QRect(0, 0, m_pageRect.Width(), m_pageRect.Height()), kPdfRenderWithAnnots);
-    }
+    if (m_bitmap.isNull() && m_page)
+        DrawPageBitmap();
     const QRect page(m_pageRect.left, m_pageRect.top, m_pageRect.Width(), m_pageRect.Height());
     if (m_bitmap.isNull())
         g.fillRect(page, Qt::white);

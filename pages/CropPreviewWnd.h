@@ -36,6 +36,8 @@ public:
 
 protected:
     void OnPaint() override;
+    // Draws the page into m_bitmap unless a worker holds the document (then asks for a paint later).
+    void DrawPageBitmap();
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnMouseMove(UINT flags, CPoint pt) override;

@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfBitmap.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfRender.h"
 #include "engine/PdfSheetWriter.h"
@@ -58,7 +59,13 @@ bool PdfFileSheetSink::Begin(const QString&, const PrinterSettings&)
     m_writer.reset(PDSDK_NewSheetWriter());
     if (!m_writer)
         return Fail(LoadLangString(IDS_ENGINE_UNAVAILABLE));
-    if (!m_writer->Begin(m_path, m_protectionOf))
+    bool begun = false;
+    {
+        // The print's start (the user's) reads the document's protection with its recordings called off.
+        const RecordingsCalledOff off(m_protectionOf);
+        begun = m_writer->Begin(m_path, m_protectionOf);
+    }
+    if (!begun)
         return Fail(TranslateEngineReason(m_writer->GetLastError()));
     return true;
 }

@@ -36,15 +36,18 @@ thumbnail_tests='FileThumbnail.*:FileListViewTest.Thumbnails*'
 # preview's and the print run's workers, the page export's worker. (One case takes two documents'
 # locks in both orders on one thread, to check which store each leaves it in: no other thread
 # takes part, and the sanitizer would count it as a lock-order inversion.) Recordings called off by
-# a change on another thread, and pages taken by number while others move, meet there too.
-threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*:RecordingCallOffTest.CalledOff*:RecordingCallOffTest.ARecordingAskedFor*:PageLookupTest.AWorker*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
+# a change on another thread, and pages taken by number while others move, meet there too, as do the
+# window's hold taken only when the document is free and the page facts read beside the lock.
+threads_engine_tests='ViewerRenderQueue.*:EngineRenderTest.DisplayListsRasteriseOnWorkerThreads:EngineRenderTest.ARecording*:EngineRenderTest.OneDocumentRendersFromSeveralThreads:ViewerRender.*:DocumentStoresTest.*:ThreadContextsTest.*:SearchCountsTest.*:TextPageTest.Workers*:EnginePageTest.*Wait*:MuOwnedTest.*:AnnotListTest.*:EngineSaveTest.*:RecordingCallOffTest.CalledOff*:RecordingCallOffTest.ARecordingAskedFor*:RecordingCallOffTest.HeldIfFree*:RecordingCallOffTest.APageHanded*:PageLookupTest.AWorker*-DocumentStoresTest.EachLockLeavesTheThreadInTheStoreItFound'
 # The document's page operations, undo and saves (written on a worker while the window thread
 # pumps). The three save cases that start the test program again as another user (when run as
 # root) stay out: the toolkit starts that child by a clone the sanitizer does not see, which
 # leaves the parent's main thread ignoring its own locks from then on.
 threads_document_tests='PageOperations.*:Saving.*-Saving.SaveAsANewNameIntoAFolderWithoutWriteAccessNamesTheFolder:Saving.ReadOnlyFileAsksForAnotherName:Saving.FolderWithoutWriteAccessOffersAnotherName'
-# The find worker and the page view: render results handed to the view, its update handlers.
-threads_docview_tests='FindWorker.*:FindPane.*:PageView.*'
+# The find worker and the page view: render results handed to the view, its update pass run while
+# the view records heavy pages, and a hover's read of a page's text while another thread holds the
+# document.
+threads_docview_tests='FindWorker.*:FindPane.*:PageView.*:SelectText.AHover*'
 threads_navpanes_tests="$search_tests:Thumbnails.*"
 threads_print_tests='PreviewRenderer.*:PrintRun.*:PrintProgress.*'
 threads_export_tests='PageImageExportTest.*:ExportDialogsTest.*'

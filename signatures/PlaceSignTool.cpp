@@ -9,6 +9,7 @@
 #include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "engine/EngineHandles.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPageObject.h"
 #include "platform/DC.h"
@@ -142,6 +143,7 @@ void CPlaceSignTool::DropSelection()
     m_pSelDoc = nullptr;
     m_selPage = nullptr;
     m_selId = 0;
+    m_selKept = false;
     m_hotId = 0;
     m_rcFeedback = CRect();
     m_nHandle = -1;
@@ -159,6 +161,8 @@ void CPlaceSignTool::Select(CBrxEdtPage* page, IPdfEnginePageObject* object)
     m_selId = object->GetId();
     if (m_hotId == m_selId)
         m_hotId = 0;
+    const RecordingsCalledOff off(engine->GetDocument());
+    KeepSelectionBounds();
 }
 
 CBrxEdtPage* CPlaceSignTool::GetSelectionPage() const
@@ -170,8 +174,27 @@ IPdfEnginePageObject* CPlaceSignTool::GetSelection() const
 {
     CBrxEdtPage* page = GetSelectionPage();
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
-    IPdfEnginePageObject* object = engine ? engine->GetObjectById(m_selId) : nullptr;
+    // Asked for a user's action: the page's recording gives the document back for the look-up.
+    const RecordingsCalledOff off(engine ? engine->GetDocument() : nullptr);
+    return FindSelection(engine);
+}
+
+IPdfEnginePageObject* CPlaceSignTool::FindSelection(IPdfEnginePage* engine) const
+{
+    IPdfEnginePageObject* object = engine && m_selId ? engine->GetObjectById(m_selId) : nullptr;
     return object && m_pSigner && m_pSigner->IsSignature(engine, object) ? object : nullptr;
+}
+
+void CPlaceSignTool::KeepSelectionBounds() const
+{
+    CBrxEdtPage* page = GetSelectionPage();
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    // The edition first: a change made meanwhile makes the bounds be read again.
+    const unsigned edition = engine ? engine->GetContentEdition() : 0;
+    IPdfEnginePageObject* object = FindSelection(engine);
+    m_selKept = object != nullptr;
+    m_selBounds = object ? object->GetBounds() : PdfRectF{};
+    m_selEdition = edition;
 }
 
 bool CPlaceSignTool::IsSelectionPage(CBrxEdtPage* page) const
@@ -200,10 +223,17 @@ void CPlaceSignTool::OnSignatureFileChosen(const QString& path)
 
 CRect CPlaceSignTool::SelectionRect(CBrxEdtPage* page) const
 {
-    if (!IsSelectionPage(page))
+    if (!IsSelectionPage(page) || !m_selId)
         return CRect();
-    IPdfEnginePageObject* object = GetSelection();
-    return object ? page->PageToDevice(object->GetBounds()) : CRect();
+    IPdfEnginePage* engine = page->GetEnginePage();
+    if (engine->GetContentEdition() != m_selEdition) {
+        // The page changed since the bounds were read (an undo, a save): read again when that
+        // waits for nobody, else shown where it was last seen.
+        const DocumentHeldIfFree held(engine->GetDocument());
+        if (held)
+            KeepSelectionBounds();
+    }
+    return m_selKept ? page->PageToDevice(m_selBounds) : CRect();
 }
 
 IPdfEnginePageObject* CPlaceSignTool::SignatureAt(CBrxEdtPage* page, CPoint pt) const
@@ -221,6 +251,9 @@ void CPlaceSignTool::Changed(CBrxEdtPage* page)
     if (IDocServices* doc = page->GetDocServices())
         doc->SetModified(1);
     RefreshChangedPage(page);
+    // The frame the paint draws follows the change (read once here, not by the paint).
+    const RecordingsCalledOff off(page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
+    KeepSelectionBounds();
 }
 
 void CPlaceSignTool::UpdateCursor(CBrxEdtPage* page, int handle) const
@@ -286,6 +319,8 @@ int CPlaceSignTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
         }
     }
     InvalidateSelectionView();
+    // A press: the page's recording gives the document back for the look-up.
+    const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
     IPdfEnginePageObject* hit = SignatureAt(page, pt);
     Select(page, hit);
     if (IPDFViewSite* site = GetViewSite(page))
@@ -331,9 +366,12 @@ int CPlaceSignTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
             site->Invalidate();
         return 1;
     }
-    IPdfEnginePageObject* hot = SignatureAt(page, pt);
+    // A hover: the signature under the pointer is looked up when that waits for nobody, else at
+    // the next move.
+    const DocumentHeldIfFree held(page->GetEnginePage()->GetDocument());
+    IPdfEnginePageObject* hot = held ? SignatureAt(page, pt) : nullptr;
     const unsigned hotId = hot && !(IsSelectionPage(page) && hot->GetId() == m_selId) ? hot->GetId() : 0;
-    if (hotId != m_hotId) {
+    if (held && hotId != m_hotId) {
         m_hotId = hotId;
         if (site)
             site->Invalidate();
@@ -349,6 +387,9 @@ int CPlaceSignTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     const CPoint press = m_ptPress;
     m_ptPress = CPoint(0, 0);
     CBrxEdtPage* selPage = GetSelectionPage();
+    // A release: the move or resize reads and writes the page with its recordings called off.
+    const RecordingsCalledOff off(selPage && selPage->GetEnginePage() ? selPage->GetEnginePage()->GetDocument()
+                                                                      : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!selected || !selPage)
         return handle >= 0 ? 1 : 0;
@@ -439,6 +480,7 @@ int CPlaceSignTool::OnKeyDown(UINT key, UINT)
 void CPlaceSignTool::RemoveSelected()
 {
     CBrxEdtPage* page = GetSelectionPage();
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!page || !selected || !m_pSigner)
         return;
@@ -462,6 +504,7 @@ void CPlaceSignTool::RemoveSelected()
 void CPlaceSignTool::CopySelected()
 {
     CBrxEdtPage* page = GetSelectionPage();
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     IPdfEnginePageObject* selected = GetSelection();
     if (!page || !selected || !m_pSigner)
         return;

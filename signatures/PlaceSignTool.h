@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 
+class IPdfEnginePage;
 class IPdfEnginePageObject;
 class IPdfEngineSigner;
 
@@ -72,8 +73,13 @@ private:
     bool IsSelectionPage(CBrxEdtPage* page) const;
     void InvalidateSelectionView() const;
     void Place(CBrxEdtPage* page, CPoint pt);
-    // The selection's rectangle in view pixels of `page`; empty without a selection there.
+    // The selection's rectangle in view pixels of `page`; empty without a selection there. Asked by
+    // the paint and the hover: from the bounds kept beside the document's lock.
     CRect SelectionRect(CBrxEdtPage* page) const;
+    // The selected signature on `engine`, looked up under the document's lock as it comes.
+    IPdfEnginePageObject* FindSelection(IPdfEnginePage* engine) const;
+    // Reads the selection's bounds for SelectionRect, the document held or its recordings called off.
+    void KeepSelectionBounds() const;
     IPdfEnginePageObject* SignatureAt(CBrxEdtPage* page, CPoint pt) const;
     void Changed(CBrxEdtPage* page);
     void ShowEditPane(CBrxEdtPage* page, CPoint pt);
@@ -92,6 +98,10 @@ private:
     IDocServices* m_pSelDoc = nullptr;
     PdfPageHandle m_selPage = nullptr;
     unsigned m_selId = 0;
+    // The selection's bounds (page points) and the page's content edition they were read in.
+    mutable bool m_selKept = false;
+    mutable PdfRectF m_selBounds;
+    mutable unsigned m_selEdition = 0;
     unsigned m_hotId = 0;
     // The view and page the preview follows the pointer over.
     QPointer<QWidget> m_previewView;

@@ -44,7 +44,12 @@ public:
     virtual CRect PageToDevice(const PdfRectF& rect) = 0;
     virtual CPoint PageToDevice(const PdfPointF& point) = 0;
 
+    // The page's text, read on first request for a user's action (a press, a drag, a key, a
+    // command): the document's recordings are called off for that one read.
     virtual IPdfEngineTextPage* GetTextPage() = 0;
+    // The page's text for a paint or the pointer's hover: null, without waiting, while it was not
+    // read yet and a worker holds the document (asked again at the next one).
+    virtual IPdfEngineTextPage* GetTextPageIfReady() = 0;
     virtual void SetTextSelection(int start, int end, int reserved = 0) = 0;
     virtual void GetTextSelection(int* start, int* end) const = 0;
     virtual void ReleaseEngineObjects() = 0;

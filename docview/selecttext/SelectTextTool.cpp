@@ -219,7 +219,8 @@ int CSelectTextTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 int CSelectTextTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!m_dragging) {
-        if (m_textCursor && page && page->GetTextPage())
+        // A hover: the text as far as it is at hand without waiting for a worker.
+        if (m_textCursor && page && page->GetTextPageIfReady())
             SetTextCursor(page, CharAt(page, pt, kHoverTolerance) >= 0 ? Qt::IBeamCursor : Qt::ArrowCursor);
         return 1;
     }

@@ -577,8 +577,14 @@ int MuDocument::GetPageSizeRange(int first, int count, float* widths, float* hei
         heights[i] = bounds.y1 - bounds.y0;
         if (size_t(index) < m_measured.size())
             m_measured[size_t(index)] = MeasuredSize{widths[i], heights[i], true};
-        if (page)
-            m_directory.Note(Generation(), index, {m_pageMap.ObjectNumber(ctx, m_doc, index), ctm, bounds});
+        if (page) {
+            // A tree the map does not serve (a damaged one, a long one the library mapped) names its
+            // page by the object visited: a reference, or the dictionary loaded by its number.
+            int num = m_pageMap.ObjectNumber(ctx, m_doc, index);
+            if (num <= 0)
+                num = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : pdf_obj_parent_num(ctx, page);
+            m_directory.Note(Generation(), index, {num, ctm, bounds, MuReadPageFacts(ctx, page)});
+        }
         return true;
     });
     return n;
@@ -820,8 +826,9 @@ IPdfEnginePage* MuDocument::GetPage(int index)
     if (!page)
         return nullptr;
     page->AddRef();
+    // Everything the window reads of the page beside the lock is known before it is handed out.
     const MuPage::Geometry geometry = page->CachedGeometry();
-    m_directory.Note(Generation(), index, {num, geometry.pageToFz, geometry.bounds});
+    m_directory.Note(Generation(), index, {num, geometry.pageToFz, geometry.bounds, page->CachedFacts()});
     return page;
 }
 
@@ -832,7 +839,7 @@ MuPage* MuDocument::PageFromDirectory(int index)
     m_directory.Use(generation, index, [&](const MuPageDirectory::Entry& entry) {
         page = FindOrMakePage(entry.objectNumber);
         page->AddRef();
-        page->KnowGeometry(generation, {entry.pageToFz, entry.bounds});
+        page->KnowPlace(generation, index, {entry.pageToFz, entry.bounds}, entry.facts);
     });
     return page;
 }

@@ -4,32 +4,9 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPageExtensions.h"
+#include "engine/mupdf/MuPageFacts.h"
 #include "engine/mupdf/objects/MuPageObject.h"
 #include <cmath>
-
-namespace {
-
-PdfRectF ToPdfRect(fz_rect r) { return PdfRectF{r.x0, r.y0, r.x1, r.y1}; }
-
-pdf_obj* BoxName(int box)
-{
-    switch (box) {
-    case kPdfMediaBox:
-        return PDF_NAME(MediaBox);
-    case kPdfCropBox:
-        return PDF_NAME(CropBox);
-    case kPdfBleedBox:
-        return PDF_NAME(BleedBox);
-    case kPdfTrimBox:
-        return PDF_NAME(TrimBox);
-    case kPdfArtBox:
-        return PDF_NAME(ArtBox);
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
 
 MuPage::MuPage(MuDocument& doc, int objectNumber) : m_doc(doc), m_objectNumber(objectNumber) {}
 
@@ -192,15 +169,6 @@ MuPage::Geometry MuPage::CachedGeometry() const
     return KeptFor(m_geometry, m_geometryGeneration, [this] { return Geometry{PageToFz(), FzBounds()}; });
 }
 
-void MuPage::KnowGeometry(unsigned generation, const Geometry& geometry) const
-{
-    std::lock_guard guard(m_geometryGuard);
-    if (m_geometryGeneration == generation)
-        return;
-    m_geometry = geometry;
-    m_geometryGeneration = generation;
-}
-
 void MuPage::ForgetGeometry() const
 {
     std::lock_guard guard(m_geometryGuard);
@@ -221,39 +189,26 @@ float MuPage::GetHeight() const
     return fz_is_empty_rect(b) ? 0.f : b.y1 - b.y0;
 }
 
-MuPage::Facts MuPage::ReadFacts() const
+MuPageFacts MuPage::CachedFacts() const
 {
-    Facts facts;
-    pdf_obj* obj = PageObject();
-    if (!obj)
-        return facts;
-    fz_context* ctx = mu::Ctx();
-    mu::TryCall(ctx, [&] {
-        const int degrees = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
-        // Only multiples of 90 count; others are rounded down, as the library draws them.
-        const int quarters = (degrees / 90) % 4;
-        facts.rotation = quarters < 0 ? quarters + 4 : quarters;
-        pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-        if (pdf_is_number(ctx, unit) && pdf_to_real(ctx, unit) > 0)
-            facts.unitScale = pdf_to_real(ctx, unit);
-        fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-        if (fz_is_empty_rect(media))
-            media = fz_make_rect(0, 0, 612, 792);
-        fz_rect crop = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox)));
-        crop = fz_is_empty_rect(crop) ? media : fz_intersect_rect(crop, media);
-        facts.boxes[kPdfMediaBox] = ToPdfRect(media);
-        facts.boxes[kPdfCropBox] = ToPdfRect(crop);
-        for (int box : {kPdfBleedBox, kPdfTrimBox, kPdfArtBox}) {
-            const fz_rect r = pdf_to_rect(ctx, pdf_dict_get(ctx, obj, BoxName(box)));
-            facts.boxes[box] = ToPdfRect(fz_is_empty_rect(r) ? crop : r);
-        }
-    });
-    return facts;
+    return KeptFor(m_facts, m_factsGeneration, [this] { return MuReadPageFacts(mu::Ctx(), PageObject()); });
 }
 
-MuPage::Facts MuPage::CachedFacts() const
+void MuPage::KnowPlace(unsigned generation, int index, const Geometry& geometry, const MuPageFacts& facts) const
 {
-    return KeptFor(m_facts, m_factsGeneration, [this] { return ReadFacts(); });
+    std::lock_guard guard(m_geometryGuard);
+    if (m_geometryGeneration != generation) {
+        m_geometry = geometry;
+        m_geometryGeneration = generation;
+    }
+    if (m_factsGeneration != generation) {
+        m_facts = facts;
+        m_factsGeneration = generation;
+    }
+    if (m_indexGeneration != generation) {
+        m_cachedIndex = index;
+        m_indexGeneration = generation;
+    }
 }
 
 int MuPage::GetRotation() const { return CachedFacts().rotation; }
@@ -273,7 +228,7 @@ int MuPage::SetPageBox(int box, const PdfRectF& rect)
     DocChange change(m_doc.Mutex());
     const auto changing = m_doc.ChangingPages();
     pdf_obj* obj = PageObject();
-    pdf_obj* name = BoxName(box);
+    pdf_obj* name = MuPageBoxName(box);
     if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||
         !std::isfinite(rect.top) || !std::isfinite(rect.bottom))
         return 0;

@@ -6,6 +6,7 @@
 #include "engine/PdfPage.h"
 #include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuKeptObject.h"
+#include "engine/mupdf/MuPageFacts.h"
 #include "engine/mupdf/MuPdf.h"
 #include "engine/mupdf/objects/MuPageModel.h"
 #include <atomic>
@@ -108,9 +109,13 @@ public:
     // document lock: it waits for the lock only when the geometry has to be computed afresh, so the window
     // thread converting coordinates does not stall behind a worker recording the page.
     Geometry CachedGeometry() const;
-    // The geometry read elsewhere for `generation` (the document's page directory), kept unless the
-    // page already knows it.
-    void KnowGeometry(unsigned generation, const Geometry& geometry) const;
+    // The index, geometry and facts read elsewhere for `generation` (the document's page directory),
+    // each kept unless the page already knows it.
+    void KnowPlace(unsigned generation, int index, const Geometry& geometry, const MuPageFacts& facts) const;
+    // What the window reads of the page's dictionary, kept beside the document lock for the
+    // document's current generation: read without the lock when known, computed under it otherwise
+    // (a change to the page's boxes or rotation bumps the generation or forgets them).
+    MuPageFacts CachedFacts() const;
     int ObjectNumber() const { return m_objectNumber; }
     // An id for a new object of this page's model.
     unsigned NewObjectId() { return m_nextObjectId++; }
@@ -150,17 +155,6 @@ private:
     int RegenerateFrom(std::string* content);
     mutable unsigned m_indexGeneration = 0;
 
-    // What the window thread reads of the page to paint and to update its commands, kept beside
-    // the document lock for the document's current generation: read without the lock when known,
-    // computed under it otherwise (a change to the page's boxes or rotation bumps the generation or
-    // forgets them).
-    struct Facts {
-        int rotation = 0; // quarter turns
-        float unitScale = 1.f;
-        PdfRectF boxes[5]{}; // by PdfPageBox
-    };
-    Facts CachedFacts() const;
-    Facts ReadFacts() const; // under the lock
     // `kept` if it was read in the document's current generation, else read() under the lock and
     // kept (the caches below, under m_geometryGuard).
     template <class T, class Read> T KeptFor(T& kept, unsigned& keptGeneration, Read read) const;
@@ -169,6 +163,6 @@ private:
     mutable std::mutex m_geometryGuard; // guards the two caches and the index below
     mutable Geometry m_geometry{};
     mutable unsigned m_geometryGeneration = 0; // 0: not computed
-    mutable Facts m_facts{};
+    mutable MuPageFacts m_facts{};
     mutable unsigned m_factsGeneration = 0; // 0: not computed
 };

@@ -1,13 +1,15 @@
 #pragma once
 // What the window thread needs of a page without waiting for its document's lock, which a worker
 // may hold for a whole page's recording (seconds on a page of half a million paths): the object
-// number of each page's dictionary and the page's geometry, as last read under the lock in the
+// number of each page's dictionary, the page's geometry and what the window reads of its dictionary
+// (rotation, boxes), as last read under the lock in the
 // document's current generation. The document notes entries under its lock; a change to its pages
 // (their order, their object numbers, their boxes or rotation) holds a Closed from before its first
 // step to its end, which forgets every entry and keeps the directory from noting or answering
 // meanwhile, so that nobody is handed the page that used to stand at a number. A reader without the
 // lock uses an entry while holding the directory, so no such change begins meanwhile.
 
+#include "engine/mupdf/MuPageFacts.h"
 #include "engine/mupdf/MuPdf.h"
 #include <functional>
 #include <mutex>
@@ -19,6 +21,7 @@ public:
         int objectNumber = 0; // 0: not known
         fz_matrix pageToFz{};
         fz_rect bounds{};
+        MuPageFacts facts{};
     };
 
     // Under the document lock.

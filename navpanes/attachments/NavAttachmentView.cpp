@@ -8,6 +8,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAttachments.h"
+#include "engine/PdfDocument.h"
 #include "navpanes/attachments/AttachmentDescDlg.h"
 #include "navpanes/attachments/AttachmentFiles.h"
 #include "platform/ExternalOpener.h"
@@ -119,6 +120,8 @@ void CBrxEdt_NavAttachmentView::Reload()
 
 void CBrxEdt_NavAttachmentView::Rebuild()
 {
+    // After the pane's opening or a change (the user's): the recordings give the document back.
+    const RecordingsCalledOff off(EngineDocument());
     IPdfEngineAttachmentMgr* m = m_editor.Manager();
     const int selectedId =
         m && m_selected >= 0 && m_selected < int(m_rows.size()) ? m->GetId(m_rows[size_t(m_selected)].index) : 0;
@@ -342,10 +345,16 @@ void CBrxEdt_NavAttachmentView::OpenAttachment()
     if (!m || m_selected < 0)
         return;
     const int index = m_rows[size_t(m_selected)].index;
-    const QString name = m->GetName(index);
-    const QString safe = SafeAttachmentName(name);
+    QString name;
     QByteArray bytes;
-    if (!m->GetData(index, &bytes)) {
+    bool read = false;
+    {
+        const RecordingsCalledOff off(EngineDocument());
+        name = m->GetName(index);
+        read = m->GetData(index, &bytes);
+    }
+    const QString safe = SafeAttachmentName(name);
+    if (!read) {
         Message(IDS_ATTACH_UNREADABLE, safe, {}, MB_ICONWARNING);
         return;
     }
@@ -372,12 +381,24 @@ void CBrxEdt_NavAttachmentView::OpenAttachment()
     OpenFileExternally(path);
 }
 
+IPdfEngineDocument* CBrxEdt_NavAttachmentView::EngineDocument() const
+{
+    return m_doc ? m_doc->GetEngineDocument() : nullptr;
+}
+
+QString CBrxEdt_NavAttachmentView::AttachmentName(int index)
+{
+    IPdfEngineAttachmentMgr* m = m_editor.Manager();
+    const RecordingsCalledOff off(EngineDocument());
+    return m ? m->GetName(index) : QString();
+}
+
 void CBrxEdt_NavAttachmentView::SaveAttachmentAs()
 {
     IPdfEngineAttachmentMgr* m = m_editor.Manager();
     if (!m || m_selected < 0)
         return;
-    const QString safe = SafeAttachmentName(m->GetName(m_rows[size_t(m_selected)].index));
+    const QString safe = SafeAttachmentName(AttachmentName(m_rows[size_t(m_selected)].index));
     QFileDialog dialog(this, QString(), safe, DialogFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -391,9 +412,14 @@ bool CBrxEdt_NavAttachmentView::WriteAttachmentTo(const QString& path)
     if (!m || m_selected < 0)
         return false;
     const int index = m_rows[size_t(m_selected)].index;
-    const QString safe = SafeAttachmentName(m->GetName(index));
     QByteArray bytes;
-    if (!m->GetData(index, &bytes)) {
+    bool read = false;
+    {
+        const RecordingsCalledOff off(EngineDocument());
+        read = m->GetData(index, &bytes);
+    }
+    const QString safe = SafeAttachmentName(AttachmentName(index));
+    if (!read) {
         Message(IDS_ATTACH_UNREADABLE, safe, {}, MB_ICONWARNING);
         return false;
     }
@@ -415,7 +441,10 @@ void CBrxEdt_NavAttachmentView::EditDescription()
     CRect anchor = RowRect(m_selected);
     ClientToScreen(&anchor);
     dlg.m_rcAnchor = anchor;
-    dlg.m_strDescription = m->GetDescription(index);
+    {
+        const RecordingsCalledOff off(EngineDocument());
+        dlg.m_strDescription = m->GetDescription(index);
+    }
     // An emptied text keeps the description as it was.
     if (dlg.DoModal() == IDOK && !dlg.m_strDescription.isEmpty())
         m_editor.SetDescription(index, dlg.m_strDescription);

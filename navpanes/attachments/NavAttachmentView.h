@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class IPdfEngineDocument;
 class CBrxEdt_PDFView;
 class IDocServices;
 
@@ -69,6 +70,9 @@ private:
         int page = -1;
     };
     void Rebuild();
+    // The document the pane reads; each read is a user's action, made with its recordings called off.
+    IPdfEngineDocument* EngineDocument() const;
+    QString AttachmentName(int index);
     void Layout();
     int Measure(const Row& row, int width) const;
     int RowAt(CPoint pt) const;

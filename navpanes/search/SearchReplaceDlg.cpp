@@ -188,6 +188,8 @@ void CSearchReplaceDlg::Step(int direction)
     const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (!engine || !m_pageView || text.isEmpty())
         return;
+    // A press of Find: the pages' text is read with the views' recordings called off.
+    const RecordingsCalledOff off(engine);
     const int flags = SearchFlags();
     const int current = m_pageView->GetCurrentPage();
     // Another text, other options, or the user went elsewhere in this document: start from the

@@ -95,6 +95,7 @@ void CParaReplaceUndo::Apply(bool redo)
 
 bool CTextReplacer::IsHitEditable(int page, const PdfRectF& firstRect) const
 {
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     auto engine = EnginePage(m_doc, page);
     auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt((firstRect.left + firstRect.right) / 2,
@@ -132,6 +133,7 @@ template <class Pick> int CTextReplacer::ReplaceInParagraph(int page, unsigned i
 
 int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect)
 {
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     auto engine = EnginePage(m_doc, page);
     auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     const PdfPointF centre{(firstRect.left + firstRect.right) / 2, (firstRect.bottom + firstRect.top) / 2};
@@ -198,6 +200,7 @@ TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGa
 {
     TextReplaceCount count;
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    const RecordingsCalledOff off(engine);
     if (!engine || m_replacement.isEmpty())
         return count;
     CUndoManager* undo = m_doc->GetUndoManager();

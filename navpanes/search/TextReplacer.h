@@ -45,6 +45,8 @@ struct TextReplaceCount {
     int skipped = 0; // hits left alone: in text that cannot be edited, or not writable in its font
 };
 
+// Each call is a user's action: the document's recordings are called off while it reads and
+// changes the pages.
 class CTextReplacer {
 public:
     CTextReplacer(IDocServices* doc, const QString& text, int flags, const QString& replacement)

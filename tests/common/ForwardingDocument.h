@@ -56,6 +56,8 @@ public:
     int IsDirty() const override { return doc_->IsDirty(); }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
+    int TryHold() override { return doc_->TryHold(); }
+    void ReleaseHold() override { doc_->ReleaseHold(); }
 
 protected:
     IPdfEngineDocument* Inner() const { return doc_; }

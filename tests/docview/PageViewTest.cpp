@@ -11,6 +11,7 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfEngine.h"
+#include "frame/ToolPaneTable.h"
 #include "platform/ScrollBarCodes.h"
 
 #include <QFileInfo>
@@ -391,6 +392,40 @@ TEST_F(PageView, WorksWithoutNotePopupsInstalled)
     host->OnDocumentReloaded();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->GetPageCount(), 3);
+}
+
+// The window's update pass while the view's workers record heavy pages: the idle pass over the
+// windows and the update handler of every tool pane button, routed through the document's window
+// as the frame routes them, read what they need of the document beside its lock. The lock check
+// reports any that waits for a recording; the thread sanitizer's run takes this case for races
+// between those reads and the recordings.
+TEST_F(PageView, TheUpdatePassReadsBesideTheRecordings)
+{
+    OpenWindow(QStringLiteral(VOREL_FIXTURES_DIR "/driver/heavy-forms.pdf"));
+    view->SetZoomMode(kViewerZoomCustom, 0.15f); // several heavy pages in view, recorded at once
+    std::vector<UINT> commands;
+    auto take = [&](std::span<const ToolPaneButtonRecord> buttons) {
+        for (const ToolPaneButtonRecord& b : buttons)
+            if (b.commandId != ID_TOOL_SEPARATOR && b.commandId > 0)
+                commands.push_back(UINT(b.commandId));
+    };
+    take(ToolPaneLeftGroup());
+    take(ToolPaneSearchGroup());
+    for (const ToolPaneCategory& category : ToolPaneCategories())
+        take(category.page);
+    ASSERT_FALSE(commands.empty());
+    int passes = 0;
+    EXPECT_TRUE(vtest::WaitUntil([&] {
+        app.RunIdleUpdate();
+        for (UINT id : commands) {
+            CCmdUI ui(id);
+            host->OnCmdMsg(id, &ui);
+        }
+        ++passes;
+        return view->IsRenderComplete();
+    }));
+    EXPECT_GT(passes, 0);
+    EXPECT_EQ(view->GetPageCount(), 10);
 }
 
 } // namespace

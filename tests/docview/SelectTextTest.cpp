@@ -5,6 +5,7 @@
 #include "docview/HandTool.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/SelectTextTool.h"
+#include "engine/PdfDocument.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -12,6 +13,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWindow>
+
+#include <future>
+#include <thread>
 
 using namespace inputtest;
 
@@ -69,6 +73,34 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     EXPECT_EQ(Range(1), std::make_pair(0, 4));
     SendCommand(host.get(), ID_HAND_TOOL);
     EXPECT_EQ(Range(1), std::make_pair(-1, -1));
+}
+
+// A hover takes a page's text only when that waits for nobody: while another thread holds the
+// document the hand tool's hover finds no text, at once; once the document is free the next hover
+// reads it and finds the word under the pointer.
+TEST_F(SelectText, AHoverReadsThePagesTextOnlyWhenNobodyHoldsTheDocument)
+{
+    Open({{QStringLiteral("Words to hover over")}});
+    CBrxEdtPage* page = view->GetPage(0);
+    const QPoint over = CharPoint(0, IndexOf(0, QStringLiteral("hover")) + 1);
+    const CPoint at(over.x(), over.y());
+    page->ReloadTextPage(); // read again when next asked for
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        const DocumentHeldIfFree hold(engine);
+        EXPECT_TRUE(hold);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_EQ(page->GetTextPageIfReady(), nullptr);
+    EXPECT_FALSE(CHandTool::IsOverText(page, at, true));
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(CHandTool::IsOverText(page, at, true));
+    ASSERT_NE(page->GetTextPageIfReady(), nullptr);
+    EXPECT_EQ(page->GetTextPageIfReady(), page->GetTextPage()); // read once
 }
 
 TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)

@@ -123,15 +123,10 @@ void ScriptRunner::FeedWatchdog()
 namespace {
 
 // A step during which the window thread asked for a document a recording held fails with the
-// check's reports (engine/LockCheck.h), whatever else it saw.
-// Only the scripts that walk a road over pages being recorded fail on them (their ctest sets
-// VOREL_DRIVE_LOCK_CHECK=fail): the other roads still meet reads under the lock that are not mended
-// (typing, annotations, selections), whose reports stand in the run's error stream.
+// check's reports (engine/LockCheck.h), whatever else it saw: in every script, as the window is
+// never to wait for a page being recorded whatever the user does.
 Result WithLockReports(const Result& r)
 {
-    static const bool failing = qgetenv("VOREL_DRIVE_LOCK_CHECK") == "fail";
-    if (!failing)
-        return r; // each report was written to the error stream as it was made
     const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
     if (reports.empty() || r.status == Status::Again)
         return r;

@@ -3,6 +3,7 @@
 // thread asking for a document that a recording holds, not called off.
 
 #include "engine/LockCheck.h"
+#include "engine/PdfPageOrganizer.h"
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuPage.h"
 #include "tests/common/TestSupport.h"
@@ -36,6 +37,20 @@ protected:
     {
         auto* engine = dynamic_cast<MuPage*>(page.get());
         return engine && (!engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false));
+    }
+    // Runs `read` on this (the window's) thread while the recording holds the document; should the
+    // read wait for it after all, the recording is stopped once the check reported the read.
+    template <class Read> void ReadWhileRecording(Read read)
+    {
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            vtest::WaitUntil([&] { return done || !vorel::lockcheck::Reports().empty(); });
+            if (!done)
+                stop = 1;
+        });
+        read();
+        done = true;
+        stopper.join();
     }
     std::shared_ptr<PdfDisplayList> EndRecording()
     {
@@ -118,6 +133,51 @@ TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReporte
     result = std::move(again);
     StartRecording();
     EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
+    EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// The window's read for a paint or a hover holds the document only when nobody else does: while a
+// recording holds it the read is refused at once, no report; otherwise the window's engine calls go
+// ahead under the hold and no worker takes the document meanwhile.
+TEST_F(RecordingCallOffTest, HeldIfFreeRefusesAtOnceWhileARecordingHoldsTheDocument)
+{
+    StartRecording();
+    ReadWhileRecording([&] { EXPECT_FALSE(DocumentHeldIfFree(doc.get())); });
+    EXPECT_FALSE(EndRecording());
+    {
+        const DocumentHeldIfFree held(doc.get());
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(doc->SetInfo("Title", "Held"));
+        EXPECT_TRUE(std::async(std::launch::async, [&] { return Held(); }).get());
+    }
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return Held(); }).get());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// After a change to the pages, a page handed out while a recording holds the document knows its
+// rotation and boxes beside the lock (as the views' layout last read them): a dialog reading the
+// page's media box waits for no recording.
+TEST_F(RecordingCallOffTest, APageHandedOutWhileARecordingHoldsTheDocumentKnowsItsBoxes)
+{
+    {
+        const RecordingsCalledOff off(doc.get());
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
+    }
+    float width = 0, height = 0;
+    ASSERT_EQ(doc->GetPageSizes(1, &width, &height), 1); // the views' layout
+    EXPECT_FLOAT_EQ(width, 300);
+    StartRecording();
+    ReadWhileRecording([&] {
+        Ptr<IPdfEnginePage> handed(doc->GetPage(0));
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(handed->GetRotation(), 1);
+        const PdfRectF media = handed->GetMediaBox();
+        EXPECT_FLOAT_EQ(media.right - media.left, 200);
+        EXPECT_FLOAT_EQ(media.top - media.bottom, 300);
+        EXPECT_FLOAT_EQ(handed->GetCropBox().top, 300);
+    });
     EXPECT_FALSE(EndRecording());
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }

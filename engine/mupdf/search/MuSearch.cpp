@@ -150,6 +150,9 @@ MuSearch::MuSearch(MuDocument& doc, const PdfSearchRequest& request, bool commen
 void MuSearch::Start(const PdfSearchRequest& request)
 {
     {
+        // Started by the user on the window's thread: the views' recordings give the document back
+        // for the moment it takes to learn which file the threads may read.
+        const RecordingsHeldOff off(&m_doc.Mutex());
         DocLock lock(m_doc.Mutex());
         pdf_document* pdf = m_doc.Pdf();
         fz_context* ctx = mu::Ctx();
