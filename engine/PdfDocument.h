@@ -131,6 +131,13 @@ public:
     virtual void CallOffRecordings() = 0;
     virtual void ResumeRecordings() = 0;
 
+    // Takes the document for the calling thread only when nobody holds it, without waiting: what
+    // the window reads while the pointer moves (a hover must neither wait for a recording nor call
+    // it off). While held, the thread's engine calls on this document never wait. Hold a
+    // DocumentHeldIfFree.
+    virtual bool TryHold() = 0;
+    virtual void EndHold() = 0;
+
 protected:
     virtual ~IPdfEngineDocument() = default;
     friend void PDSDK_ReleaseDocument(IPdfEngineDocument*);
@@ -151,6 +158,24 @@ public:
     }
     RecordingsCalledOff(const RecordingsCalledOff&) = delete;
     RecordingsCalledOff& operator=(const RecordingsCalledOff&) = delete;
+
+private:
+    IPdfEngineDocument* m_doc;
+};
+
+// The document held for as long as this lives when it was free; false (and nothing held) when
+// another thread, a page's recording for one, holds it now, or for null.
+class DocumentHeldIfFree {
+public:
+    explicit DocumentHeldIfFree(IPdfEngineDocument* doc) : m_doc(doc && doc->TryHold() ? doc : nullptr) {}
+    ~DocumentHeldIfFree()
+    {
+        if (m_doc)
+            m_doc->EndHold();
+    }
+    DocumentHeldIfFree(const DocumentHeldIfFree&) = delete;
+    DocumentHeldIfFree& operator=(const DocumentHeldIfFree&) = delete;
+    explicit operator bool() const { return m_doc != nullptr; }
 
 private:
     IPdfEngineDocument* m_doc;

@@ -71,6 +71,8 @@ public:
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
     void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
+    bool TryHold() override { return m_mutex.try_lock(); }
+    void EndHold() override { m_mutex.unlock(); }
     void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
 
     // For the wrappers of this folder.

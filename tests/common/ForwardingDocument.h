@@ -55,6 +55,8 @@ public:
     int SetInfo(const char* key, const QString& value) override { return doc_->SetInfo(key, value); }
     int IsDirty() const override { return doc_->IsDirty(); }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
+    bool TryHold() override { return doc_->TryHold(); }
+    void EndHold() override { doc_->EndHold(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
 
 protected:

@@ -3,6 +3,7 @@
 // thread asking for a document that a recording holds, not called off.
 
 #include "engine/LockCheck.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuPage.h"
 #include "tests/common/TestSupport.h"
@@ -119,6 +120,30 @@ TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReporte
     StartRecording();
     EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
     EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// What the window reads for a hover or a paint takes the document only when nobody holds it:
+// while a recording does, the hold is refused at once (no report, the recording goes on); once it
+// ended, the hold is had and keeps other threads out, and the document is free again after it.
+TEST_F(RecordingCallOffTest, AHoldIfFreeIsRefusedWhileARecordingHoldsTheDocument)
+{
+    StartRecording();
+    {
+        const DocumentHeldIfFree held(doc.get());
+        EXPECT_FALSE(held);
+    }
+    EXPECT_TRUE(Held()) << "the refused hold ended the recording";
+    EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vtest::WaitUntil([&] { return !Held(); }));
+    {
+        const DocumentHeldIfFree held(doc.get());
+        ASSERT_TRUE(held);
+        std::future<bool> other = std::async(std::launch::async, [this] { return !Held(); });
+        EXPECT_FALSE(other.get()) << "another thread took the document while it was held";
+    }
+    EXPECT_FALSE(Held());
+    EXPECT_FALSE(DocumentHeldIfFree(nullptr));
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 
