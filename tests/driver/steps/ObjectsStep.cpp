@@ -3,6 +3,7 @@
 // form; "!" after the kind marks an object that cannot be edited), and compares the list, joined
 // with "; ", with the expected text when given (bounds rounded to whole points).
 #include "engine/EngineHandles.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPageObject.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
@@ -40,6 +41,8 @@ VOREL_DRIVER_STEP("objects", "objects <page> [expected]", [](drive::Context& ctx
         return drive::Result::Fail("no active document");
     if (int(page) > engine->GetPageCount())
         return drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(engine->GetPageCount()));
+    // Read as a click on the page reads its objects: with its recordings called off.
+    const RecordingsCalledOff off(engine);
     EngineRef<IPdfEnginePage> p(engine->GetPage(int(page) - 1));
     QStringList lines;
     for (int i = 0; p && i < p->GetObjectCount(); ++i) {
