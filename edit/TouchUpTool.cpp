@@ -755,6 +755,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     const PdfPointF total{now.x - m_drag.press.x, now.y - m_drag.press.y};
     if (m_drag.corner >= 0) {
         ResizeTo(total);
+        RefreshObjectFrames();
         Repaint(dp);
         return 1;
     }
@@ -762,6 +763,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     for (const Moving& m : m_drag.objects)
         m.object->Translate(dx, dy);
     m_drag.applied = total;
+    RefreshObjectFrames();
     Repaint(dp);
     return 1;
 }
@@ -1123,8 +1125,10 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     // then reaches OnChar; a Ctrl combination, one of the program's commands; and Esc when there
     // was nothing to drop, so that the view still leaves full screen.
     const RecordingsCalledOff off(KeyedDocument());
-    if (OnToolKey(key, flags))
+    if (OnToolKey(key, flags)) {
+        RefreshObjectFrames();
         return 1;
+    }
     if (!(flags & MK_CONTROL) && (TypesCharacter(key) || key == VK_SPACE || key == VK_RETURN || key == VK_BACK) &&
         ExplainTypingOnObject())
         return 1;
@@ -1309,7 +1313,7 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
     std::optional<DocumentHeldIfFree> held;
     std::map<const IPdfEnginePageObject*, ShownObject> shown;
     auto frameOf = [&](IPdfEnginePageObject* object, CBrxEdtPage* p) {
-        const ShownObject* f = FrameOf(object, p, held);
+        const ShownObject* f = FrameOf(object, p, &held);
         if (f)
             shown[object] = *f;
         return f;
@@ -1369,16 +1373,16 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
 }
 
 const CTouchUpTool::ShownObject* CTouchUpTool::FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,
-                                                       std::optional<DocumentHeldIfFree>& held)
+                                                       std::optional<DocumentHeldIfFree>* held)
 {
     IPdfEnginePage* engine = page->GetEnginePage();
     const unsigned edition = engine->GetContentEdition();
     auto it = m_objectFrames.known.find(object);
     if (it != m_objectFrames.known.end() && it->second.edition == edition)
         return &it->second;
-    if (!held)
-        held.emplace(engine->GetDocument());
-    if (!*held) {
+    if (held && !*held)
+        held->emplace(engine->GetDocument());
+    if (held && !**held) {
         m_objectFrames.stale = true;
         m_lookAgain->Soon();
         return it != m_objectFrames.known.end() ? &it->second : nullptr;
@@ -1391,6 +1395,18 @@ const CTouchUpTool::ShownObject* CTouchUpTool::FrameOf(IPdfEnginePageObject* obj
         f.bounds = object->GetBounds();
     }
     return &(m_objectFrames.known[object] = f);
+}
+
+void CTouchUpTool::RefreshObjectFrames()
+{
+    CBrxEdtPage* page = SelectionPage();
+    if (!page || !page->GetEnginePage())
+        return;
+    const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
+    for (IPdfEnginePageObject* o : SelectedObjects(page))
+        FrameOf(o, page, nullptr);
+    if (m_crop.image && CropPage() == page)
+        FrameOf(m_crop.image, page, nullptr);
 }
 
 void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) const

@@ -187,9 +187,13 @@ private:
         std::map<const IPdfEnginePageObject*, ShownObject> known;
         bool stale = false;
     } m_objectFrames;
-    // Null when the object is not known and the document is held.
+    // Null when the object is not known and the document is held. `held` null: read at once (the
+    // caller has the recordings called off).
     const ShownObject* FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,
-                               std::optional<DocumentHeldIfFree>& held);
+                               std::optional<DocumentHeldIfFree>* held);
+    // Reads the selected objects' frames again after a change by the user's hand (a drag, a key),
+    // with the page's recordings called off, so that the paint finds them read.
+    void RefreshObjectFrames();
     // The hover and the frames again after the document was found held.
     void OnLookAgain();
     IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
