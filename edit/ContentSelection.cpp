@@ -6,9 +6,11 @@
 #include "app/interfaces/SelItem.h"
 #include "docview/PDFViewSite.h"
 #include "docview/SolidFill.h"
+#include "edit/LookAgain.h"
 #include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/ParaEditSession.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
@@ -18,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -60,6 +63,24 @@ CRect ObjectViewRect(const IPdfEngineMatrix& display, PdfRectF b)
     return r;
 }
 
+// An object's box as the four corners of its bounds, in page points.
+CContentSelection::Box ObjectBox(const PdfRectF& b)
+{
+    CContentSelection::Box box;
+    box.present = true;
+    box.corners[0] = {b.left, b.bottom};
+    box.corners[1] = {b.right, b.bottom};
+    box.corners[2] = {b.right, b.top};
+    box.corners[3] = {b.left, b.top};
+    return box;
+}
+
+CRect BoxRect(const IPdfEngineMatrix& display, const PdfPointF corners[4], bool paragraph)
+{
+    return paragraph ? ViewRect(display, corners)
+                     : ObjectViewRect(display, PdfRectF{corners[0].x, corners[0].y, corners[2].x, corners[2].y});
+}
+
 // Page points to view pixels for `page` as it is shown now.
 EngineRef<IPdfEngineMatrix> DisplayMatrix(CBrxEdtPage* page)
 {
@@ -84,6 +105,16 @@ bool Inside(const CRect& band, const CRect& r)
 
 } // namespace
 
+CContentSelection::CContentSelection(std::shared_ptr<CParaEditSession> session)
+    : m_session(std::move(session)), m_lookAgain(std::make_unique<CLookAgain>([this] {
+          if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
+              site->Invalidate();
+      }))
+{
+}
+
+CContentSelection::~CContentSelection() = default;
+
 CBrxEdtPage* CContentSelection::Page() const
 {
     CBrxEdtPage* page = m_doc && m_handle ? m_doc->FindPageByEnginePage(m_handle) : nullptr;
@@ -95,7 +126,8 @@ bool CContentSelection::IsOn(CBrxEdtPage* page) const { return page && !m_entrie
 void CContentSelection::Repaint() const
 {
     // Every change to the list comes through here.
-    m_frames.valid = false;
+    m_frames.paragraphsValid = false;
+    m_frames.objectsValid = false;
     if (IPDFViewSite* site = Page() ? GetViewSite(Page()) : nullptr)
         site->Invalidate();
 }
@@ -165,7 +197,7 @@ bool CContentSelection::ToggleAt(CBrxEdtPage* page, CPoint pt)
         m_entries.erase(at);
     else
         m_entries.push_back(entry);
-    Repaint();
+    Changed(page);
     return true;
 }
 
@@ -192,12 +224,14 @@ bool CContentSelection::AddInside(CBrxEdtPage* page, const CRect& band)
             inside.push_back(ObjectEntry(o));
     }
     const bool added = AddAll(inside);
-    Repaint();
+    Changed(page);
     return added;
 }
 
 bool CContentSelection::SelectAll(CBrxEdtPage* page)
 {
+    // The user's command reads the whole page: its recordings are called off, not waited for.
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     Clear();
     m_doc = nullptr;
     m_handle = nullptr;
@@ -211,79 +245,138 @@ bool CContentSelection::SelectAll(CBrxEdtPage* page)
     for (int i = 0; i < engine->GetObjectCount(); ++i)
         if (IPdfEnginePageObject* o = engine->GetObject(i); Selectable(o))
             m_entries.push_back(ObjectEntry(o));
-    Repaint();
+    Changed(page);
     return !m_entries.empty();
 }
 
 CRect CContentSelection::EntryRect(CBrxEdtPage* page, const Entry& entry) const
 {
     const EngineRef<IPdfEngineMatrix> display = DisplayMatrix(page);
-    return display ? EntryRect(page, *display, entry) : CRect();
+    const Box box = display ? EntryBox(page, entry) : Box();
+    return box.present ? BoxRect(*display, box.corners, entry.kind == kParagraph) : CRect();
 }
 
-CRect CContentSelection::EntryRect(CBrxEdtPage* page, const IPdfEngineMatrix& display, const Entry& entry) const
+CContentSelection::Box CContentSelection::EntryBox(CBrxEdtPage* page, const Entry& entry) const
 {
+    Box box;
     if (entry.kind == kParagraph) {
         // Read again when a save or another page took the session's reading away.
         IPdfEngineStructAnalyser* analyser = m_session->AnalyserOn(page);
         IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(entry.paragraph) : nullptr;
-        if (!para)
-            return CRect();
-        PdfPointF box[4];
-        para->GetBounds(box);
-        return ViewRect(display, box);
+        if (para) {
+            para->GetBounds(box.corners);
+            box.present = true;
+        }
+        return box;
     }
-    if (page->GetEnginePage()->GetObjectIndex(entry.object) < 0)
-        return CRect();
-    return ObjectViewRect(display, entry.object->GetBounds());
+    if (page->GetEnginePage()->GetObjectIndex(entry.object) >= 0)
+        box = ObjectBox(entry.object->GetBounds());
+    return box;
 }
 
-const std::vector<CRect>& CContentSelection::FramesOn(CBrxEdtPage* page) const
+bool CContentSelection::ObjectsRead(CBrxEdtPage* page) const
+{
+    const Frames& f = m_frames;
+    return f.objectsValid && f.objectsEdition == page->GetEnginePage()->GetContentEdition() &&
+           f.boxes.size() == m_entries.size();
+}
+
+void CContentSelection::ReadBoxes(CBrxEdtPage* page, bool paragraphs, bool objects) const
 {
     Frames& f = m_frames;
+    IPdfEnginePage* engine = page->GetEnginePage();
+    const unsigned edition = engine->GetContentEdition();
+    if (f.boxes.size() != m_entries.size()) {
+        f.boxes.assign(m_entries.size(), Box());
+        f.paragraphsValid = f.objectsValid = false;
+        f.rectsValid = false;
+    }
+    const bool anyParagraph =
+        std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == kParagraph; });
+    if (paragraphs) {
+        const void* reading = anyParagraph ? static_cast<const void*>(m_session->AnalyserOn(page)) : nullptr;
+        if (!f.paragraphsValid || f.paragraphsEdition != edition || f.paragraphs != reading) {
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                if (m_entries[i].kind == kParagraph)
+                    f.boxes[i] = EntryBox(page, m_entries[i]);
+            f.paragraphsValid = true;
+            f.paragraphsEdition = edition;
+            f.paragraphs = reading;
+            f.rectsValid = false;
+        }
+    }
+    if (objects && !ObjectsRead(page)) {
+        // The objects' bounds in one call: a lookup each would take the document thousands of times.
+        std::vector<IPdfEnginePageObject*> list;
+        for (const Entry& e : m_entries)
+            if (e.kind != kParagraph)
+                list.push_back(e.object);
+        std::vector<PdfRectF> bounds(list.size());
+        std::unique_ptr<bool[]> present(new bool[list.size() + 1]);
+        engine->GetObjectBounds(list.data(), int(list.size()), bounds.data(), present.get());
+        size_t k = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].kind != kParagraph) {
+                f.boxes[i] = present[k] ? ObjectBox(bounds[k]) : Box();
+                ++k;
+            }
+        f.objectsValid = true;
+        f.objectsEdition = edition;
+        f.rectsValid = false;
+    }
+}
+
+const std::vector<CRect>& CContentSelection::FramesOn(CBrxEdtPage* page, bool forPaint) const
+{
+    Frames& f = m_frames;
+    std::optional<DocumentHeldIfFree> held;
+    bool objects = true;
+    if (forPaint && !ObjectsRead(page)) {
+        held.emplace(page->GetEnginePage()->GetDocument());
+        objects = bool(*held);
+        if (!objects)
+            m_lookAgain->Soon(); // drawn from the boxes last read
+    }
+    ReadBoxes(page, true, objects);
     const EngineRef<IPdfEngineMatrix> display = DisplayMatrix(page);
     float m[6] = {};
     if (display)
         display->GetValues(&m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
-    const bool paragraphs =
-        std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.kind == kParagraph; });
-    const void* reading = paragraphs ? static_cast<const void*>(m_session->AnalyserOn(page)) : nullptr;
-    const unsigned edition = page->GetEnginePage()->GetContentEdition();
-    if (f.valid && f.edition == edition && f.paragraphs == reading && std::equal(m, m + 6, f.matrix) &&
-        f.rects.size() == m_entries.size())
-        return f.rects;
-    // The objects' bounds in one call: a lookup each would take the document thousands of times.
-    std::vector<IPdfEnginePageObject*> objects;
-    for (const Entry& e : m_entries)
-        if (e.kind != kParagraph)
-            objects.push_back(e.object);
-    std::vector<PdfRectF> bounds(objects.size());
-    std::unique_ptr<bool[]> present(new bool[objects.size() + 1]);
-    page->GetEnginePage()->GetObjectBounds(objects.data(), int(objects.size()), bounds.data(), present.get());
-    f.rects.clear();
-    f.rects.reserve(m_entries.size());
-    size_t k = 0;
-    for (const Entry& e : m_entries) {
-        if (!display)
-            f.rects.push_back(CRect());
-        else if (e.kind == kParagraph)
-            f.rects.push_back(EntryRect(page, *display, e));
-        else
-            f.rects.push_back(present[k] ? ObjectViewRect(*display, bounds[k]) : CRect());
-        k += e.kind != kParagraph;
+    if (!f.rectsValid || !std::equal(m, m + 6, f.matrix) || f.rects.size() != m_entries.size()) {
+        f.rects.assign(m_entries.size(), CRect());
+        for (size_t i = 0; display && i < m_entries.size(); ++i)
+            if (f.boxes[i].present)
+                f.rects[i] = BoxRect(*display, f.boxes[i].corners, m_entries[i].kind == kParagraph);
+        f.rectsValid = display != nullptr;
+        std::copy(m, m + 6, f.matrix);
     }
-    f.valid = display != nullptr;
-    f.edition = edition;
-    f.paragraphs = reading;
-    std::copy(m, m + 6, f.matrix);
     return f.rects;
+}
+
+void CContentSelection::Changed(CBrxEdtPage* page) const
+{
+    Repaint();
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    if (!engine || m_entries.empty() || !IsOn(page))
+        return;
+    const RecordingsCalledOff off(engine->GetDocument());
+    ReadBoxes(page, true, true);
+}
+
+void CContentSelection::PagesChanged(IDocServices* doc, const std::vector<int>& pages)
+{
+    CBrxEdtPage* page = doc == m_doc ? Page() : nullptr;
+    if (!page || m_entries.empty() || std::find(pages.begin(), pages.end(), page->GetPageIndex()) == pages.end())
+        return;
+    const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
+    ReadBoxes(page, false, true);
 }
 
 const CContentSelection::Entry* CContentSelection::EntryAt(CBrxEdtPage* page, CPoint pt) const
 {
     if (!IsOn(page))
         return nullptr;
-    const std::vector<CRect>& frames = FramesOn(page);
+    const std::vector<CRect>& frames = FramesOn(page, false);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         CRect r = frames[i];
         if (r.IsRectEmpty())
@@ -314,7 +407,7 @@ bool CContentSelection::Move(float dx, float dy)
         any |= m_session->MoveParagraphs(page, paragraphs, dx, dy) > 0;
         return any;
     });
-    Repaint();
+    Changed(page);
     return moved;
 }
 
@@ -360,7 +453,7 @@ void CContentSelection::Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset
     const QRgb blue = qRgb(0x1E, 0x6F, 0xD9), white = qRgb(0xFF, 0xFF, 0xFF);
     const QRect clip = painter->hasClipping() ? painter->clipBoundingRect().toAlignedRect() : QRect();
     CSolidFiller filler(*painter);
-    for (CRect r : FramesOn(page)) {
+    for (CRect r : FramesOn(page, true)) {
         if (r.IsRectEmpty())
             continue;
         r.OffsetRect(offset.x, offset.y);

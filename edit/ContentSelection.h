@@ -11,6 +11,7 @@
 #include <vector>
 
 class CBrxEdtPage;
+class CLookAgain;
 class CParaEditSession;
 class IDocServices;
 class IPdfEnginePageObject;
@@ -32,7 +33,14 @@ public:
         }
     };
 
-    explicit CContentSelection(std::shared_ptr<CParaEditSession> session) : m_session(std::move(session)) {}
+    // Where an entry stands on its page: a paragraph's four corners, an object's bounds as four.
+    struct Box {
+        bool present = false;
+        PdfPointF corners[4] = {}; // page points
+    };
+
+    explicit CContentSelection(std::shared_ptr<CParaEditSession> session);
+    ~CContentSelection();
 
     bool IsEmpty() const { return m_entries.empty(); }
     int Count() const { return int(m_entries.size()); }
@@ -48,6 +56,10 @@ public:
     void Clear();
     // Forgets the list when it belongs to `doc` (the document is closing).
     void Forget(IDocServices* doc);
+
+    // The page changed (an undo, a redo): the objects' boxes are read again at once, while the
+    // change still has the page's recordings called off. (The paragraphs are read again later.)
+    void PagesChanged(IDocServices* doc, const std::vector<int>& pages);
 
     // Ctrl+click: the paragraph, image or path under pt joins the list, or leaves it when it was in.
     bool ToggleAt(CBrxEdtPage* page, CPoint pt);
@@ -69,18 +81,32 @@ public:
     void Draw(CBrxEdtPage* page, QPainter* painter, CPoint offset) const;
 
 private:
-    // The entries' view rectangles as last worked out, kept while the page's objects, the
-    // paragraphs read and the page's place on the screen stay the same: a paint of thousands of
-    // entries then asks the engine (and waits for the document) for none of them.
+    // The entries' boxes on the page as last read, kept while the page's objects and the
+    // paragraphs read stay the same, and their view rectangles while the page's place on the
+    // screen does too: a paint of thousands of entries then asks the engine for none of them.
+    // Paragraphs' boxes need no lock once laid out; the objects' boxes do: a paint reads them only
+    // while nobody holds the document, and otherwise draws the last ones and looks again soon
+    // (CLookAgain). Every change of the page made on the window thread reads them again at once.
     struct Frames {
-        bool valid = false;
-        unsigned edition = 0;
+        bool paragraphsValid = false; // read for the entries as they are
+        unsigned paragraphsEdition = 0;
         const void* paragraphs = nullptr;
+        bool objectsValid = false;
+        unsigned objectsEdition = 0;
+        std::vector<Box> boxes; // one per entry
+        bool rectsValid = false;
         float matrix[6] = {};
         std::vector<CRect> rects; // one per entry; empty for an entry that is gone
     };
-    const std::vector<CRect>& FramesOn(CBrxEdtPage* page) const;
-    CRect EntryRect(CBrxEdtPage* page, const IPdfEngineMatrix& display, const Entry& entry) const;
+    // `forPaint`: the objects' boxes are read only if nobody holds the document. Otherwise the
+    // caller acts for the user (a click, a key) with the page's recordings called off.
+    const std::vector<CRect>& FramesOn(CBrxEdtPage* page, bool forPaint) const;
+    bool ObjectsRead(CBrxEdtPage* page) const;
+    void ReadBoxes(CBrxEdtPage* page, bool paragraphs, bool objects) const;
+    Box EntryBox(CBrxEdtPage* page, const Entry& entry) const;
+    // After the list or the page changed by the user's hand: repaints, and reads the boxes now,
+    // with the page's recordings called off, so that the paint finds them.
+    void Changed(CBrxEdtPage* page) const;
 
     // The paragraphs of `page`, the list moved onto it (emptied when it was on another page);
     // null, and the list left alone, when the page cannot be read.
@@ -94,4 +120,5 @@ private:
     PdfPageHandle m_handle = nullptr;
     std::vector<Entry> m_entries;
     mutable Frames m_frames;
+    std::unique_ptr<CLookAgain> m_lookAgain;
 };

@@ -33,6 +33,8 @@ public:
     {
         if (const auto frames = m_frames.lock())
             frames->Changed(doc, pages);
+        if (const auto content = m_content.lock())
+            content->PagesChanged(doc, pages);
     }
     void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
 

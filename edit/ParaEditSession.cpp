@@ -14,6 +14,7 @@
 #include "edit/PageObjUndo.h"
 #include "edit/ParaUndo.h"
 #include "edit/ParagraphFrames.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
@@ -126,6 +127,7 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
     if (!analyser || !analyser->Analyse(page->GetEnginePage()))
         return false;
+    paraframe::LayOutParagraphs(analyser.get());
     Leave();
     m_analyser = std::move(analyser);
     m_doc = page->GetDocServices();
@@ -176,6 +178,8 @@ void CParaEditSession::StartReading()
     const unsigned reading = ++m_readings;
     m_reading = std::async(std::launch::async, [analyser, engine, self, reading] {
         const bool read = analyser->Analyse(engine) != 0;
+        if (read)
+            paraframe::LayOutParagraphs(analyser);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, reading] {
@@ -199,6 +203,8 @@ void CParaEditSession::FinishReading()
     if (m_readQueued) {
         m_readQueued = false;
         read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        if (read)
+            paraframe::LayOutParagraphs(m_analyser.get());
     } else if (m_reading.valid()) {
         read = m_reading.get();
     } else {
@@ -380,6 +386,9 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     CBrxEdtPage* page = Page();
     if (!para || !page || !pageobj::MayModify(page))
         return false;
+    // A change of the page (a key, a format command): its recordings are called off, not waited
+    // for, until the page is written and its paragraphs laid out again.
+    const RecordingsCalledOff off(page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     CUndoManager* history = m_doc->GetUndoManager();
     // The run goes on only while its entry is still the last one done (no undo, save or other
     // change came between).
@@ -413,6 +422,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
     RefreshChangedPage(page);
+    paraframe::LayOutParagraphs(m_analyser.get());
     return true;
 }
 
@@ -669,6 +679,7 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
     RefreshChangedPage(page);
+    paraframe::LayOutParagraphs(m_analyser.get());
     return true;
 }
 

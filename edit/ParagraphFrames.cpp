@@ -150,6 +150,14 @@ IPdfEngineStructAnalyser* CPageParagraphs::Analysed(CBrxEdtPage* page)
     return nullptr;
 }
 
+void LayOutParagraphs(IPdfEngineStructAnalyser* analyser)
+{
+    PdfPointF corners[4];
+    for (int k = 0, n = analyser ? analyser->GetParagraphCount() : 0; k < n; ++k)
+        if (IPdfEngineParagraph* para = analyser->GetParagraph(k))
+            para->GetBounds(corners);
+}
+
 IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
 {
     if (IPdfEngineStructAnalyser* known = Analysed(page))
@@ -165,11 +173,7 @@ IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
         RecordingsCalledOff off(doc->GetEngineDocument());
         if (!analyser || !analyser->Analyse(engine))
             return nullptr;
-        // The paragraphs are laid out now too: a paint asks for their frames.
-        PdfPointF corners[4];
-        for (int k = 0, n = analyser->GetParagraphCount(); k < n; ++k)
-            if (IPdfEngineParagraph* para = analyser->GetParagraph(k))
-                para->GetBounds(corners);
+        LayOutParagraphs(analyser.get());
     }
     if (m_entries.size() >= kKeptPages)
         m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),

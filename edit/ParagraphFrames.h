@@ -32,6 +32,10 @@ constexpr int kBandOutside = 14; // the band reaches this far outside the frame,
 
 // The paragraph's box in view pixels, normalised; empty for a turned paragraph, which has no frame.
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para);
+// Lays out every paragraph `analyser` read (a paragraph lays itself out on first use, reading the
+// page's fonts under the document's lock): done where the page was read or changed, so that a
+// paint asking for the frames finds them laid out and never waits for the document.
+void LayOutParagraphs(IPdfEngineStructAnalyser* analyser);
 // The bounding box of the paragraph in view pixels, turned or not.
 CRect ViewBounds(CBrxEdtPage* page, IPdfEngineParagraph* para);
 void HandleRects(const CRect& frame, CRect out[kHandleCount]);

@@ -11,6 +11,7 @@
 #include "edit/AddImageTool.h"
 #include "edit/ContentSelection.h"
 #include "edit/ImageEditPane.h"
+#include "edit/LookAgain.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjSelItem.h"
 #include "edit/PageObjUndo.h"
@@ -18,6 +19,7 @@
 #include "edit/ParagraphFrames.h"
 #include "edit/TextEditPane.h"
 #include "engine/EngineXml.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "platform/DC.h"
 #include "platform/Menu.h"
@@ -99,7 +101,8 @@ float PointsPerPixel(CBrxEdtPage* page)
 
 CTouchUpTool::CTouchUpTool()
     : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para)),
-      m_frames(std::make_shared<paraframe::CPageParagraphs>())
+      m_frames(std::make_shared<paraframe::CPageParagraphs>()),
+      m_lookAgain(std::make_unique<CLookAgain>([this] { OnLookAgain(); }))
 {
     m_para->SetLeaveNotice([this] { CloseTextBar(); });
 }
@@ -267,6 +270,8 @@ void CTouchUpTool::Deactivate(IPDFTool* next)
     EndDrag(true);
     m_box = BoxDrag();
     m_hover = Hover();
+    m_hoverAgain.page = nullptr;
+    m_lookAgain->Stop();
     m_para->Leave();
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
     int index = -1;
@@ -506,6 +511,37 @@ void CTouchUpTool::EndBoxDrag(UINT flags)
     Repaint(page);
 }
 
+void CTouchUpTool::HoverAt(CBrxEdtPage* page, CPoint pt)
+{
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    const DocumentHeldIfFree held(engine ? engine->GetDocument() : nullptr);
+    if (engine && !held) {
+        m_hoverAgain.page = engine->GetHandle();
+        m_hoverAgain.pt = pt;
+        m_lookAgain->Soon();
+        return;
+    }
+    m_hoverAgain.page = nullptr;
+    UpdateHover(page, pt);
+    ShowCursorFor(page, pt);
+}
+
+void CTouchUpTool::OnLookAgain()
+{
+    IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    // The frames of the selected objects, when a paint found the document held.
+    if (m_objectFrames.stale) {
+        m_objectFrames.stale = false;
+        Repaint(SelectionPage());
+        Repaint(CropPage());
+    }
+    // The hover only while the pointer still rests there: a press or a drag since has its own answer.
+    CBrxEdtPage* page = doc && m_hoverAgain.page ? doc->FindPageByEnginePage(m_hoverAgain.page) : nullptr;
+    if (!page || m_drag.page || m_box.page || m_sweep.page || m_para->IsDragging())
+        return;
+    HoverAt(page, m_hoverAgain.pt);
+}
+
 void CTouchUpTool::UpdateHover(CBrxEdtPage* page, CPoint pt)
 {
     IPdfEngineParagraph* para = page && page->GetEnginePage() ? ParagraphAt(page, pt) : nullptr;
@@ -692,8 +728,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 1;
     }
     if (!m_drag.page) {
-        UpdateHover(page, pt);
-        ShowCursorFor(page, pt);
+        HoverAt(page, pt);
         return 0;
     }
     CBrxEdtPage* dp = m_drag.page;
@@ -720,6 +755,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     const PdfPointF total{now.x - m_drag.press.x, now.y - m_drag.press.y};
     if (m_drag.corner >= 0) {
         ResizeTo(total);
+        RefreshObjectFrames();
         Repaint(dp);
         return 1;
     }
@@ -727,6 +763,7 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
     for (const Moving& m : m_drag.objects)
         m.object->Translate(dx, dy);
     m_drag.applied = total;
+    RefreshObjectFrames();
     Repaint(dp);
     return 1;
 }
@@ -1053,10 +1090,20 @@ bool CTouchUpTool::RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* obje
     }
 }
 
+IPdfEngineDocument* CTouchUpTool::KeyedDocument() const
+{
+    CBrxEdtPage* page = m_para->IsEntered()     ? m_para->Page()
+                        : !m_content->IsEmpty() ? m_content->Page()
+                                                : SelectionPage();
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    return engine ? engine->GetDocument() : nullptr;
+}
+
 int CTouchUpTool::OnChar(UINT ch, UINT flags)
 {
     if (!m_para->IsEntered() || (flags & MK_CONTROL))
         return 0;
+    const RecordingsCalledOff off(KeyedDocument());
     return m_para->OnText(std::u32string(1, char32_t(ch)));
 }
 
@@ -1077,8 +1124,11 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     // pages the view under an edit. Three kinds go on: a key that types a character, whose text
     // then reaches OnChar; a Ctrl combination, one of the program's commands; and Esc when there
     // was nothing to drop, so that the view still leaves full screen.
-    if (OnToolKey(key, flags))
+    const RecordingsCalledOff off(KeyedDocument());
+    if (OnToolKey(key, flags)) {
+        RefreshObjectFrames();
         return 1;
+    }
     if (!(flags & MK_CONTROL) && (TypesCharacter(key) || key == VK_SPACE || key == VK_RETURN || key == VK_BACK) &&
         ExplainTypingOnObject())
         return 1;
@@ -1258,6 +1308,16 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
         painter->drawRect(QRect(r.left, r.top, r.Width(), r.Height()));
         painter->restore();
     }
+    // The objects' frames are read only while nobody holds the document (a paint never waits for
+    // a page being recorded); otherwise the last ones are drawn and the page painted again soon.
+    std::optional<DocumentHeldIfFree> held;
+    std::map<const IPdfEnginePageObject*, ShownObject> shown;
+    auto frameOf = [&](IPdfEnginePageObject* object, CBrxEdtPage* p) {
+        const ShownObject* f = FrameOf(object, p, &held);
+        if (f)
+            shown[object] = *f;
+        return f;
+    };
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     for (int i = 0; i < doc->GetSelectionCount(); ++i) {
@@ -1266,9 +1326,10 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
             continue;
         auto* object = static_cast<IPdfEnginePageObject*>(item->GetObject());
         CBrxEdtPage* p = item->GetPage();
-        if (!p->GetEnginePage() || p->GetEnginePage()->GetObjectIndex(object) < 0)
+        const ShownObject* frame = p->GetEnginePage() ? frameOf(object, p) : nullptr;
+        if (!frame || !frame->present)
             continue;
-        const PdfQuadF q = object->GetQuad();
+        const PdfQuadF q = frame->quad;
         QPolygon poly;
         for (const PdfPointF& c : {q.lt, q.rt, q.rb, q.lb}) {
             const CPoint d = p->PageToDevice(c);
@@ -1282,13 +1343,19 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
         painter->setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
         painter->setBrush(Qt::white);
         CRect handles[kObjectHandles];
-        ObjectHandleRects(ObjectFrame(p, object->GetBounds()), handles);
+        ObjectHandleRects(ObjectFrame(p, frame->bounds), handles);
         for (const CRect& h : handles)
             painter->drawRect(QRect(h.left, h.top, h.Width() - 1, h.Height() - 1));
     }
-    if (m_crop.image && CropPage() && CropPage()->IsLoaded()) {
+    std::optional<ShownObject> cropped;
+    if (m_crop.image && CropPage() && CropPage()->IsLoaded() && CropPage()->GetEnginePage())
+        if (const ShownObject* f = frameOf(m_crop.image, CropPage()))
+            cropped = *f;
+    m_objectFrames.known = std::move(shown); // only the objects still selected
+    if (cropped && cropped->present) {
         const QColor crop(0, 100, 150);
-        const CRect f = CropFrame();
+        CRect f = CropPage()->PageToDevice(cropped->bounds);
+        f.NormalizeRect();
         const int L = f.left, T = f.top, R = f.right, B = f.bottom;
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setPen(QPen(crop, 1));
@@ -1303,6 +1370,43 @@ void CTouchUpTool::Draw(CBrxEdtPage* page, CDC* dc)
             painter->drawRect(QRect(m_crop.rect.left, m_crop.rect.top, m_crop.rect.Width(), m_crop.rect.Height()));
     }
     painter->restore();
+}
+
+const CTouchUpTool::ShownObject* CTouchUpTool::FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,
+                                                       std::optional<DocumentHeldIfFree>* held)
+{
+    IPdfEnginePage* engine = page->GetEnginePage();
+    const unsigned edition = engine->GetContentEdition();
+    auto it = m_objectFrames.known.find(object);
+    if (it != m_objectFrames.known.end() && it->second.edition == edition)
+        return &it->second;
+    if (held && !*held)
+        held->emplace(engine->GetDocument());
+    if (held && !**held) {
+        m_objectFrames.stale = true;
+        m_lookAgain->Soon();
+        return it != m_objectFrames.known.end() ? &it->second : nullptr;
+    }
+    ShownObject f;
+    f.edition = edition;
+    f.present = engine->GetObjectIndex(object) >= 0;
+    if (f.present) {
+        f.quad = object->GetQuad();
+        f.bounds = object->GetBounds();
+    }
+    return &(m_objectFrames.known[object] = f);
+}
+
+void CTouchUpTool::RefreshObjectFrames()
+{
+    CBrxEdtPage* page = SelectionPage();
+    if (!page || !page->GetEnginePage())
+        return;
+    const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
+    for (IPdfEnginePageObject* o : SelectedObjects(page))
+        FrameOf(o, page, nullptr);
+    if (m_crop.image && CropPage() == page)
+        FrameOf(m_crop.image, page, nullptr);
 }
 
 void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) const

@@ -10,11 +10,14 @@
 #include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
 #include "engine/EngineTypes.h"
+#include "engine/PdfDocument.h"
 #include "platform/WinTypes.h"
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 #include <vector>
 
@@ -27,9 +30,11 @@ class CMenuStates;
 class CTextEditPane;
 class CParaEditSession;
 class CPageObjModifyUndo;
+class IPdfEngineDocument;
 class IPdfEnginePageObject;
 class IPdfEngineParagraph;
 class IPdfEngineStructAnalyser;
+class CLookAgain;
 class QPainter;
 
 class CTouchUpTool : public IPDFTool, public ITextFormatSink {
@@ -132,6 +137,10 @@ private:
     // A paragraph other than the entered one lies under pt.
     bool OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     CBrxEdtPage* SelectionPage() const;
+    // The document a key works on: the entered paragraph's, the content selection's or the
+    // selected objects'; null when a key changes nothing. A key is a user's action: it calls that
+    // document's recordings off rather than wait for them (docs/ARCHITECTURE.md).
+    IPdfEngineDocument* KeyedDocument() const;
     void EndDrag(bool keep);
     void Repaint(CBrxEdtPage* page) const;
     // The pointer over objects (move), their handles and crop bars (resize).
@@ -156,6 +165,37 @@ private:
         unsigned id = 0;
     } m_hover;
     void UpdateHover(CBrxEdtPage* page, CPoint pt);
+    // The hover frame and cursor for the pointer at pt. The page's paragraphs and objects are read
+    // only while nobody holds the document: a move of the pointer neither waits for a page being
+    // recorded nor calls it off. When one holds it the cursor stays as it was and the point is
+    // looked at again shortly (m_hoverAgain).
+    void HoverAt(CBrxEdtPage* page, CPoint pt);
+    struct HoverAgain {
+        PdfPageHandle page = nullptr;
+        CPoint pt;
+    } m_hoverAgain;
+    // The outline and box of each selected object (and the one cropped) as last read for a paint,
+    // by the page's content edition; `stale` when a paint found the document held and drew the
+    // last ones.
+    struct ShownObject {
+        unsigned edition = 0;
+        bool present = false;
+        PdfQuadF quad{};
+        PdfRectF bounds{};
+    };
+    struct ObjectFrames {
+        std::map<const IPdfEnginePageObject*, ShownObject> known;
+        bool stale = false;
+    } m_objectFrames;
+    // Null when the object is not known and the document is held. `held` null: read at once (the
+    // caller has the recordings called off).
+    const ShownObject* FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,
+                               std::optional<DocumentHeldIfFree>* held);
+    // Reads the selected objects' frames again after a change by the user's hand (a drag, a key),
+    // with the page's recordings called off, so that the paint finds them read.
+    void RefreshObjectFrames();
+    // The hover and the frames again after the document was found held.
+    void OnLookAgain();
     IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
     // The same without reading a page not read yet, for a paint.
     IPdfEngineStructAnalyser* AnalysedParagraphsOf(CBrxEdtPage* page) const;
@@ -166,6 +206,7 @@ private:
     std::shared_ptr<CParaEditSession> m_para;
     std::shared_ptr<CContentSelection> m_content;
     std::shared_ptr<paraframe::CPageParagraphs> m_frames;
+    std::unique_ptr<CLookAgain> m_lookAgain;
     Drag m_drag;
     // A rubber band from a press on empty page area, or a drag of the content selection (view pixels).
     struct Sweep {

@@ -131,13 +131,14 @@ public:
     // rest of a page being recorded. The views record again afterwards. Hold a RecordingsCalledOff.
     virtual void CallOffRecordings() = 0;
     virtual void ResumeRecordings() = 0;
-    // Takes the document for the calling thread when no other thread holds it, without waiting:
-    // nonzero when taken, and this thread's engine calls on the document then wait for nobody until
-    // as many ReleaseHold. For what the window reads to paint or to follow the pointer: while a
-    // worker holds the document it keeps what it last read and asks again later. Hold a
+    // Takes the document for the calling thread's reads that must not wait (a paint, a hover, a
+    // pane's build) when that waits for no recording: no other thread holds it, or its recordings
+    // are called off (they give it back within milliseconds). Nonzero when taken; then the thread's
+    // engine calls on the document wait for nobody until as many Unhold. 0, with nothing taken,
+    // while another thread holds it: the caller shows what it kept and asks again later. Hold a
     // DocumentHeldIfFree.
-    virtual int TryHold() = 0;
-    virtual void ReleaseHold() = 0;
+    virtual int HoldIfFree() = 0;
+    virtual void Unhold() = 0;
 
 protected:
     virtual ~IPdfEngineDocument() = default;
@@ -147,15 +148,15 @@ protected:
 // The recordings of a document called off for as long as this lives (nothing for null).
 using RecordingsCalledOff = RecordingsOff<IPdfEngineDocument>;
 
-// The document held for this thread while this lives, when nobody else held it (false otherwise,
-// and for null).
+// The document held for as long as this lives when it was free (IPdfEngineDocument::HoldIfFree);
+// false, with nothing held, while another thread holds it, and for null.
 class DocumentHeldIfFree {
 public:
-    explicit DocumentHeldIfFree(IPdfEngineDocument* doc) : m_doc(doc && doc->TryHold() ? doc : nullptr) {}
+    explicit DocumentHeldIfFree(IPdfEngineDocument* doc) : m_doc(doc && doc->HoldIfFree() ? doc : nullptr) {}
     ~DocumentHeldIfFree()
     {
         if (m_doc)
-            m_doc->ReleaseHold();
+            m_doc->Unhold();
     }
     DocumentHeldIfFree(const DocumentHeldIfFree&) = delete;
     DocumentHeldIfFree& operator=(const DocumentHeldIfFree&) = delete;

@@ -6,6 +6,7 @@
 
 #include "edit/ContentSelection.h"
 #include "edit/ParaEditSession.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPageObject.h"
 #include "tests/common/RealCorpus.h"
 
@@ -43,10 +44,12 @@ protected:
         if (!vtest::HaveTool("mutool"))
             GTEST_SKIP() << "mutool is needed";
     }
-    // Images and paths the user may select on page 1.
+    // Images and paths the user may select on page 1, read as a user's command reads the page
+    // (pages may be recording meanwhile): with the recordings called off.
     int SelectableObjects()
     {
         IPdfEnginePage* page = view->GetPage(0)->GetEnginePage();
+        const RecordingsCalledOff off(page->GetDocument());
         int n = 0;
         for (int i = 0; i < page->GetObjectCount(); ++i) {
             IPdfEnginePageObject* o = page->GetObject(i);
@@ -64,15 +67,19 @@ protected:
         EXPECT_EQ(selection->Count(), paragraphs + objects);
         CRect band(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
         selection->Clear();
-        EXPECT_TRUE(selection->AddInside(page, band)); // a band round the page takes the same
-        EXPECT_EQ(selection->Count(), paragraphs + objects);
-        IPdfEnginePage* engine = page->GetEnginePage();
-        for (int i = 0; i < engine->GetObjectCount(); ++i) {
-            IPdfEnginePageObject* o = engine->GetObject(i);
-            if (!o->IsExcluded() && o->AsPath()) {
-                const CContentSelection::Entry entry{CContentSelection::kPath, 0, o};
-                EXPECT_TRUE(selection->Contains(entry));
-                EXPECT_FALSE(selection->EntryRect(page, entry).IsRectEmpty()) << "a selected path has no frame";
+        {
+            // As the release of a band reads the page: with its recordings called off.
+            IPdfEnginePage* engine = page->GetEnginePage();
+            const RecordingsCalledOff off(engine->GetDocument());
+            EXPECT_TRUE(selection->AddInside(page, band)); // a band round the page takes the same
+            EXPECT_EQ(selection->Count(), paragraphs + objects);
+            for (int i = 0; i < engine->GetObjectCount(); ++i) {
+                IPdfEnginePageObject* o = engine->GetObject(i);
+                if (!o->IsExcluded() && o->AsPath()) {
+                    const CContentSelection::Entry entry{CContentSelection::kPath, 0, o};
+                    EXPECT_TRUE(selection->Contains(entry));
+                    EXPECT_FALSE(selection->EntryRect(page, entry).IsRectEmpty()) << "a selected path has no frame";
+                }
             }
         }
         const int steps = UndoCount();

@@ -8,6 +8,8 @@
 #include "app/Language.h"
 #include "edit/ContentSelection.h"
 #include "edit/PageObjSelItem.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
 #include "platform/ScrollBarCodes.h"
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
@@ -153,6 +155,9 @@ QImage DrawnFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize 
 QImage ExpectedFrames(const CContentSelection& selection, CBrxEdtPage* page, QSize size, CPoint offset,
                       const QRegion& clip)
 {
+    // Where the entries are, read apart from what the paint kept, as a user's click reads the page
+    // (pages may be recording meanwhile): with the recordings called off.
+    const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
     return OnGrey(size, clip, [&](QPainter& p) {
         p.setPen(QPen(QColor(0x1E, 0x6F, 0xD9), 1));
         for (const CContentSelection::Entry& e : selection.Entries()) {
@@ -176,8 +181,11 @@ TEST_F(ContentSelection, FramesDrawThePixelsOfAnOutlineWithHandles)
     const std::shared_ptr<CContentSelection> selection = tool->GetContentSelection();
     ASSERT_EQ(selection->Count(), 3);
     CBrxEdtPage* page = view->GetPage(0);
-    for (const CContentSelection::Entry& e : selection->Entries())
-        ASSERT_FALSE(selection->EntryRect(page, e).IsRectEmpty());
+    {
+        const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
+        for (const CContentSelection::Entry& e : selection->Entries())
+            ASSERT_FALSE(selection->EntryRect(page, e).IsRectEmpty());
+    }
     struct Case {
         const char* name;
         CPoint offset;

@@ -8,13 +8,17 @@
 
 #include "edit/ContentSelection.h"
 #include "edit/ParagraphFrames.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfParagraph.h"
 
 #include <QPaintEvent>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace edittest;
 
@@ -339,6 +343,31 @@ TEST_F(ParagraphFrames, ThePointerShowsWhatAPressThereDoes)
         Hover(c.at);
         EXPECT_EQ(view->cursor().shape(), c.shape);
     }
+}
+
+// A move of the pointer never waits for the document: while another thread holds it (a page being
+// recorded), the cursor stays as it was; once the document is free it shows what a press there does,
+// without another move.
+TEST_F(ParagraphFrames, APointerMovedWhileTheDocumentIsHeldKeepsItsCursorUntilItIsFree)
+{
+    const CRect f = Frame("alpha");
+    Hover(At(150, 60));
+    ASSERT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    std::promise<bool> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const DocumentHeldIfFree hold(engine);
+        held.set_value(bool(hold));
+        // Let go at the latest at the hang limit: a move that waited then fails below, not hangs.
+        release.get_future().wait_for(std::chrono::milliseconds(vtest::kHangLimitMs));
+    });
+    ASSERT_TRUE(held.get_future().get());
+    Hover(QPoint(f.left + f.Width() / 3, f.top + f.Height() / 2));
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "the move waited for the document";
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(vtest::WaitUntil([&] { return view->cursor().shape() == Qt::IBeamCursor; }));
 }
 
 // A press on the first letter, right inside the box's left edge, goes to the text: a drag from

@@ -3,6 +3,7 @@
 // thread asking for a document that a recording holds, not called off.
 
 #include "engine/LockCheck.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPageOrganizer.h"
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuPage.h"
@@ -152,6 +153,7 @@ TEST_F(RecordingCallOffTest, HeldIfFreeRefusesAtOnceWhileARecordingHoldsTheDocum
         EXPECT_TRUE(std::async(std::launch::async, [&] { return Held(); }).get());
     }
     EXPECT_FALSE(std::async(std::launch::async, [&] { return Held(); }).get());
+    EXPECT_FALSE(DocumentHeldIfFree(nullptr));
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

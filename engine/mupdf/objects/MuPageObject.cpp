@@ -25,6 +25,16 @@ struct Lock {
     std::optional<DocLock> m;
 };
 
+// For a change of a page's object: the page's recordings called off first (MuDocMutex.h).
+struct ChangeLock {
+    explicit ChangeLock(MuPage* page)
+    {
+        if (page)
+            m.emplace(page->DocMutex());
+    }
+    std::optional<DocChange> m;
+};
+
 } // namespace
 
 void MuPageObject::Release()
@@ -110,7 +120,7 @@ QString MuPageObject::GetExcludedReason() const
 
 int MuPageObject::ApplyPageMatrix(const fz_matrix& m)
 {
-    Lock lock(m_page);
+    ChangeLock lock(m_page);
     mupm::Object* o = Edit();
     if (!o)
         return 0;
@@ -162,7 +172,7 @@ int MuPageObject::CopyFrom(const IPdfEnginePageObject* from)
     auto* src = dynamic_cast<const MuPageObject*>(from);
     if (!src || src == this || !src->m_own)
         return 0;
-    Lock lock(m_page);
+    ChangeLock lock(m_page);
     if (m_own) {
         *m_own = *src->m_own;
         m_own->id = m_id;
@@ -184,7 +194,7 @@ int MuPageObject::GetPixelWidth() const
 
 int MuPageObject::SetCrop(const PdfRectF& rect)
 {
-    Lock lock(m_page);
+    ChangeLock lock(m_page);
     mupm::Object* o = Edit();
     if (!o || o->kind != mupm::Kind::Image)
         return 0;

@@ -328,6 +328,9 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
 {
     if (!Editable())
         return 0;
+    // Laying the changed text out reads the page's fonts: an edit, so the page's recordings are
+    // called off rather than waited for.
+    DocChange lock(m_owner->Page()->DocMutex());
     auto* u = dynamic_cast<MuParaUndo*>(undo);
     const mupara::State before = m_state;
     m_refusal = kPdfParaRefusedNone;
@@ -662,7 +665,7 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
             return 0;                 // not shaped here: refused rather than drawn wrongly
     const Style nearCopy = nearStyle; // the state's styles may grow below
     const Style* near = &nearCopy;
-    DocLock lock(m_owner->Page()->DocMutex());
+    DocChange change(m_owner->Page()->DocMutex());
     m_owner->Fonts().Reset(m_owner->Page()->Doc().Pdf(), m_owner->Page()->PageObject());
     Style base = *near;
     if (font) {
@@ -815,7 +818,7 @@ template <class F> int MuParagraph::Restyle(int from, int to, IPdfEngineParaUndo
     const auto [a, b] = Range(from, to);
     if (a == b)
         return 0;
-    DocLock lock(m_owner->Page()->DocMutex());
+    DocChange change(m_owner->Page()->DocMutex());
     m_owner->Fonts().Reset(m_owner->Page()->Doc().Pdf(), m_owner->Page()->PageObject());
     return Change(undo, [&, a = a, b = b] {
         int changed = 0;

@@ -1099,7 +1099,9 @@ unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, f
 MuStructAnalyser::~MuStructAnalyser()
 {
     if (m_page) {
-        DocLock lock(m_page->DocMutex());
+        // Lets go of the page's fonts and the page: the recordings of the page are called off for
+        // it, not waited for (a session left at a save or a close).
+        DocChange change(m_page->DocMutex());
         m_fonts.Reset(nullptr, nullptr);
         m_page->Release();
     }

@@ -3,6 +3,7 @@
 // points around the paragraph's four corners, the first 20 characters of its text), joined with
 // "; ", and compares the list with the expected text when given.
 #include "engine/EngineHandles.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfParagraph.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
@@ -20,6 +21,8 @@ VOREL_DRIVER_STEP("paragraphs", "paragraphs <page> [expected]", [](drive::Contex
         return drive::Result::Fail("no active document");
     if (int(page) > engine->GetPageCount())
         return drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(engine->GetPageCount()));
+    // Read as the touch-up tool reads a page a click enters: with its recordings called off.
+    const RecordingsCalledOff off(engine);
     EngineRef<IPdfEnginePage> p(engine->GetPage(int(page) - 1));
     auto release = [](IPdfEngineStructAnalyser* a) {
         if (a)
