@@ -9,6 +9,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "resources/ResourceIds.h"
 
 #include <QEvent>
@@ -27,6 +28,7 @@ constexpr int kGrip = 18;
 constexpr int kCaption = 48;
 constexpr COLORREF kDefaultColour = 0xAFFFFF;
 constexpr COLORREF kDragFrameColour = 0xFF0000; // blue
+constexpr int kCaptionRetryMs = 50;
 
 // The pop-up's own name of an annotation type (a line with an arrow end is an "Arrow"); types that
 // are not drawn by the tools have none.
@@ -84,6 +86,10 @@ CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnn
     m_edit->setPlainText(annot ? annot->GetContents() : QString());
     m_edit->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { update(); });
+    m_captionRetry.setSingleShot(true);
+    m_captionRetry.setInterval(kCaptionRetryMs);
+    connect(&m_captionRetry, &QTimer::timeout, this, [this] { update(CaptionRect()); });
+    ReadCaption();
     UpdateColor();
 }
 
@@ -147,6 +153,30 @@ QString CNotePopupWnd::DateText() const
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
+void CNotePopupWnd::ReadCaption()
+{
+    m_title = Title();
+    m_author = m_annot && !m_title.isEmpty() ? m_annot->GetAuthor() : QString();
+    m_date = m_title.isEmpty() ? QString() : DateText();
+}
+
+void CNotePopupWnd::RefreshCaptionWithoutWaiting()
+{
+    if (!m_annot) {
+        ReadCaption(); // forgotten: the caption goes, and nothing is read
+        return;
+    }
+    CBrxEdtPage* page = Page();
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!doc)
+        return; // nothing to read from: the caption stays as it was made
+    const DocumentHeldIfFree held(doc->GetEngineDocument());
+    if (held.Held())
+        ReadCaption();
+    else
+        m_captionRetry.start();
+}
+
 QRect CNotePopupWnd::CloseRect() const { return QRect(width() - 34, 10, 24, 24); }
 
 QRect CNotePopupWnd::CaptionRect() const { return QRect(0, 0, width(), kCaption); }
@@ -173,7 +203,8 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
     outline.addRoundedRect(face, 4, 4);
     p.fillPath(outline, ToQColor(m_colour));
     const QColor ink(60, 60, 60);
-    const QString title = Title();
+    RefreshCaptionWithoutWaiting();
+    const QString& title = m_title;
     if (!title.isEmpty()) {
         QFont font = p.font();
         font.setPixelSize(14);
@@ -182,10 +213,9 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
         p.drawText(QRect(10, 6, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
         font.setPixelSize(11);
         p.setFont(font);
-        const QString author = m_annot ? m_annot->GetAuthor() : QString();
-        if (!author.isEmpty())
-            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, author);
-        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, DateText());
+        if (!m_author.isEmpty())
+            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, m_author);
+        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, m_date);
     }
     // The close icon: a cross in a ring.
     const QRectF close = QRectF(CloseRect()).adjusted(4, 4, -4, -4);

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class CBrxEdt_PDFView;
@@ -73,6 +74,11 @@ private:
     enum class Drag { None, Move, LeftGrip, RightGrip };
     CBrxEdtPage* Page() const;
     QString DateText() const;
+    // Reads the caption's title, author and date from the annotation again.
+    void ReadCaption();
+    // The caption to paint: read again when the document is free; while a worker records a page
+    // the last one read, and the window paints again shortly.
+    void RefreshCaptionWithoutWaiting();
     void ApplyColour(COLORREF colour);
     void SetColour(COLORREF colour);
     void RememberPlace();
@@ -93,4 +99,6 @@ private:
     bool m_dragFrameShown = false;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
+    QString m_title, m_author, m_date; // the caption as last read
+    QTimer m_captionRetry;
 };

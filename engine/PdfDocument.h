@@ -130,6 +130,13 @@ public:
     // rest of a page being recorded. The views record again afterwards. Hold a RecordingsCalledOff.
     virtual void CallOffRecordings() = 0;
     virtual void ResumeRecordings() = 0;
+    // Takes the document for the window thread's reads that must not wait (a paint, a hover, a
+    // pane's build) when that waits for no recording: no other thread holds it, or its recordings
+    // are called off (they give it back within milliseconds). 0, with nothing taken, when another
+    // thread holds it: the caller shows what it kept and asks again later. Every read made while it
+    // is held takes the document again at once. Hold a DocumentHeldIfFree.
+    virtual int HoldIfFree() = 0;
+    virtual void Unhold() = 0;
 
 protected:
     virtual ~IPdfEngineDocument() = default;
@@ -151,6 +158,24 @@ public:
     }
     RecordingsCalledOff(const RecordingsCalledOff&) = delete;
     RecordingsCalledOff& operator=(const RecordingsCalledOff&) = delete;
+
+private:
+    IPdfEngineDocument* m_doc;
+};
+
+// The document held for the window thread's reads for as long as this lives, when it was free
+// (IPdfEngineDocument::HoldIfFree); Held() false otherwise, or for null.
+class DocumentHeldIfFree {
+public:
+    explicit DocumentHeldIfFree(IPdfEngineDocument* doc) : m_doc(doc && doc->HoldIfFree() ? doc : nullptr) {}
+    ~DocumentHeldIfFree()
+    {
+        if (m_doc)
+            m_doc->Unhold();
+    }
+    DocumentHeldIfFree(const DocumentHeldIfFree&) = delete;
+    DocumentHeldIfFree& operator=(const DocumentHeldIfFree&) = delete;
+    bool Held() const { return m_doc != nullptr; }
 
 private:
     IPdfEngineDocument* m_doc;

@@ -51,6 +51,18 @@ public:
         Enter();
         return true;
     }
+    // For the window thread's reads that must not wait (a paint, a hover): takes the lock when
+    // that waits for no recording, that is when it is free or the recordings are called off (they
+    // give it back within milliseconds); false, with nothing taken, while another thread holds it.
+    bool LockIfNoRecordingWaits()
+    {
+        if (try_lock())
+            return true;
+        if (m_callOffs.load() == 0)
+            return false;
+        lock();
+        return true;
+    }
     void unlock()
     {
         mu::LeaveStore(this);

@@ -72,6 +72,8 @@ public:
     int IsDirty() const override;
     void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
     void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
+    int HoldIfFree() override { return m_mutex.LockIfNoRecordingWaits() ? 1 : 0; }
+    void Unhold() override { m_mutex.unlock(); }
 
     // For the wrappers of this folder.
     MuDocMutex& Mutex() const { return m_mutex; }

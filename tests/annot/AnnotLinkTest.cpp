@@ -197,6 +197,8 @@ protected:
     // The fixture's link whose rectangle's left bottom corner is (x, y).
     IPdfEngineAnnot* LinkAt(float x, float y)
     {
+        // Found as a click finds it: the page's recordings wait for it.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         IPdfEngineAnnotList* list = List(0);
         for (int i = 0; i < list->GetCount(); ++i) {
             PdfRectF r;

@@ -86,6 +86,8 @@ protected:
     }
     std::vector<IPdfEngineAnnot*> Shapes()
     {
+        // Read as a user's action reads, not as a paint: the page's recordings wait for it.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         std::vector<IPdfEngineAnnot*> out;
         for (int i = 0; i < List(0)->GetCount(); ++i)
             if (List(0)->GetAt(i)->GetType() != kPdfAnnotPopup)
@@ -291,20 +293,23 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     const QString file = dir.filePath("hello.pdf");
     ASSERT_TRUE(MakeTextPdf(file));
     Start(file);
-    IPdfEngineTextPage* text = Page(0)->GetTextPage();
-    ASSERT_NE(text, nullptr);
-    if (!text->IsPrepared())
-        text->Prepare();
-    ASSERT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(), QStringLiteral("Hello world"));
-
-    // A highlight over the words' line, as the highlight tool makes it.
-    const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, 0, text->GetCharCount() - 1);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::vector<PdfPointF> quads = TextMarkupQuadPoints(lines);
-    IPdfEngineAnnot* highlight = List(0)->Create(kPdfAnnotHighlight);
-    ASSERT_NE(highlight, nullptr);
-    ASSERT_TRUE(highlight->SetPoints(quads.data(), int(quads.size()), 0));
-    highlight->UpdateAppearance();
+    {
+        // A highlight over the words' line, as the highlight tool makes it at the user's drag: the
+        // page's recordings wait for its reads.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        IPdfEngineTextPage* text = Page(0)->GetTextPage();
+        ASSERT_NE(text, nullptr);
+        if (!text->IsPrepared())
+            text->Prepare();
+        ASSERT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(), QStringLiteral("Hello world"));
+        const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, 0, text->GetCharCount() - 1);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<PdfPointF> quads = TextMarkupQuadPoints(lines);
+        IPdfEngineAnnot* highlight = List(0)->Create(kPdfAnnotHighlight);
+        ASSERT_NE(highlight, nullptr);
+        ASSERT_TRUE(highlight->SetPoints(quads.data(), int(quads.size()), 0));
+        highlight->UpdateAppearance();
+    }
     ASSERT_EQ(Shapes().size(), 1u);
     QApplication::clipboard()->setText(QStringLiteral("before"));
 

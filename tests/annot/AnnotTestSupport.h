@@ -13,6 +13,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"

@@ -56,6 +56,8 @@ public:
     int IsDirty() const override { return doc_->IsDirty(); }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
+    int HoldIfFree() override { return doc_->HoldIfFree(); }
+    void Unhold() override { doc_->Unhold(); }
 
 protected:
     IPdfEngineDocument* Inner() const { return doc_; }

@@ -28,15 +28,12 @@ private:
     bool m_any = false;
 };
 
-// The editing, annotation and panel programs still meet window-thread reads under the lock that are
-// not mended yet (the touch-up tool's hover and selection frames, a paragraph laid out for a key, the
-// annotation handlers' counts, the comments pane's build): they print the check's reports without
-// failing, while every other program, the engine's and the views' among them, fails on any.
+// The editing program still meets window-thread reads under the lock that are not mended yet (the
+// touch-up tool's hover and selection frames, a paragraph laid out for a key): it prints the check's
+// reports without failing, while every other program fails on any.
 bool ReportsOnly(const char* program)
 {
-    const QString name = QFileInfo(QString::fromLocal8Bit(program)).fileName();
-    return name == QLatin1String("test_edit") || name == QLatin1String("test_annot") ||
-           name == QLatin1String("test_navpanes");
+    return QFileInfo(QString::fromLocal8Bit(program)).fileName() == QLatin1String("test_edit");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/NavPanelView.h"
 #include "navpanes/NavPanesFactories.h"
@@ -15,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "tests/navpanes/NavTestSupport.h"
 
 #include <QFile>
@@ -87,8 +89,14 @@ protected:
     }
     void WaitBuilt()
     {
-        for (int i = 0; i < 200 && pane->IsBuilding(); ++i)
-            vtest::ProcessEvents(2);
+        ASSERT_TRUE(vtest::WaitUntil([this] { return !pane->IsBuilding(); }));
+    }
+    // As the document reloads its views after a save binds it to the new file: with the page's
+    // recordings called off.
+    void Reload()
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        pane->Reload();
     }
 
     TestApp app;
@@ -130,7 +138,7 @@ TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
     EXPECT_TRUE(pane->FindRow("Changed text"));
 
     // A reload while nothing is building lists every page once.
-    pane->Reload();
+    Reload();
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
@@ -139,8 +147,29 @@ TEST_F(CommentsPaneTest, AReloadDuringTheTimedBuildAddsNoGroupTwice)
     pane->DropAllGroups(); // shown: the timed build starts again at once
     ASSERT_TRUE(pane->IsBuilding());
     vtest::ProcessEvents(1);
-    pane->Reload();
+    Reload();
     EXPECT_FALSE(pane->IsBuilding());
+    WaitBuilt();
+    vtest::ProcessEvents(10);
+    EXPECT_EQ(Groups(), "1:2 3:1");
+}
+
+// A worker holding the document (recording a heavy page) keeps the build from reading, not the
+// window from running: the pane and the page view paint meanwhile, and once the document is free
+// the build comes back to the page it stopped at and lists every group once. Were the window to
+// wait, it would wait for the worker's time-out and fail on it.
+TEST_F(CommentsPaneTest, TheBuildWaitsForNoWorkerAndComesBackToThePage)
+{
+    WaitBuilt();
+    vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+    pane->DropAllGroups(); // shown: the timed build starts again at once
+    pane->Reload();        // not called off: it too leaves the pages to the build
+    host->repaint();
+    vtest::ProcessEvents(20);
+    EXPECT_TRUE(pane->IsBuilding());
+    EXPECT_EQ(Groups(), "");
+    worker.LetGo();
+    EXPECT_FALSE(worker.TimedOut()) << "the window waited for the worker";
     WaitBuilt();
     vtest::ProcessEvents(10);
     EXPECT_EQ(Groups(), "1:2 3:1");
@@ -161,13 +190,13 @@ TEST_F(CommentsPaneTest, TheTimedBuildPlacesGroupsAsAFullLayoutDoes)
     };
     const QString timed = places();
     ASSERT_EQ(Groups(), "1:2 3:1");
-    pane->Reload();
+    Reload();
     EXPECT_EQ(places(), timed);
 }
 
 TEST_F(CommentsPaneTest, SearchMatchesContentsWithoutCase)
 {
-    pane->Reload();
+    Reload();
     const struct {
         const char* text;
         int hits;
@@ -186,7 +215,7 @@ TEST_F(CommentsPaneTest, SearchMatchesContentsWithoutCase)
 
 TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
 {
-    pane->Reload();
+    Reload();
     CAnnotListItem* square = pane->Groups()[0]->rows[1].get();
     pane->SelectRow(square, false);
     ASSERT_EQ(doc->GetSelectionCount(), 1);
