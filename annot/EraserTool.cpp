@@ -10,6 +10,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -55,6 +56,9 @@ int CEraserTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint)
 
 void CEraserTool::Erase(CBrxEdtPage* page, CPoint pt)
 {
+    // Every step of the stroke may change the page: its recordings are called off before its reads.
+    IDocServices* doc = page->GetDocServices();
+    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
     IPdfEngineAnnotList* list = page->GetAnnotList();
     if (!list || list->GetCount() <= 0)
         return;

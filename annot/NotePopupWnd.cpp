@@ -84,6 +84,8 @@ CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnn
     setMouseTracking(true);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setPlainText(annot ? annot->GetContents() : QString());
+    if (annot)
+        annot->GetRect(&m_annotBox);
     m_edit->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { update(); });
     m_captionRetry.setSingleShot(true);
@@ -109,9 +111,10 @@ void CNotePopupWnd::ShowConnector(bool show)
     }
     if (!m_connector)
         m_connector = new CNoteConnectorWnd(m_view);
-    PdfRectF box;
-    m_annot->GetRect(&box);
-    const CRect annotRect = page->PageToDevice(box);
+    // Shown at a hover: the rectangle is read again only when no worker holds the document.
+    if (const DocumentHeldIfFree held(EngineDocument()); held.Held())
+        m_annot->GetRect(&m_annotBox);
+    const CRect annotRect = page->PageToDevice(m_annotBox);
     m_connector->SetColour(m_colour);
     m_connector->Place(annotRect, CRect(x(), y(), x() + width(), y() + height()));
     m_connector->stackUnder(this);
@@ -128,6 +131,13 @@ void CNotePopupWnd::leaveEvent(QEvent*)
 void CNotePopupWnd::hideEvent(QHideEvent*) { ShowConnector(false); }
 
 CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pageIndex) : nullptr; }
+
+IPdfEngineDocument* CNotePopupWnd::EngineDocument() const
+{
+    CBrxEdtPage* page = Page();
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    return doc ? doc->GetEngineDocument() : nullptr;
+}
 
 QString CNotePopupWnd::Title() const
 {
@@ -166,11 +176,10 @@ void CNotePopupWnd::RefreshCaptionWithoutWaiting()
         ReadCaption(); // forgotten: the caption goes, and nothing is read
         return;
     }
-    CBrxEdtPage* page = Page();
-    IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    if (!doc)
+    IPdfEngineDocument* engine = EngineDocument();
+    if (!engine)
         return; // nothing to read from: the caption stays as it was made
-    const DocumentHeldIfFree held(doc->GetEngineDocument());
+    const DocumentHeldIfFree held(engine);
     if (held.Held())
         ReadCaption();
     else
@@ -438,6 +447,8 @@ bool CNotePopupWnd::SaveText()
 {
     if (!m_annot)
         return false;
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocument());
     const QString text = m_edit->toPlainText();
     if (text == m_annot->GetContents())
         return false;

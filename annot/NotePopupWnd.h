@@ -18,6 +18,7 @@ class CBrxEdt_PDFView;
 
 class CBrxEdtPage;
 class IPdfEngineAnnot;
+class IPdfEngineDocument;
 class QPlainTextEdit;
 
 // The title a pop-up shows for an annotation of a type (and subtype: a line with an arrow end is an
@@ -73,6 +74,8 @@ protected:
 private:
     enum class Drag { None, Move, LeftGrip, RightGrip };
     CBrxEdtPage* Page() const;
+    // The document of the annotation's page; null without a page.
+    IPdfEngineDocument* EngineDocument() const;
     QString DateText() const;
     // Reads the caption's title, author and date from the annotation again.
     void ReadCaption();
@@ -100,5 +103,6 @@ private:
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     QString m_title, m_author, m_date; // the caption as last read
+    PdfRectF m_annotBox{0, 0, 0, 0};   // the annotation's rectangle as last read
     QTimer m_captionRetry;
 };
