@@ -735,6 +735,8 @@ void CBrxEdt_NavAnnotListView::SelectRow(CAnnotListItem* row, bool fromResults)
     m_selected = row;
     if (m_caption && !fromResults)
         m_caption->EnableEditButtons(TRUE);
+    // The user's click on the row: its annotation is looked up with the page's recordings called off.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = AnnotOf(row, &page);
     if (annot && page && m_doc) {
@@ -753,6 +755,8 @@ void CBrxEdt_NavAnnotListView::SelectRow(CAnnotListItem* row, bool fromResults)
 
 void CBrxEdt_NavAnnotListView::DeleteRowAnnot(CAnnotListItem* row)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = AnnotOf(row, &page);
     if (!annot || !page || !m_doc)

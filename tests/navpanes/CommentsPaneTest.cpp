@@ -91,6 +91,13 @@ protected:
     {
         ASSERT_TRUE(vtest::WaitUntil([this] { return !pane->IsBuilding(); }));
     }
+    // The annotations on a page, counted as a user's action reads them (not waiting for a
+    // recording).
+    int Count(int page) const
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        return doc->GetPage(page)->GetAnnotList()->GetCount();
+    }
     // As the document reloads its views after a save binds it to the new file: with the page's
     // recordings called off.
     void Reload()
@@ -132,7 +139,11 @@ TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
     EXPECT_EQ(Groups(), "1:2 3:1");
 
     // A change is read again.
-    IPdfEngineAnnot* note = doc->GetPage(0)->GetAnnotList()->GetAt(0);
+    IPdfEngineAnnot* note = nullptr;
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
+        note = doc->GetPage(0)->GetAnnotList()->GetAt(0);
+    }
     note->SetContents("Changed text");
     pane->Relayout(0, note);
     EXPECT_TRUE(pane->FindRow("Changed text"));
@@ -221,18 +232,18 @@ TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
     ASSERT_EQ(doc->GetSelectionCount(), 1);
 
     pane->DeleteRowAnnot(square);
-    EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 1);
+    EXPECT_EQ(Count(0), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Groups(), "1:1 3:1"); // the removal notice took the row away
     doc->GetUndoManager()->Undo();
-    EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 2);
+    EXPECT_EQ(Count(0), 2);
     EXPECT_EQ(Groups(), "1:2 3:1"); // and the undo's notice brought it back
     EXPECT_NE(pane->AnnotOf(pane->Groups()[0]->rows[1].get()), nullptr);
 
     // The locked ink annotation refuses: it and its row stay.
     CAnnotListItem* ink = pane->Groups()[1]->rows[0].get();
     pane->DeleteRowAnnot(ink);
-    EXPECT_EQ(doc->GetPage(2)->GetAnnotList()->GetCount(), 1);
+    EXPECT_EQ(Count(2), 1);
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
