@@ -1,5 +1,6 @@
 #include "annot/AnnotEventSink.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotDragParts.h"
 
 #include "app/AppServices.h"
@@ -7,17 +8,6 @@
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
 #include "engine/PdfAnnot.h"
-#include "engine/PdfDocument.h"
-
-namespace {
-
-IPdfEngineDocument* EngineDocOf(CBrxEdtPage* page)
-{
-    IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    return doc ? doc->GetEngineDocument() : nullptr;
-}
-
-} // namespace
 
 void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
 {
@@ -26,7 +16,7 @@ void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
         return nullptr;
     // A hover or a wheel over a page a worker records finds no annotation rather than waiting for
     // the document: every read of an annotation would wait. A click has the recordings called off.
-    const DocumentHeldIfFree held(EngineDocOf(page));
+    const DocumentHeldIfFree held(EngineDocumentOf(page));
     if (!held.Held())
         return nullptr;
     // The handles of a selected annotation come first: they stick out of it, maybe over another.
@@ -86,7 +76,7 @@ int CAnnotEventSink::OnMouseMove(CBrxEdtPage* page, ISelItem* entry, UINT flags,
         return 0;
     // The cursor over the annotation is read from it: while a worker records the page it stays as
     // it was, and the next move asks again.
-    const DocumentHeldIfFree held(EngineDocOf(page));
+    const DocumentHeldIfFree held(EngineDocumentOf(page));
     return held.Held() ? h->OnMouseMove(page, static_cast<IPdfEngineAnnot*>(entry->GetObject()), flags, &pt) : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "annot/EraserTool.h"
 
 #include "annot/AnnotCursors.h"
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "annot/AnnotUndo.h"
@@ -10,7 +11,6 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
-#include "engine/PdfDocument.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -57,8 +57,7 @@ int CEraserTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint)
 void CEraserTool::Erase(CBrxEdtPage* page, CPoint pt)
 {
     // Every step of the stroke may change the page: its recordings are called off before its reads.
-    IDocServices* doc = page->GetDocServices();
-    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     IPdfEngineAnnotList* list = page->GetAnnotList();
     if (!list || list->GetCount() <= 0)
         return;

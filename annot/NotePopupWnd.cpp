@@ -1,5 +1,6 @@
 #include "annot/NotePopupWnd.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/NoteConnector.h"
 #include "app/AppServices.h"
 #include "app/Language.h"
@@ -9,7 +10,6 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
-#include "engine/PdfDocument.h"
 #include "resources/ResourceIds.h"
 
 #include <QEvent>
@@ -132,12 +132,7 @@ void CNotePopupWnd::hideEvent(QHideEvent*) { ShowConnector(false); }
 
 CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pageIndex) : nullptr; }
 
-IPdfEngineDocument* CNotePopupWnd::EngineDocument() const
-{
-    CBrxEdtPage* page = Page();
-    IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    return doc ? doc->GetEngineDocument() : nullptr;
-}
+IPdfEngineDocument* CNotePopupWnd::EngineDocument() const { return EngineDocumentOf(Page()); }
 
 QString CNotePopupWnd::Title() const
 {

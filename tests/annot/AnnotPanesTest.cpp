@@ -246,7 +246,7 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     ASSERT_NE(thickness, nullptr);
     ASSERT_TRUE(thickness->ChooseByUser(4));
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 5.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 5.0f);
     EXPECT_EQ(UndoPosition(), before + 1);
     EXPECT_TRUE(doc->IsModified());
 
@@ -264,10 +264,11 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     for (int pos : {90, 75, 60, 50})
         Send(slider, QEvent::MouseMove, QPoint(xOf(pos), y));
     Send(slider, QEvent::MouseButtonRelease, QPoint(xOf(40), y));
-    EXPECT_NEAR(line->GetOpacity(), 0.4f, 0.011f);
+    EXPECT_NEAR(Read([&] { return line->GetOpacity(); }), 0.4f, 0.011f);
     EXPECT_EQ(UndoPosition(), before + 2);
     // The drag's end is what the next line gets.
-    EXPECT_NEAR(CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine)->opacity, line->GetOpacity(), 0.001f);
+    EXPECT_NEAR(CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine)->opacity, Read([&] { return line->GetOpacity(); }),
+                0.001f);
 
     const QString saved = SaveAs("line.pdf");
     const auto written = WrittenShapes(saved);
@@ -279,10 +280,10 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     ASSERT_EQ(Shapes().size(), 1u);
     line = Shapes()[0];
     doc->GetUndoManager()->Undo();
-    EXPECT_FLOAT_EQ(line->GetOpacity(), 1.0f);
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 5.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetOpacity(); }), 1.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 5.0f);
     doc->GetUndoManager()->Undo();
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 1.0f);
 }
 
 TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)

@@ -88,6 +88,31 @@ TEST_F(RecordingCallOffTest, ARecordingAskedForDuringAChangeWaitsForItsEnd)
     EXPECT_TRUE(waited.get());
 }
 
+// The window's reads that must not wait (a paint, a hover): a document a recording holds is not
+// taken, and that is no report; once the recordings are called off it is taken, the recording
+// giving it back; a free document is taken at once, and taken again by every read meanwhile.
+TEST_F(RecordingCallOffTest, AHoldIfFreeTakesNoDocumentARecordingHoldsUnlessCalledOff)
+{
+    StartRecording();
+    EXPECT_FALSE(DocumentHeldIfFree(doc.get()).Held());
+    {
+        RecordingsCalledOff off(doc.get());
+        const DocumentHeldIfFree held(doc.get());
+        EXPECT_TRUE(held.Held());
+        EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the page was not recorded again";
+    EXPECT_FALSE(EndRecording());
+    {
+        const DocumentHeldIfFree held(doc.get());
+        EXPECT_TRUE(held.Held());
+        // Another thread finds it held meanwhile.
+        EXPECT_FALSE(std::async(std::launch::async, [&] { return DocumentHeldIfFree(doc.get()).Held(); }).get());
+    }
+    EXPECT_TRUE(std::async(std::launch::async, [&] { return DocumentHeldIfFree(doc.get()).Held(); }).get());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
 // The check: the window thread asking for the document while the recording holds it, not called
 // off, is reported with the asking call's stack, whatever the wait then costs.
 TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReported)
