@@ -57,11 +57,13 @@ protected:
                 out.push_back(List(0)->GetAt(i));
         return out;
     }
-    static PdfRectF RectOf(IPdfEngineAnnot* a)
+    PdfRectF RectOf(IPdfEngineAnnot* a)
     {
-        PdfRectF r;
-        a->GetRect(&r);
-        return r;
+        return Read([&] {
+            PdfRectF r;
+            a->GetRect(&r);
+            return r;
+        });
     }
     QString SelectedName()
     {
@@ -93,7 +95,7 @@ TEST_F(AnnotTools, ARectangleDragMakesOneSelectedSquareWhereTheDragWentAlsoOnRot
         ASSERT_NE(shapes[0]->GetPopup(), nullptr);
         // One undo step takes it away with its pop-up.
         doc->GetUndoManager()->Undo();
-        EXPECT_EQ(List(0)->GetCount(), 0);
+        EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 0);
         TearDown();
     }
 }
