@@ -8,6 +8,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "platform/Menu.h"
 #include "resources/ResourceIds.h"
 
@@ -46,18 +47,27 @@ int CAnnotHandlerBase::OnRButtonUp(CBrxEdtPage* page, IPdfEngineAnnot* annot, UI
     const auto enable = [&](UINT id, bool on) {
         popup->EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
     };
-    enable(ID_ANNOT_OPEN_POPUP, annot->GetPopup() != nullptr);
-    const bool editable = CanAnnotate(doc);
-    enable(ID_ANNOT_PROPERTIES,
-           editable && !IsAnnotLocked(annot) && CAnnotEditPane::PropertyPaneFor(annot->GetType()) != 0);
-    enable(ID_ANNOT_COPY, CanCopy(doc, &entry) != 0);
-    enable(ID_ANNOT_CUT, editable && !IsAnnotLocked(annot) && CanCut(doc, &entry) != 0);
-    enable(ID_ANNOT_PASTE, editable && CanPaste(doc) != 0);
-    enable(ID_ANNOT_DELETE, editable && !IsAnnotLocked(annot));
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    {
+        // Read for the user's click, with the page's recordings called off; not while the menu is
+        // open, which may be for long.
+        const RecordingsCalledOff off(engine);
+        enable(ID_ANNOT_OPEN_POPUP, annot->GetPopup() != nullptr);
+        const bool editable = CanAnnotate(doc);
+        enable(ID_ANNOT_PROPERTIES,
+               editable && !IsAnnotLocked(annot) && CAnnotEditPane::PropertyPaneFor(annot->GetType()) != 0);
+        enable(ID_ANNOT_COPY, CanCopy(doc, &entry) != 0);
+        enable(ID_ANNOT_CUT, editable && !IsAnnotLocked(annot) && CanCut(doc, &entry) != 0);
+        enable(ID_ANNOT_PASTE, editable && CanPaste(doc) != 0);
+        enable(ID_ANNOT_DELETE, editable && !IsAnnotLocked(annot));
+    }
     CPoint screen = *point;
     site->ClientToScreen(&screen);
     // No owner: the items' states are the ones set here, not the view's command handlers'.
-    switch (popup->TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, nullptr)) {
+    const UINT chosen = popup->TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, nullptr);
+    // The chosen command is the user's action: what it reads waits for no recording either.
+    const RecordingsCalledOff off(engine);
+    switch (chosen) {
     case ID_ANNOT_PROPERTIES:
         // The annotation's property pane, where the action bar would open at the click.
         OpenEditPane(page, annot, *point);

@@ -1,5 +1,6 @@
 #include "annot/AnnotEventSink.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotDragParts.h"
 
 #include "app/AppServices.h"
@@ -12,6 +13,11 @@ void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
 {
     IPdfEngineAnnotList* list = page && m_host ? page->GetAnnotList() : nullptr;
     if (!list)
+        return nullptr;
+    // A hover or a wheel over a page a worker records finds no annotation rather than waiting for
+    // the document: every read of an annotation would wait. A click has the recordings called off.
+    const DocumentHeldIfFree held(EngineDocumentOf(page));
+    if (!held)
         return nullptr;
     // The handles of a selected annotation come first: they stick out of it, maybe over another.
     IDocServices* doc = page->GetDocServices();
@@ -29,11 +35,7 @@ void* CAnnotEventSink::HitTest(CBrxEdtPage* page, CPoint pt, QString* ownerName)
             return annot;
         }
     }
-    // A hover or a wheel over a page a worker records finds no annotation rather than waiting for
-    // the document; every read of an annotation would wait.
-    bool current = true;
-    const int count = list->GetCountWithoutWaiting(&current);
-    for (int i = current ? count - 1 : -1; i >= 0; --i) {
+    for (int i = list->GetCount() - 1; i >= 0; --i) {
         IPdfEngineAnnot* annot = list->GetAt(i);
         CAnnotHandler* handler = annot ? m_host->FindAnnotHandler(QStringLiteral("Annot"), annot) : nullptr;
         if (handler && handler->HitTest(page, annot, &pt)) {
@@ -63,10 +65,20 @@ CAnnotHandler* CAnnotEventSink::HandlerOf(ISelItem* entry) const
 VOREL_ANNOT_ROUTE(OnLButtonDown)
 VOREL_ANNOT_ROUTE(OnLButtonUp)
 VOREL_ANNOT_ROUTE(OnLButtonDblClk)
-VOREL_ANNOT_ROUTE(OnMouseMove)
 VOREL_ANNOT_ROUTE(OnRButtonDown)
 VOREL_ANNOT_ROUTE(OnRButtonUp)
 #undef VOREL_ANNOT_ROUTE
+
+int CAnnotEventSink::OnMouseMove(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt)
+{
+    CAnnotHandler* h = HandlerOf(entry);
+    if (!h)
+        return 0;
+    // The cursor over the annotation is read from it: while a worker records the page it stays as
+    // it was, and the next move asks again.
+    const DocumentHeldIfFree held(EngineDocumentOf(page));
+    return held ? h->OnMouseMove(page, static_cast<IPdfEngineAnnot*>(entry->GetObject()), flags, &pt) : 1;
+}
 
 int CAnnotEventSink::OnMouseWheel(CBrxEdtPage* page, ISelItem* entry, UINT flags, short delta, CPoint pt)
 {

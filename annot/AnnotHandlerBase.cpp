@@ -3,6 +3,7 @@
 #include "annot/AnnotDragParts.h"
 
 #include "annot/AnnotCursors.h"
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSettings.h"
 #include "annot/AnnotUndo.h"
@@ -231,6 +232,8 @@ int CAnnotHandlerBase::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, U
 
 void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot))
         return;
     auto* item = NewAnnotItem<CAnnotColorUndo>(page->GetDocServices(), page, annot);
@@ -249,6 +252,8 @@ void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLO
 
 void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLORREF colour)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     if (!page || !annot || IsAnnotLocked(annot))
         return;
     const int t = annot->GetType();
@@ -278,6 +283,8 @@ void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
 
 void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot, float width)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot) || !std::isfinite(width))
         return;
     const int w = int(width);
@@ -300,6 +307,8 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
 
 void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot, int start, int end)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     if (!page || !annot || IsAnnotLocked(annot))
         return;
     int oldStart = 0, oldEnd = 0;
@@ -324,6 +333,8 @@ void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot
 
 void CAnnotHandlerBase::SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, float opacity)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     if (!page || !annot || IsAnnotLocked(annot) || !std::isfinite(opacity))
         return;
     const float value = std::clamp(opacity, 0.0f, 1.0f);

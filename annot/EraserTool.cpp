@@ -1,6 +1,7 @@
 #include "annot/EraserTool.h"
 
 #include "annot/AnnotCursors.h"
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelection.h"
 #include "annot/AnnotUndo.h"
@@ -55,6 +56,8 @@ int CEraserTool::OnLButtonUp(CBrxEdtPage*, UINT, CPoint)
 
 void CEraserTool::Erase(CBrxEdtPage* page, CPoint pt)
 {
+    // Every step of the stroke may change the page: its recordings are called off before its reads.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     IPdfEngineAnnotList* list = page->GetAnnotList();
     if (!list || list->GetCount() <= 0)
         return;

@@ -1,5 +1,6 @@
 #include "annot/NotePopupWnd.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/NoteConnector.h"
 #include "app/AppServices.h"
 #include "app/Language.h"
@@ -27,6 +28,7 @@ constexpr int kGrip = 18;
 constexpr int kCaption = 48;
 constexpr COLORREF kDefaultColour = 0xAFFFFF;
 constexpr COLORREF kDragFrameColour = 0xFF0000; // blue
+constexpr int kCaptionRetryMs = 50;
 
 // The pop-up's own name of an annotation type (a line with an arrow end is an "Arrow"); types that
 // are not drawn by the tools have none.
@@ -82,8 +84,14 @@ CNotePopupWnd::CNotePopupWnd(CBrxEdt_PDFView* view, int pageIndex, IPdfEngineAnn
     setMouseTracking(true);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setPlainText(annot ? annot->GetContents() : QString());
+    if (annot)
+        annot->GetRect(&m_annotBox);
     m_edit->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { update(); });
+    m_captionRetry.setSingleShot(true);
+    m_captionRetry.setInterval(kCaptionRetryMs);
+    connect(&m_captionRetry, &QTimer::timeout, this, [this] { update(CaptionRect()); });
+    ReadCaption();
     UpdateColor();
 }
 
@@ -103,9 +111,10 @@ void CNotePopupWnd::ShowConnector(bool show)
     }
     if (!m_connector)
         m_connector = new CNoteConnectorWnd(m_view);
-    PdfRectF box;
-    m_annot->GetRect(&box);
-    const CRect annotRect = page->PageToDevice(box);
+    // Shown at a hover: the rectangle is read again only when no worker holds the document.
+    if (const DocumentHeldIfFree held(EngineDocument()); held)
+        m_annot->GetRect(&m_annotBox);
+    const CRect annotRect = page->PageToDevice(m_annotBox);
     m_connector->SetColour(m_colour);
     m_connector->Place(annotRect, CRect(x(), y(), x() + width(), y() + height()));
     m_connector->stackUnder(this);
@@ -122,6 +131,8 @@ void CNotePopupWnd::leaveEvent(QEvent*)
 void CNotePopupWnd::hideEvent(QHideEvent*) { ShowConnector(false); }
 
 CBrxEdtPage* CNotePopupWnd::Page() const { return m_view ? m_view->GetPage(m_pageIndex) : nullptr; }
+
+IPdfEngineDocument* CNotePopupWnd::EngineDocument() const { return EngineDocumentOf(Page()); }
 
 QString CNotePopupWnd::Title() const
 {
@@ -145,6 +156,29 @@ QString CNotePopupWnd::DateText() const
         f[i] = v;
     }
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+void CNotePopupWnd::ReadCaption()
+{
+    m_title = Title();
+    m_author = m_annot && !m_title.isEmpty() ? m_annot->GetAuthor() : QString();
+    m_date = m_title.isEmpty() ? QString() : DateText();
+}
+
+void CNotePopupWnd::RefreshCaptionWithoutWaiting()
+{
+    if (!m_annot) {
+        ReadCaption(); // forgotten: the caption goes, and nothing is read
+        return;
+    }
+    IPdfEngineDocument* engine = EngineDocument();
+    if (!engine)
+        return; // nothing to read from: the caption stays as it was made
+    const DocumentHeldIfFree held(engine);
+    if (held)
+        ReadCaption();
+    else
+        m_captionRetry.start();
 }
 
 QRect CNotePopupWnd::CloseRect() const { return QRect(width() - 34, 10, 24, 24); }
@@ -173,7 +207,8 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
     outline.addRoundedRect(face, 4, 4);
     p.fillPath(outline, ToQColor(m_colour));
     const QColor ink(60, 60, 60);
-    const QString title = Title();
+    RefreshCaptionWithoutWaiting();
+    const QString& title = m_title;
     if (!title.isEmpty()) {
         QFont font = p.font();
         font.setPixelSize(14);
@@ -182,10 +217,9 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
         p.drawText(QRect(10, 6, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
         font.setPixelSize(11);
         p.setFont(font);
-        const QString author = m_annot ? m_annot->GetAuthor() : QString();
-        if (!author.isEmpty())
-            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, author);
-        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, DateText());
+        if (!m_author.isEmpty())
+            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, m_author);
+        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, m_date);
     }
     // The close icon: a cross in a ring.
     const QRectF close = QRectF(CloseRect()).adjusted(4, 4, -4, -4);
@@ -408,6 +442,8 @@ bool CNotePopupWnd::SaveText()
 {
     if (!m_annot)
         return false;
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocument());
     const QString text = m_edit->toPlainText();
     if (text == m_annot->GetContents())
         return false;

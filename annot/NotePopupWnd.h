@@ -11,12 +11,14 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class CBrxEdt_PDFView;
 
 class CBrxEdtPage;
 class IPdfEngineAnnot;
+class IPdfEngineDocument;
 class QPlainTextEdit;
 
 // The title a pop-up shows for an annotation of a type (and subtype: a line with an arrow end is an
@@ -72,7 +74,14 @@ protected:
 private:
     enum class Drag { None, Move, LeftGrip, RightGrip };
     CBrxEdtPage* Page() const;
+    // The document of the annotation's page; null without a page.
+    IPdfEngineDocument* EngineDocument() const;
     QString DateText() const;
+    // Reads the caption's title, author and date from the annotation again.
+    void ReadCaption();
+    // The caption to paint: read again when the document is free; while a worker records a page
+    // the last one read, and the window paints again shortly.
+    void RefreshCaptionWithoutWaiting();
     void ApplyColour(COLORREF colour);
     void SetColour(COLORREF colour);
     void RememberPlace();
@@ -93,4 +102,7 @@ private:
     bool m_dragFrameShown = false;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
+    QString m_title, m_author, m_date; // the caption as last read
+    PdfRectF m_annotBox{0, 0, 0, 0};   // the annotation's rectangle as last read
+    QTimer m_captionRetry;
 };

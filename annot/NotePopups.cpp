@@ -1,5 +1,6 @@
 #include "annot/NotePopups.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/NotePopupWnd.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/PageViewInput.h"
@@ -25,6 +26,9 @@ int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
 {
     if (!page || !annot || !m_view)
         return 0;
+    // Opened for a user's action (a double click, a menu, a tool): the annotation is read with the
+    // page's recordings called off.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     CNotePopupWnd* wnd = Find(annot);
     if (!wnd) {
         IPdfEngineAnnot* popup = show ? annot->GetPopup() : nullptr;

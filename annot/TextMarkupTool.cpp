@@ -9,6 +9,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/TextMarkupQuads.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfTextPage.h"
 #include "resources/ResourceIds.h"
 
@@ -91,6 +92,8 @@ int CTextMarkupTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
     if (!doc || !CanAnnotate(doc))
         return 0;
+    // The selection bar's button, a change: the page's recordings are called off before its reads.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     IPdfEngineAnnot* made = MarkSelection(page);
     // The selection bar's note button: a highlight whose comment is typed at once.
     if (made && commandId == ID_SELECTION_NOTE)

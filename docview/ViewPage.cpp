@@ -242,18 +242,22 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 {
     IPdfEngineAnnotList* list = GetAnnotList();
     IPdfEnginePage* page = GetEnginePage();
+    if (!list || !page)
+        return;
     // A worker recording or reading a heavy page holds the document, for seconds on a page of half
     // a million paths: the annotations, each read through the document, are painted again once it
-    // is free, and the window does not wait for it.
-    bool current = true;
-    const int count = list ? list->GetCountWithoutWaiting(&current) : 0;
-    if (!current && m_view) {
+    // is free, and the window does not wait for it. Held, it is read at once by every annotation
+    // and handler drawn below, and no recording takes it in between.
+    const DocumentHeldIfFree held(m_doc ? m_doc->GetEngineDocument() : nullptr);
+    if (!held) {
         CRect area;
         GetDeviceRect(&area, 0);
-        if (area.IntersectRect(area, clip))
+        if (m_view && area.IntersectRect(area, clip))
             m_view->RepaintAnnotsLater(area);
+        return;
     }
-    if (count == 0 || !page || !current)
+    const int count = list->GetCount();
+    if (count == 0)
         return;
     auto matrix = NewIdentity();
     GetDisplayMatrix(matrix.get());

@@ -6,6 +6,7 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
+#include "engine/PdfDocument.h"
 #include "navpanes/NavPageThumbnView.h"
 #include "navpanes/NavPanelButtonTable.h"
 #include "navpanes/NavViewCaption.h"
@@ -219,6 +220,9 @@ void CBrxEdt_NavPanelView::OnPaneCommand(UINT command)
     const int row = NavPanelRowOf(command);
     if (row < 0)
         return;
+    // The user's click on the strip: a pane made now reads the document (its outline, its
+    // attachments) with the recordings called off.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     if (!m_views[row])
         ShowPane(command);
     SelectPane(m_views[row]);

@@ -8,8 +8,15 @@
 #include "docview/PdfView.h"
 #include "docview/SetDestinationDlg.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 
 namespace {
+
+IPdfEngineDocument* EngineDocumentOf(CBrxEdt_PDFView* view)
+{
+    CVorelPDFDoc* doc = view->GetDocument();
+    return doc ? doc->GetEngineDocument() : nullptr;
+}
 
 struct FoundLink {
     CVorelPDFDoc* doc = nullptr;
@@ -32,6 +39,8 @@ FoundLink FindLink(CBrxEdt_PDFView* view, const AnnotItemKey& key)
 
 void TakeBackNewLink(CBrxEdt_PDFView* view, const AnnotItemKey& key, const NewLinkRecord& made)
 {
+    // The user's cancel, a change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(EngineDocumentOf(view));
     const FoundLink found = FindLink(view, key);
     if (!found.link)
         return;
@@ -71,6 +80,7 @@ QPointer<CSetDestinationDlg> SetLinkDestinationLater(CBrxEdtPage* page, IPdfEngi
     return CSetDestinationDlg::Open(
         view,
         [view, key](const PdfDestination& place) {
+            const RecordingsCalledOff off(EngineDocumentOf(view)); // as at the cancel
             const FoundLink found = FindLink(view, key);
             if (!found.link || !found.link->SetDestination(place))
                 return;

@@ -1,5 +1,6 @@
 #include "annot/panes/AnnotPropertyPane.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotSettings.h"
 #include "app/AppServices.h"
 #include "app/ToolInterfaces.h"
@@ -171,6 +172,9 @@ void CAnnotPropertyPane::LoadValues()
     const int type = EditedType();
     const AnnotSettingRecord* rec = CAnnotSettings::Instance()->GetRecord(type);
     if (m_annot) {
+        // Shown for the user's click (the bar's properties button, the annotation menu): read with
+        // the page's recordings called off.
+        const RecordingsCalledOff off(EngineDocumentOf(m_page));
         std::uint32_t c = 0;
         const bool fillType = IsFillColorType(type) && !HasFillRow();
         m_colour = m_annot->GetColor(&c) == 1 ? COLORREF(c & 0xFFFFFF) : kNone;

@@ -13,6 +13,7 @@
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "navpanes/NavEmptyState.h"
 #include "platform/Menu.h"
 #include "platform/VirtualKeys.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr UINT_PTR kBuildTimer = 1;
 // How long one tick of the timed build may take, in milliseconds.
 constexpr qint64 kBuildSliceMs = 8;
+// How soon the build tries a page again that a worker held (a recording of a heavy page).
+constexpr UINT kBuildRetryMs = 20;
 constexpr int kHeaderHeight = 60, kToggle = 24, kMore = 24, kWheelNotch = 120;
 const QColor kBack(245, 247, 250), kHover(220, 220, 220), kSelected(196, 198, 200), kTitle(86, 86, 86),
     kText(92, 92, 92), kToggleHover(198, 199, 202), kMoreIdle(220, 220, 220), kMoreHover(198, 199, 202),
@@ -145,13 +148,20 @@ void CBrxEdt_NavAnnotListView::OnTimer(UINT_PTR id)
     QElapsedTimer slice;
     slice.start();
     qint64 lastPage = 0;
+    bool held = true;
     do {
         const qint64 began = slice.nsecsElapsed();
-        if (auto group = BuildPageGroup(m_nextPage))
+        std::unique_ptr<CAnnotListGroup> group;
+        held = BuildPageGroup(m_nextPage, &group);
+        if (!held)
+            break;
+        if (group)
             m_groups.push_back(std::move(group));
         ++m_nextPage;
         lastPage = slice.nsecsElapsed() - began;
     } while (m_nextPage < count && slice.nsecsElapsed() + lastPage < kBuildSliceMs * 1000000);
+    // A page a worker holds is tried again a little later, not at once over and over.
+    m_timer = SetTimer(kBuildTimer, held ? 0 : kBuildRetryMs);
     if (m_groups.size() > firstAdded) {
         LayoutGroupsFrom(firstAdded);
         update();
@@ -177,14 +187,19 @@ std::unique_ptr<CAnnotListItem> CBrxEdt_NavAnnotListView::MakeRow(int page, IPdf
     return row;
 }
 
-std::unique_ptr<CAnnotListGroup> CBrxEdt_NavAnnotListView::BuildPageGroup(int page)
+bool CBrxEdt_NavAnnotListView::BuildPageGroup(int page, std::unique_ptr<CAnnotListGroup>* out)
 {
+    out->reset();
     if (!m_doc || page < 0 || page >= m_doc->GetPageCount())
-        return nullptr;
+        return true;
     CBrxEdtPage* p = m_doc->GetPage(page);
     IPdfEngineAnnotList* list = p ? p->GetAnnotList() : nullptr;
     if (!list)
-        return nullptr;
+        return true;
+    // The build runs on the window thread: it reads a page only when no worker records it.
+    const DocumentHeldIfFree held(m_doc->GetEngineDocument());
+    if (!held)
+        return false;
     auto group = std::make_unique<CAnnotListGroup>();
     group->page = page;
     const int n = list->GetCount();
@@ -193,7 +208,9 @@ std::unique_ptr<CAnnotListGroup> CBrxEdt_NavAnnotListView::BuildPageGroup(int pa
         if (a && Listed(a->GetType()))
             group->rows.push_back(MakeRow(page, a));
     }
-    return group->rows.empty() ? nullptr : std::move(group);
+    if (!group->rows.empty())
+        *out = std::move(group);
+    return true;
 }
 
 void CBrxEdt_NavAnnotListView::Reload()
@@ -203,11 +220,18 @@ void CBrxEdt_NavAnnotListView::Reload()
     ForgetRows();
     m_groups.clear();
     const int count = m_doc ? m_doc->GetPageCount() : 0;
-    for (int i = 0; i < count; ++i)
-        if (auto g = BuildPageGroup(i))
-            m_groups.push_back(std::move(g));
     m_buildStarted = true;
-    m_nextPage = count;
+    m_nextPage = 0;
+    for (; m_nextPage < count; ++m_nextPage) {
+        std::unique_ptr<CAnnotListGroup> group;
+        if (!BuildPageGroup(m_nextPage, &group)) {
+            // A worker holds the document: the timed build goes on from this page once it is free.
+            m_timer = SetTimer(kBuildTimer, kBuildRetryMs);
+            break;
+        }
+        if (group)
+            m_groups.push_back(std::move(group));
+    }
     LayoutGroups();
     update();
 }
@@ -248,8 +272,11 @@ void CBrxEdt_NavAnnotListView::InsertAnnot(int page, IPdfEngineAnnot* annot)
             (*at)->rows.push_back(MakeRow(page, annot));
         }
     } else if (m_buildStarted && (!m_timer || page < m_nextPage)) {
-        // Pages the timed build has not reached yet get their group from it.
-        if (auto g = BuildPageGroup(page))
+        // Pages the timed build has not reached yet get their group from it. The notice comes
+        // from the user's change: its page is read with the recordings called off.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        std::unique_ptr<CAnnotListGroup> g;
+        if (BuildPageGroup(page, &g) && g)
             m_groups.insert(at, std::move(g));
     }
     LayoutGroups();
@@ -708,6 +735,8 @@ void CBrxEdt_NavAnnotListView::SelectRow(CAnnotListItem* row, bool fromResults)
     m_selected = row;
     if (m_caption && !fromResults)
         m_caption->EnableEditButtons(TRUE);
+    // The user's click on the row: its annotation is looked up with the page's recordings called off.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = AnnotOf(row, &page);
     if (annot && page && m_doc) {
@@ -726,6 +755,8 @@ void CBrxEdt_NavAnnotListView::SelectRow(CAnnotListItem* row, bool fromResults)
 
 void CBrxEdt_NavAnnotListView::DeleteRowAnnot(CAnnotListItem* row)
 {
+    // A change: the page's recordings are called off before its first read.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = AnnotOf(row, &page);
     if (!annot || !page || !m_doc)

@@ -80,7 +80,8 @@ public:
 
     // Starts the timed build when the list is empty and not being built (the pane was shown).
     void OnInitialUpdate();
-    // Builds every page at once, ending a timed build still running.
+    // Builds every page at once, ending a timed build still running; pages a worker holds are left
+    // to a timed build that goes on from the first of them.
     void Reload();
     void InsertAnnot(int page, IPdfEngineAnnot* annot);
     void RemoveAnnot(int page, IPdfEngineAnnot* annot);
@@ -128,7 +129,9 @@ protected:
 
 private:
     void DropFor(IDocServices* doc);
-    std::unique_ptr<CAnnotListGroup> BuildPageGroup(int page);
+    // The page's group in *out (null when it lists nothing); false, with nothing read, while a
+    // worker holds the document (a recording): the build comes back to the page later.
+    bool BuildPageGroup(int page, std::unique_ptr<CAnnotListGroup>* out);
     std::unique_ptr<CAnnotListItem> MakeRow(int page, IPdfEngineAnnot* annot) const;
     void ReadRow(CAnnotListItem* row, IPdfEngineAnnot* annot) const;
     void StopBuild();

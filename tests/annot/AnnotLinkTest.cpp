@@ -197,6 +197,8 @@ protected:
     // The fixture's link whose rectangle's left bottom corner is (x, y).
     IPdfEngineAnnot* LinkAt(float x, float y)
     {
+        // Found as a click finds it: the page's recordings wait for it.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         IPdfEngineAnnotList* list = List(0);
         for (int i = 0; i < list->GetCount(); ++i) {
             PdfRectF r;
@@ -205,6 +207,12 @@ protected:
                 return a;
         }
         return nullptr;
+    }
+    // Follows the link as a click on it does: with the page's recordings called off.
+    LinkOutcome Follow(IPdfEngineAnnot* link)
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        return FollowLink(&app, Page(0), link);
     }
     QStringList opened, messages;
 };
@@ -249,7 +257,7 @@ TEST_F(LinkHandlerTest, EachKindOfLinkIsFollowedOrRefusedByThePolicy)
         QStringList asked;
         if (c.prompt)
             AnswerNextDialog([](CDialog* d) { d->EndDialog(IDOK); }, &asked);
-        EXPECT_EQ(FollowLink(&app, Page(0), link), c.outcome);
+        EXPECT_EQ(Follow(link), c.outcome);
         if (c.page >= 0) {
             EXPECT_EQ(view->GetCurrentPage(), c.page);
         }
@@ -270,7 +278,7 @@ TEST_F(LinkHandlerTest, NoOnTheQuestionOpensNothingAndEveryActivationAsksAgain)
     for (int round = 0; round < 2; ++round) {
         QStringList asked;
         AnswerNextDialog([](CDialog* d) { d->EndDialog(IDCANCEL); }, &asked);
-        EXPECT_EQ(FollowLink(&app, Page(0), link), LinkOutcome::Declined);
+        EXPECT_EQ(Follow(link), LinkOutcome::Declined);
         EXPECT_EQ(asked, QStringList{QStringLiteral("CBrxEdt_TrustWebSiteDlg")});
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -280,6 +288,8 @@ TEST_F(LinkHandlerTest, EditingALinkWithoutChangesLeavesItAsItWas)
 {
     // The dashed red link and the wide blue one: OK in the dialog changes nothing at all.
     for (float y : {570.0f, 520.0f}) {
+        // As a double click on the link opens its dialog: with the page's recordings called off.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         IPdfEngineAnnot* link = LinkAt(200, y);
         ASSERT_NE(link, nullptr);
         const LinkSettings before = ReadLinkSettings(link);
@@ -324,6 +334,8 @@ TEST_F(LinkHandlerTest, EditingALinkWithoutChangesLeavesItAsItWas)
 
 TEST_F(LinkHandlerTest, ChangedSettingsReachTheLinkAndOnlyThose)
 {
+    // As the Link dialog's OK applies them: with the page's recordings called off.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     IPdfEngineAnnot* link = LinkAt(200, 570);
     ASSERT_NE(link, nullptr);
     const LinkSettings before = ReadLinkSettings(link);
@@ -367,10 +379,18 @@ protected:
         CBrxEdtPage* page = Page(pageIndex);
         const CRect device = page->PageToDevice(r);
         const CPoint from(device.left, device.top), to(device.right, device.bottom);
-        tool->OnLButtonDown(page, MK_LBUTTON, from);
+        // The press and the release with the recordings called off, as the page view's input
+        // hands them on.
+        {
+            const RecordingsCalledOff off(doc->GetEngineDocument());
+            tool->OnLButtonDown(page, MK_LBUTTON, from);
+        }
         tool->OnMouseMove(page, MK_LBUTTON, to);
         AnswerNextDialog([](CDialog* d) { d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
-        tool->OnLButtonUp(page, 0, to);
+        {
+            const RecordingsCalledOff off(doc->GetEngineDocument());
+            tool->OnLButtonUp(page, 0, to);
+        }
         QCoreApplication::processEvents();
         for (CSetDestinationDlg* prompt : view->findChildren<CSetDestinationDlg*>())
             if (prompt->isVisible())
@@ -379,6 +399,7 @@ protected:
     }
     int Links(int pageIndex)
     {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
         int n = 0;
         IPdfEngineAnnotList* list = List(pageIndex);
         for (int i = 0; i < list->GetCount(); ++i)

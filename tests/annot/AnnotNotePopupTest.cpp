@@ -29,12 +29,27 @@ protected:
         Send(view, QEvent::MouseButtonRelease, At(x, y));
     }
     CNotePopupWnd* PopupOf(IPdfEngineAnnot* annot) { return popups->Find(annot); }
+    // The test's reads of the document are made as a user's action makes them, not as a paint: the
+    // page's recordings are called off while they run.
     IPdfEngineAnnot* FirstOfType(int type)
     {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         for (int i = 0; i < List(0)->GetCount(); ++i)
             if (List(0)->GetAt(i)->GetType() == type)
                 return List(0)->GetAt(i);
         return nullptr;
+    }
+    QString ContentsOf(IPdfEngineAnnot* annot)
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        return annot->GetContents();
+    }
+    PdfRectF RectOf(IPdfEngineAnnot* annot)
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        PdfRectF r;
+        annot->GetRect(&r);
+        return r;
     }
     // The first annotation of a subtype in a written file, as qpdf reads it.
     static QJsonObject Written(const QString& file, const QString& subtype)
@@ -60,8 +75,7 @@ TEST_F(NotePopups, ANotePlacedTypedAndClosedIsSavedWithItsText)
     QString name;
     doc->GetSelectionItem(0)->GetName(name);
     EXPECT_EQ(name, QStringLiteral("Annot_StickNote"));
-    PdfRectF r;
-    note->GetRect(&r);
+    const PdfRectF r = RectOf(note);
     EXPECT_NEAR(r.left, 200, 1.5);
     EXPECT_NEAR(r.top, 500, 1.5);
 
@@ -70,12 +84,12 @@ TEST_F(NotePopups, ANotePlacedTypedAndClosedIsSavedWithItsText)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->Edit()->hasFocus()); // the comment can be typed at once
     QTest::keyClicks(popup->Edit(), "abc");
-    EXPECT_EQ(note->GetContents(), QString()); // not yet written
+    EXPECT_EQ(ContentsOf(note), QString()); // not yet written
     const QPoint close = popup->CloseRect().center();
     Send(popup, QEvent::MouseButtonPress, close);
     Send(popup, QEvent::MouseButtonRelease, close);
     EXPECT_FALSE(popup->isVisible());
-    EXPECT_EQ(note->GetContents(), QStringLiteral("abc"));
+    EXPECT_EQ(ContentsOf(note), QStringLiteral("abc"));
 
     const QString saved = SaveAs("note.pdf");
     EXPECT_TRUE(QpdfCheckOk(saved));
@@ -103,8 +117,7 @@ TEST_F(NotePopups, TextStillInAnOpenPopupIsSavedAndUnchangedTextChangesNothing)
 
     // After the save the annotations are read anew: a double click opens a window for them.
     IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
-    PdfRectF r;
-    note->GetRect(&r);
+    const PdfRectF r = RectOf(note);
     DoubleClick(r.left + 10, r.top - 10);
     popup = PopupOf(note);
     ASSERT_NE(popup, nullptr);
@@ -286,8 +299,11 @@ TEST_F(NotePopups, TitlesNameTheTypeALineWithAnArrowEndIsAnArrow)
         ASSERT_NE(annot, nullptr) << c.title;
         if (c.endStyle >= 0)
             annot->SetLineEndings(kPdfLineEndNone, c.endStyle);
-        CNotePopupWnd popup(view, 0, annot);
-        EXPECT_EQ(popup.Title(), QString::fromLatin1(c.title)) << c.type;
+        // Made and titled as at a user's double click.
+        Read([&] {
+            CNotePopupWnd popup(view, 0, annot);
+            EXPECT_EQ(popup.Title(), QString::fromLatin1(c.title)) << c.type;
+        });
     }
 }
 

@@ -86,6 +86,8 @@ protected:
     }
     std::vector<IPdfEngineAnnot*> Shapes()
     {
+        // Read as a user's action reads, not as a paint: the page's recordings wait for it.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         std::vector<IPdfEngineAnnot*> out;
         for (int i = 0; i < List(0)->GetCount(); ++i)
             if (List(0)->GetAt(i)->GetType() != kPdfAnnotPopup)
@@ -244,7 +246,7 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     ASSERT_NE(thickness, nullptr);
     ASSERT_TRUE(thickness->ChooseByUser(4));
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 5.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 5.0f);
     EXPECT_EQ(UndoPosition(), before + 1);
     EXPECT_TRUE(doc->IsModified());
 
@@ -262,10 +264,11 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     for (int pos : {90, 75, 60, 50})
         Send(slider, QEvent::MouseMove, QPoint(xOf(pos), y));
     Send(slider, QEvent::MouseButtonRelease, QPoint(xOf(40), y));
-    EXPECT_NEAR(line->GetOpacity(), 0.4f, 0.011f);
+    EXPECT_NEAR(Read([&] { return line->GetOpacity(); }), 0.4f, 0.011f);
     EXPECT_EQ(UndoPosition(), before + 2);
     // The drag's end is what the next line gets.
-    EXPECT_NEAR(CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine)->opacity, line->GetOpacity(), 0.001f);
+    EXPECT_NEAR(CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine)->opacity, Read([&] { return line->GetOpacity(); }),
+                0.001f);
 
     const QString saved = SaveAs("line.pdf");
     const auto written = WrittenShapes(saved);
@@ -277,10 +280,10 @@ TEST_F(AnnotPanes, ALineRestyledFromItsStrokePaneIsUndoneOneStepPerChange)
     ASSERT_EQ(Shapes().size(), 1u);
     line = Shapes()[0];
     doc->GetUndoManager()->Undo();
-    EXPECT_FLOAT_EQ(line->GetOpacity(), 1.0f);
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 5.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetOpacity(); }), 1.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 5.0f);
     doc->GetUndoManager()->Undo();
-    EXPECT_FLOAT_EQ(line->GetBorderWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(Read([&] { return line->GetBorderWidth(); }), 1.0f);
 }
 
 TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
@@ -291,20 +294,23 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     const QString file = dir.filePath("hello.pdf");
     ASSERT_TRUE(MakeTextPdf(file));
     Start(file);
-    IPdfEngineTextPage* text = Page(0)->GetTextPage();
-    ASSERT_NE(text, nullptr);
-    if (!text->IsPrepared())
-        text->Prepare();
-    ASSERT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(), QStringLiteral("Hello world"));
-
-    // A highlight over the words' line, as the highlight tool makes it.
-    const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, 0, text->GetCharCount() - 1);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::vector<PdfPointF> quads = TextMarkupQuadPoints(lines);
-    IPdfEngineAnnot* highlight = List(0)->Create(kPdfAnnotHighlight);
-    ASSERT_NE(highlight, nullptr);
-    ASSERT_TRUE(highlight->SetPoints(quads.data(), int(quads.size()), 0));
-    highlight->UpdateAppearance();
+    {
+        // A highlight over the words' line, as the highlight tool makes it at the user's drag: the
+        // page's recordings wait for its reads.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        IPdfEngineTextPage* text = Page(0)->GetTextPage();
+        ASSERT_NE(text, nullptr);
+        if (!text->IsPrepared())
+            text->Prepare();
+        ASSERT_EQ(text->GetText(0, text->GetCharCount() - 1).trimmed(), QStringLiteral("Hello world"));
+        const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, 0, text->GetCharCount() - 1);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<PdfPointF> quads = TextMarkupQuadPoints(lines);
+        IPdfEngineAnnot* highlight = List(0)->Create(kPdfAnnotHighlight);
+        ASSERT_NE(highlight, nullptr);
+        ASSERT_TRUE(highlight->SetPoints(quads.data(), int(quads.size()), 0));
+        highlight->UpdateAppearance();
+    }
     ASSERT_EQ(Shapes().size(), 1u);
     QApplication::clipboard()->setText(QStringLiteral("before"));
 

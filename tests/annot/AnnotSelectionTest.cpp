@@ -25,9 +25,11 @@ protected:
     CUndoManager* Undo() { return doc->GetUndoManager(); }
     PdfRectF RectOf(IPdfEngineAnnot* a)
     {
-        PdfRectF r;
-        a->GetRect(&r);
-        return r;
+        return Read([&] {
+            PdfRectF r;
+            a->GetRect(&r);
+            return r;
+        });
     }
     IPdfEngineAnnot* NoteWithPopup(int pageIndex, float x, float y)
     {
@@ -144,7 +146,7 @@ TEST_F(AnnotSelectionCommands, ClipboardDataThatIsNotUsableAnnotationsPastesNoth
         ASSERT_TRUE(SetClipboardBytes(kAnnotClipboardMimeType, c.bytes));
         const int undoCount = Undo()->GetCount();
         EXPECT_EQ(sel.Paste(doc.get()), 0);
-        EXPECT_EQ(List(0)->GetCount(), 1);
+        EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 1);
         EXPECT_EQ(doc->GetSelectionCount(), 1);
         EXPECT_EQ(Undo()->GetCount(), undoCount);
         EXPECT_EQ(doc->IsModified(), 0);
@@ -152,7 +154,7 @@ TEST_F(AnnotSelectionCommands, ClipboardDataThatIsNotUsableAnnotationsPastesNoth
     // The same element, well formed, does paste.
     ASSERT_TRUE(SetClipboardBytes(kAnnotClipboardMimeType, "<Annots>" + element(" PageHeight=\"842\"") + "</Annots>"));
     EXPECT_EQ(sel.Paste(doc.get()), 1);
-    EXPECT_EQ(List(0)->GetCount(), 2);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 2);
 }
 
 TEST_F(AnnotSelectionCommands, DeleteTakesAllSelectedAsOneUndoStepAndKeysNudgeAsOneGroup)
@@ -189,7 +191,7 @@ TEST_F(AnnotSelectionCommands, DeleteTakesAllSelectedAsOneUndoStepAndKeysNudgeAs
 
     doc->SetModified(0);
     EXPECT_EQ(sel.OnKeyDown(doc.get(), nullptr, VK_DELETE, 0), 1);
-    EXPECT_EQ(List(0)->GetCount(), 0);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 0);
     EXPECT_EQ(doc->GetSelectionCount(), 0);
     EXPECT_EQ(doc->IsModified(), 1);
     ASSERT_EQ(Undo()->GetCount(), count + 1);
@@ -198,7 +200,7 @@ TEST_F(AnnotSelectionCommands, DeleteTakesAllSelectedAsOneUndoStepAndKeysNudgeAs
     EXPECT_EQ(group->GetName(), QStringLiteral("Delete Annots"));
     EXPECT_EQ(group->GetCount(), 2);
     Undo()->Undo();
-    EXPECT_EQ(List(0)->GetCount(), 2);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 2);
 }
 
 TEST_F(AnnotSelectionCommands, LockedAnnotationsNeitherMoveNorGo)
@@ -211,7 +213,7 @@ TEST_F(AnnotSelectionCommands, LockedAnnotationsNeitherMoveNorGo)
     EXPECT_EQ(sel.OnKeyDown(doc.get(), nullptr, VK_LEFT, 0), 0);
     EXPECT_NEAR(RectOf(a).left, before.left, 0.01);
     sel.OnKeyDown(doc.get(), nullptr, VK_DELETE, 0);
-    EXPECT_EQ(List(0)->GetCount(), 1);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 1);
     EXPECT_EQ(doc->IsModified(), 0);
 }
 
@@ -245,13 +247,13 @@ TEST_F(AnnotSelectionCommands, WithoutTheAnnotateRightNothingIsPastedDeletedOrMo
     });
     EXPECT_EQ(sel.CanPaste(doc.get()), 0);
     EXPECT_EQ(sel.Paste(doc.get()), 0);
-    EXPECT_EQ(List(0)->GetCount(), 1);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 1);
     Select(0, List(0)->GetAt(0));
     EXPECT_EQ(sel.DeleteSelected(doc.get(), nullptr), 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(sel.OnKeyDown(doc.get(), nullptr, VK_LEFT, 0), 1);
     EXPECT_EQ(boxes, 2);
-    EXPECT_EQ(List(0)->GetCount(), 1);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 1);
     EXPECT_EQ(doc->IsModified(), 0);
     EXPECT_EQ(Undo()->GetCount(), 0);
 }

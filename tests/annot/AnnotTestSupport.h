@@ -13,6 +13,7 @@
 #include "docview/PdfView.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
@@ -127,6 +128,13 @@ protected:
     }
     CBrxEdtPage* Page(int i) { return view->GetPage(i); }
     IPdfEngineAnnotList* List(int i) { return Page(i)->GetAnnotList(); }
+    // A test's read of the document, made as a user's action makes it and not as a paint: the
+    // page's recordings are called off while it runs (the window's rule holds for a test body).
+    template <class F> auto Read(F&& read)
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        return read();
+    }
     // A new annotation of a type with a rectangle (box-like types) on a page.
     IPdfEngineAnnot* AddAnnot(int pageIndex, int type, PdfRectF rect)
     {

@@ -4,6 +4,7 @@
 #include "AnnotTestSupport.h"
 #include "tests/common/MenuTestSupport.h"
 #include "tests/common/PdfWords.h"
+#include "tests/common/WorkerHoldingDocument.h"
 
 #include "annot/AnnotModule.h"
 #include "annot/AnnotSettings.h"
@@ -48,17 +49,21 @@ protected:
     // The shapes of the page (pop-ups left out).
     std::vector<IPdfEngineAnnot*> Shapes()
     {
+        // Read as a user's action reads, not as a paint: the page's recordings wait for it.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         std::vector<IPdfEngineAnnot*> out;
         for (int i = 0; i < List(0)->GetCount(); ++i)
             if (List(0)->GetAt(i)->GetType() != kPdfAnnotPopup)
                 out.push_back(List(0)->GetAt(i));
         return out;
     }
-    static PdfRectF RectOf(IPdfEngineAnnot* a)
+    PdfRectF RectOf(IPdfEngineAnnot* a)
     {
-        PdfRectF r;
-        a->GetRect(&r);
-        return r;
+        return Read([&] {
+            PdfRectF r;
+            a->GetRect(&r);
+            return r;
+        });
     }
     QString SelectedName()
     {
@@ -90,9 +95,40 @@ TEST_F(AnnotTools, ARectangleDragMakesOneSelectedSquareWhereTheDragWentAlsoOnRot
         ASSERT_NE(shapes[0]->GetPopup(), nullptr);
         // One undo step takes it away with its pop-up.
         doc->GetUndoManager()->Undo();
-        EXPECT_EQ(List(0)->GetCount(), 0);
+        EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 0);
         TearDown();
     }
+}
+
+// A worker holding the document (recording a heavy page): the view paints without the annotations
+// and a hover finds none, neither waiting for it; once the document is free the annotations are
+// painted again and the hover finds the rectangle. Were the window to wait, it would
+// wait for the worker's time-out and fail on it.
+TEST_F(AnnotTools, PaintAndHoverWaitForNoWorkerAndCatchUpOnceItLetsGo)
+{
+    Start();
+    app.SetCurrentTool("Rectangle", 1);
+    Drag(100, 700, 200, 600);
+    app.SetCurrentTool("Hand", 1);
+    Click(400, 300); // nothing selected: the rectangle alone is drawn
+    const PdfRectF area{90, 590, 210, 710};
+    const auto inked = [this, area] { return CountPixels(Grab(area), [](QRgb c) { return qGray(c) < 200; }); };
+    // The page is recorded again after the change: the annotations come once it is free.
+    ASSERT_TRUE(vtest::WaitUntil([&] { return inked() > 50; }));
+    IViewEventSink* sink = app.GetCurrentToolEventSink();
+    ASSERT_NE(sink, nullptr);
+    const CPoint onEdge(At(100, 650).x(), At(100, 650).y());
+    ASSERT_NE(sink->HitTest(Page(0), onEdge, nullptr), nullptr);
+
+    vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+    view->Invalidate();
+    EXPECT_EQ(inked(), 0);
+    EXPECT_EQ(sink->HitTest(Page(0), onEdge, nullptr), nullptr);
+    Mouse(QEvent::MouseMove, At(100, 650), Qt::NoButton, Qt::NoModifier);
+    worker.LetGo();
+    EXPECT_FALSE(worker.TimedOut()) << "the window waited for the worker";
+    EXPECT_TRUE(vtest::WaitUntil([&] { return inked() > 50; }));
+    EXPECT_NE(sink->HitTest(Page(0), onEdge, nullptr), nullptr);
 }
 
 TEST_F(AnnotTools, ShiftMakesASquareAndAThreePixelDragMakesNothing)

@@ -203,7 +203,8 @@ TEST_F(AnnotUndo, UndoneDeletesPutAnnotationsBackAtTheirPlaceInThePageOrder)
             Select(0, List(0)->GetById(ids[size_t(i)]));
         CAnnotSelection selection(&app);
         ASSERT_EQ(selection.DeleteSelected(doc.get(), nullptr), 1);
-        ASSERT_EQ(List(0)->GetCount(), 4 - int(which.size()) - (std::count(which.begin(), which.end(), 1) ? 1 : 0));
+        ASSERT_EQ(Read([&] { return List(0)->GetCount(); }),
+                  4 - int(which.size()) - (std::count(which.begin(), which.end(), 1) ? 1 : 0));
         Undo()->Undo();
     };
     // The middle one alone, then all three selected in a mixed order: one undo each time.
@@ -220,7 +221,7 @@ TEST_F(AnnotUndo, UndoneDeletesPutAnnotationsBackAtTheirPlaceInThePageOrder)
     }
     // Redo takes them off again, and a second undo puts them back in place once more.
     Undo()->Redo();
-    EXPECT_EQ(List(0)->GetCount(), 0);
+    EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 0);
     Undo()->Undo();
     EXPECT_EQ(order(SaveAs(QStringLiteral("again.pdf"))), before);
 }

@@ -5,7 +5,6 @@
 // the program with the lock check's report (engine/LockCheck.h).
 #include "platform/LockReports.h"
 #include <QApplication>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -27,16 +26,6 @@ public:
 private:
     bool m_any = false;
 };
-
-// The annotation and panel programs still meet window-thread reads under the lock that are not
-// mended yet (the annotation handlers' counts, the comments pane's build): they print the check's
-// reports without failing, while every other program, the engine's, the views' and the editing
-// one's among them, fails on any.
-bool ReportsOnly(const char* program)
-{
-    const QString name = QFileInfo(QString::fromLocal8Bit(program)).fileName();
-    return name == QLatin1String("test_annot") || name == QLatin1String("test_navpanes");
-}
 
 } // namespace
 
@@ -63,7 +52,7 @@ int main(int argc, char** argv)
     auto* reports = new LockReportListener; // owned by GoogleTest's listener list
     ::testing::UnitTest::GetInstance()->listeners().Append(reports);
     const int result = RUN_ALL_TESTS();
-    if (reports->Any() && !ReportsOnly(argv[0])) {
+    if (reports->Any()) {
         std::fprintf(stderr, "FAILED: the window thread waited for a page being recorded (lock check above)\n");
         return 1;
     }

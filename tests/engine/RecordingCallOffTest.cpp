@@ -104,6 +104,32 @@ TEST_F(RecordingCallOffTest, ARecordingAskedForDuringAChangeWaitsForItsEnd)
     EXPECT_TRUE(waited.get());
 }
 
+// The window's reads that must not wait (a paint, a hover): a document a recording holds is not
+// taken, and that is no report; once the recordings are called off it is taken, the recording
+// giving it back; a free document is taken at once, and taken again by every read meanwhile.
+TEST_F(RecordingCallOffTest, AHoldIfFreeTakesNoDocumentARecordingHoldsUnlessCalledOff)
+{
+    StartRecording();
+    EXPECT_FALSE(DocumentHeldIfFree(doc.get()));
+    {
+        RecordingsCalledOff off(doc.get());
+        const DocumentHeldIfFree held(doc.get());
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the page was not recorded again";
+    EXPECT_FALSE(EndRecording());
+    {
+        const DocumentHeldIfFree held(doc.get());
+        EXPECT_TRUE(held);
+        // Another thread finds it held meanwhile.
+        EXPECT_FALSE(std::async(std::launch::async, [&] { return bool(DocumentHeldIfFree(doc.get())); }).get());
+    }
+    EXPECT_TRUE(std::async(std::launch::async, [&] { return bool(DocumentHeldIfFree(doc.get())); }).get());
+    EXPECT_FALSE(DocumentHeldIfFree(nullptr));
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
 // The check: the window thread asking for the document while the recording holds it, not called
 // off, is reported with the asking call's stack, whatever the wait then costs.
 TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReported)
@@ -135,25 +161,6 @@ TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReporte
     StartRecording();
     EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
     EXPECT_FALSE(EndRecording());
-    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
-}
-
-// The window's read for a paint or a hover holds the document only when nobody else does: while a
-// recording holds it the read is refused at once, no report; otherwise the window's engine calls go
-// ahead under the hold and no worker takes the document meanwhile.
-TEST_F(RecordingCallOffTest, HeldIfFreeRefusesAtOnceWhileARecordingHoldsTheDocument)
-{
-    StartRecording();
-    ReadWhileRecording([&] { EXPECT_FALSE(DocumentHeldIfFree(doc.get())); });
-    EXPECT_FALSE(EndRecording());
-    {
-        const DocumentHeldIfFree held(doc.get());
-        ASSERT_TRUE(held);
-        EXPECT_TRUE(doc->SetInfo("Title", "Held"));
-        EXPECT_TRUE(std::async(std::launch::async, [&] { return Held(); }).get());
-    }
-    EXPECT_FALSE(std::async(std::launch::async, [&] { return Held(); }).get());
-    EXPECT_FALSE(DocumentHeldIfFree(nullptr));
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

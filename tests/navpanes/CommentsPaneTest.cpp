@@ -8,6 +8,7 @@
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "navpanes/NavPanelView.h"
 #include "navpanes/NavPanesFactories.h"
@@ -15,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "tests/navpanes/NavTestSupport.h"
 
 #include <QFile>
@@ -87,8 +89,21 @@ protected:
     }
     void WaitBuilt()
     {
-        for (int i = 0; i < 200 && pane->IsBuilding(); ++i)
-            vtest::ProcessEvents(2);
+        ASSERT_TRUE(vtest::WaitUntil([this] { return !pane->IsBuilding(); }));
+    }
+    // The annotations on a page, counted as a user's action reads them (not waiting for a
+    // recording).
+    int Count(int page) const
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        return doc->GetPage(page)->GetAnnotList()->GetCount();
+    }
+    // As the document reloads its views after a save binds it to the new file: with the page's
+    // recordings called off.
+    void Reload()
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        pane->Reload();
     }
 
     TestApp app;
@@ -124,13 +139,17 @@ TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
     EXPECT_EQ(Groups(), "1:2 3:1");
 
     // A change is read again.
-    IPdfEngineAnnot* note = doc->GetPage(0)->GetAnnotList()->GetAt(0);
+    IPdfEngineAnnot* note = nullptr;
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
+        note = doc->GetPage(0)->GetAnnotList()->GetAt(0);
+    }
     note->SetContents("Changed text");
     pane->Relayout(0, note);
     EXPECT_TRUE(pane->FindRow("Changed text"));
 
     // A reload while nothing is building lists every page once.
-    pane->Reload();
+    Reload();
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
@@ -139,8 +158,29 @@ TEST_F(CommentsPaneTest, AReloadDuringTheTimedBuildAddsNoGroupTwice)
     pane->DropAllGroups(); // shown: the timed build starts again at once
     ASSERT_TRUE(pane->IsBuilding());
     vtest::ProcessEvents(1);
-    pane->Reload();
+    Reload();
     EXPECT_FALSE(pane->IsBuilding());
+    WaitBuilt();
+    vtest::ProcessEvents(10);
+    EXPECT_EQ(Groups(), "1:2 3:1");
+}
+
+// A worker holding the document (recording a heavy page) keeps the build from reading, not the
+// window from running: the pane and the page view paint meanwhile, and once the document is free
+// the build comes back to the page it stopped at and lists every group once. Were the window to
+// wait, it would wait for the worker's time-out and fail on it.
+TEST_F(CommentsPaneTest, TheBuildWaitsForNoWorkerAndComesBackToThePage)
+{
+    WaitBuilt();
+    vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+    pane->DropAllGroups(); // shown: the timed build starts again at once
+    pane->Reload();        // not called off: it too leaves the pages to the build
+    host->repaint();
+    vtest::ProcessEvents(20);
+    EXPECT_TRUE(pane->IsBuilding());
+    EXPECT_EQ(Groups(), "");
+    worker.LetGo();
+    EXPECT_FALSE(worker.TimedOut()) << "the window waited for the worker";
     WaitBuilt();
     vtest::ProcessEvents(10);
     EXPECT_EQ(Groups(), "1:2 3:1");
@@ -161,13 +201,13 @@ TEST_F(CommentsPaneTest, TheTimedBuildPlacesGroupsAsAFullLayoutDoes)
     };
     const QString timed = places();
     ASSERT_EQ(Groups(), "1:2 3:1");
-    pane->Reload();
+    Reload();
     EXPECT_EQ(places(), timed);
 }
 
 TEST_F(CommentsPaneTest, SearchMatchesContentsWithoutCase)
 {
-    pane->Reload();
+    Reload();
     const struct {
         const char* text;
         int hits;
@@ -186,24 +226,24 @@ TEST_F(CommentsPaneTest, SearchMatchesContentsWithoutCase)
 
 TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
 {
-    pane->Reload();
+    Reload();
     CAnnotListItem* square = pane->Groups()[0]->rows[1].get();
     pane->SelectRow(square, false);
     ASSERT_EQ(doc->GetSelectionCount(), 1);
 
     pane->DeleteRowAnnot(square);
-    EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 1);
+    EXPECT_EQ(Count(0), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Groups(), "1:1 3:1"); // the removal notice took the row away
     doc->GetUndoManager()->Undo();
-    EXPECT_EQ(doc->GetPage(0)->GetAnnotList()->GetCount(), 2);
+    EXPECT_EQ(Count(0), 2);
     EXPECT_EQ(Groups(), "1:2 3:1"); // and the undo's notice brought it back
     EXPECT_NE(pane->AnnotOf(pane->Groups()[0]->rows[1].get()), nullptr);
 
     // The locked ink annotation refuses: it and its row stay.
     CAnnotListItem* ink = pane->Groups()[1]->rows[0].get();
     pane->DeleteRowAnnot(ink);
-    EXPECT_EQ(doc->GetPage(2)->GetAnnotList()->GetCount(), 1);
+    EXPECT_EQ(Count(2), 1);
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
