@@ -240,14 +240,11 @@ IPdfEngineAnnotList* CBrxEdtViewPage::GetAnnotList()
 
 void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
 {
-    IPdfEngineAnnotList* list = GetAnnotList();
-    IPdfEnginePage* page = GetEnginePage();
-    if (!list || !page)
-        return;
     // A worker recording or reading a heavy page holds the document, for seconds on a page of half
     // a million paths: the annotations, each read through the document, are painted again once it
     // is free, and the window does not wait for it. Held, it is read at once by every annotation
-    // and handler drawn below, and no recording takes it in between.
+    // and handler drawn below (the page itself too, when the page directory does not know it), and
+    // no recording takes it in between.
     const DocumentHeldIfFree held(m_doc ? m_doc->GetEngineDocument() : nullptr);
     if (!held) {
         CRect area;
@@ -256,6 +253,10 @@ void CBrxEdtViewPage::DrawAnnots(CDC* dc, const CRect& clip)
             m_view->RepaintAnnotsLater(area);
         return;
     }
+    IPdfEngineAnnotList* list = GetAnnotList();
+    IPdfEnginePage* page = GetEnginePage();
+    if (!list || !page)
+        return;
     const int count = list->GetCount();
     if (count == 0)
         return;
