@@ -241,13 +241,6 @@ public:
     virtual void Release() = 0;
     // The number of annotations on the page (GetAt indexes 0 .. count - 1).
     virtual int GetCount() = 0;
-    // The same without waiting for a recording that holds the document (a heavy page, for seconds,
-    // not called off): then the count last read is given (0 for a list not read yet), with
-    // `*current` false, even when a change touched annotations since. Any other holder (a change,
-    // a short read, a recording called off) is waited for. For the window thread (paint,
-    // hover): when not current, ask again shortly (every read of an annotation waits for the
-    // document).
-    virtual int GetCountWithoutWaiting(bool* current) = 0;
     // Annotation at a position of the page's /Annots order (links and pop-ups included).
     virtual IPdfEngineAnnot* GetAt(int index) = 0;
     // Appends a new annotation of a type code; null for a type that cannot be made (none,

@@ -118,7 +118,12 @@ TEST_F(AnnotTools, PaintAndHoverWaitForNoWorkerAndCatchUpOnceItLetsGo)
     IViewEventSink* sink = app.GetCurrentToolEventSink();
     ASSERT_NE(sink, nullptr);
     const CPoint onEdge(At(100, 650).x(), At(100, 650).y());
-    ASSERT_NE(sink->HitTest(Page(0), onEdge, nullptr), nullptr);
+    // A hover finds it once no recording holds the document (the page's after the change, the
+    // thumbnails' may still run).
+    const auto hoverFinds = [&] {
+        return vtest::WaitUntil([&] { return sink->HitTest(Page(0), onEdge, nullptr) != nullptr; });
+    };
+    ASSERT_TRUE(hoverFinds());
 
     vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
     view->Invalidate();
@@ -128,7 +133,7 @@ TEST_F(AnnotTools, PaintAndHoverWaitForNoWorkerAndCatchUpOnceItLetsGo)
     worker.LetGo();
     EXPECT_FALSE(worker.TimedOut()) << "the window waited for the worker";
     EXPECT_TRUE(vtest::WaitUntil([&] { return inked() > 50; }));
-    EXPECT_NE(sink->HitTest(Page(0), onEdge, nullptr), nullptr);
+    EXPECT_TRUE(hoverFinds());
 }
 
 TEST_F(AnnotTools, ShiftMakesASquareAndAThreePixelDragMakesNothing)

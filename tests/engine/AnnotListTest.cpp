@@ -469,17 +469,17 @@ TEST_F(AnnotListTest, ListsOfOnePageSeeEachOthersChanges)
     EXPECT_EQ(list->GetAt(3)->GetId(), added->GetId());
 }
 
-TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
+TEST_F(AnnotListTest, APagesListIsMadeAndLetGoWithoutWaitingForABusyDocument)
 {
-    // A worker recording a heavy page holds the document; the paint's count of a page's
-    // annotations gives what it read last instead of waiting, unless a list changed one since.
+    // A worker recording a heavy page holds the document; the list of a page first painted
+    // meanwhile is made without waiting and read at its first use once the document is free, and
+    // let go of while the document is held without waiting either.
     IPdfEngineDocument* doc = OpenDoc(MakeBlank("busy"));
     IPdfEnginePage* page = Page(doc);
-    IPdfEngineAnnotList* painted = List(page);
     IPdfEngineAnnotList* edited = List(page);
     auto* mu = dynamic_cast<MuDocument*>(doc);
     ASSERT_TRUE(mu);
-    ASSERT_EQ(painted->GetCount(), 0);
+    ASSERT_TRUE(edited->Create(kPdfAnnotSquare));
 
     // Holds the document as a recording does, until released.
     struct Holder {
@@ -503,61 +503,14 @@ TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
             worker.join();
         }
     };
-    auto count = [&] {
-        return std::async(std::launch::async, [&] {
-            bool current = true;
-            const int n = painted->GetCountWithoutWaiting(&current);
-            return std::make_pair(n, current);
-        });
-    };
 
-    {
-        Holder busy(mu);
-        auto got = count();
-        const bool inTime = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        busy.Release();
-        ASSERT_TRUE(inTime) << "the count waited for the thread holding the document";
-        EXPECT_EQ(got.get(), std::make_pair(0, false));
-    }
-    {
-        bool current = false;
-        EXPECT_EQ(painted->GetCountWithoutWaiting(&current), 0);
-        EXPECT_TRUE(current) << "read afresh when the document is free";
-    }
-
-    // A note added through another list: the busy document is not waited for either; the count is
-    // not current until the document is free, and then it counts the note.
-    ASSERT_TRUE(edited->Create(kPdfAnnotSquare));
-    {
-        Holder busy(mu);
-        auto got = count();
-        const bool inTime = got.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        busy.Release();
-        ASSERT_TRUE(inTime) << "the count after a change waited for the thread holding the document";
-        EXPECT_FALSE(got.get().second) << "a count given while the document is held is not current";
-    }
-    {
-        bool current = false;
-        EXPECT_EQ(painted->GetCountWithoutWaiting(&current), 1);
-        EXPECT_TRUE(current);
-    }
-
-    // The list of a page first painted while a worker records it is made without waiting and knows
-    // nothing yet; it is read at its first use once the document is free, and let go of while the
-    // document is held without waiting either.
     IPdfEngineAnnotList* fresh = nullptr;
     {
         Holder busy(mu);
-        auto made = std::async(std::launch::async, [&] {
-            fresh = page->GetAnnotList();
-            bool current = true;
-            const int n = fresh ? fresh->GetCountWithoutWaiting(&current) : -1;
-            return std::make_pair(n, current);
-        });
+        auto made = std::async(std::launch::async, [&] { fresh = page->GetAnnotList(); });
         const bool inTime = made.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         busy.Release();
         ASSERT_TRUE(inTime) << "making a page's list waited for the thread holding the document";
-        EXPECT_EQ(made.get(), std::make_pair(0, false));
     }
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetCount(), 1);
@@ -567,17 +520,6 @@ TEST_F(AnnotListTest, ThePaintsCountNeverWaitsForABusyDocument)
         const bool inTime = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         busy.Release();
         EXPECT_TRUE(inTime) << "letting go of a list waited for the thread holding the document";
-    }
-
-    // A click calls the recordings off before it looks for what it hit: the count then waits the
-    // moment the recording takes to give the document back, and is current.
-    {
-        Holder busy(mu);
-        RecordingsHeldOff off(&mu->Mutex());
-        auto got = count();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count asks meanwhile
-        busy.Release();
-        EXPECT_EQ(got.get(), std::make_pair(1, true)) << "a click found nothing under a recording called off";
     }
 }
 

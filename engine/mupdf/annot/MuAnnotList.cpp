@@ -7,8 +7,6 @@
 #include "engine/mupdf/annot/MuAnnot.h"
 #include "engine/mupdf/annot/MuAnnotScope.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
-#include <chrono>
-#include <thread>
 
 // Exported by the library but not declared in its headers: builds the library's annotation
 // objects for the dictionaries of an array and appends them to the page's list. Re-inserting an
@@ -157,29 +155,6 @@ int MuAnnotList::GetCount()
         return 0;
     Sync(s.ctx);
     return int(m_order.size());
-}
-
-int MuAnnotList::GetCountWithoutWaiting(bool* current)
-{
-    // Another thread may hold the document for a moment (a change, a worker's short read, a
-    // recording called off by a click and on its way out): that is waited for, so a click finds
-    // what it clicked.
-    constexpr auto kLook = std::chrono::milliseconds(1);
-    MuDocMutex& mutex = m_page.DocMutex();
-    std::unique_lock<MuDocMutex> free(mutex, std::try_to_lock);
-    while (!free.owns_lock() && !mutex.HeldByRecording()) {
-        std::this_thread::sleep_for(kLook);
-        free.try_lock();
-    }
-    if (free.owns_lock()) {
-        *current = true;
-        return GetCount();
-    }
-    // A recording holds it (for seconds on a heavy page): the window never waits for it, even
-    // after a change, since every read of an annotation would wait again. The count read last is
-    // given, not current; a list never read knows nothing yet.
-    *current = false;
-    return m_synced.edition != 0 ? int(m_order.size()) : 0;
 }
 
 IPdfEngineAnnot* MuAnnotList::GetAt(int index)

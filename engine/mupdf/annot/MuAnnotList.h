@@ -18,7 +18,6 @@ public:
 
     void Release() override;
     int GetCount() override;
-    int GetCountWithoutWaiting(bool* current) override;
     IPdfEngineAnnot* GetAt(int index) override;
     IPdfEngineAnnot* Create(int type) override;
     int Remove(IPdfEngineAnnot* annot) override;
