@@ -11,6 +11,7 @@
 #include "docview/ViewPage.h"
 #include "docview/VorelPDFView.h"
 #include "docview/selecttext/TextSelectionText.h"
+#include "engine/PdfDocument.h"
 #include "frame/FrameMessages.h"
 #include "frame/MainFrame.h"
 #include "resources/ResourceIds.h"
@@ -128,11 +129,16 @@ void CBrxEdt_PDFView::CopySelection(CPageViewInput* input)
         CopyTextToClipboard(text);
 }
 
-// Clipboard: an open note edit first, then the current tool, then the selection handlers.
+// Clipboard: an open note edit first, then the current tool, then the selection handlers. Each is
+// a user's command: it reads and writes the document with the recordings called off.
 void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
 {
-    CCmdTarget::OnCommand(ID_EDIT_COPY, [this, input] { CopySelection(input); });
+    CCmdTarget::OnCommand(ID_EDIT_COPY, [this, input] {
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        CopySelection(input);
+    });
     CCmdTarget::OnCommand(ID_EDIT_CUT, [this, input] {
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_CUT);
             return;
@@ -154,6 +160,7 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
         }
     });
     CCmdTarget::OnCommand(ID_EDIT_PASTE, [this, input] {
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         if (EditVisible(input)) {
             input->GetActiveEdit()->SendMessage(WM_PASTE);
             return;
@@ -182,6 +189,7 @@ void CBrxEdt_PDFView::InstallClipboardCommands(CPageViewInput* input)
         });
     OnUpdateCommandUI(ID_EDIT_COPY, [](CCmdUI* ui) { ui->Enable(TRUE); });
     CCmdTarget::OnCommand(ID_EDIT_SELECT_ALL, [this] {
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         IAppServices* h = GetAppServices();
         IPDFTool* tool = h ? h->GetCurrentTool() : nullptr;
         CBrxEdtPage* page = GetPage(m_currentPage);

@@ -11,6 +11,7 @@
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfTextPage.h"
 #include "frame/MainFrame.h"
 #include "resources/ResourceIds.h"
@@ -28,10 +29,19 @@
 CAnnotEditPane::CAnnotEditPane(QWidget* owner) : CAnnotFloatPane(IDD_ANNOT_EDIT_PANE, owner)
 {
     m_hideWhenLeft = false;
-    OnControlNotify(IDC_ANNOT_EDIT_PANE_COPY, BN_CLICKED, [this] { OnCopy(); });
-    OnControlNotify(IDC_ANNOT_EDIT_PANE_DELETE, BN_CLICKED, [this] { OnDelete(); });
-    OnControlNotify(IDC_ANNOT_EDIT_PANE_COMMENT, BN_CLICKED, [this] { OnComment(); });
-    OnControlNotify(IDC_ANNOT_EDIT_PANE_PROPERTY, BN_CLICKED, [this] { OnProperty(); });
+    // Each button is a user's action: it reads and changes the annotation with the recordings of
+    // its document called off.
+    const auto action = [this](void (CAnnotEditPane::*handler)()) {
+        return [this, handler] {
+            IDocServices* doc = m_page ? m_page->GetDocServices() : nullptr;
+            const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+            (this->*handler)();
+        };
+    };
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_COPY, BN_CLICKED, action(&CAnnotEditPane::OnCopy));
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_DELETE, BN_CLICKED, action(&CAnnotEditPane::OnDelete));
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_COMMENT, BN_CLICKED, action(&CAnnotEditPane::OnComment));
+    OnControlNotify(IDC_ANNOT_EDIT_PANE_PROPERTY, BN_CLICKED, action(&CAnnotEditPane::OnProperty));
 }
 
 CAnnotEditPane::~CAnnotEditPane()

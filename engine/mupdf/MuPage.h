@@ -156,7 +156,8 @@ private:
     mutable unsigned m_indexGeneration = 0;
 
     // `kept` if it was read in the document's current generation, else read() under the lock and
-    // kept (the caches below, under m_geometryGuard).
+    // kept (the caches below, under m_geometryGuard); `kept` from an earlier generation while a
+    // recording holds the lock, not called off.
     template <class T, class Read> T KeptFor(T& kept, unsigned& keptGeneration, Read read) const;
 
     void ForgetGeometry() const;
