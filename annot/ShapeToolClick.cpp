@@ -6,11 +6,17 @@
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 
 IPdfEngineAnnot* CShapeToolClick::SelectedAt(CBrxEdtPage* page, CPoint pt, CAnnotHandlerBase** handler) const
 {
     IDocServices* doc = page && m_host ? page->GetDocServices() : nullptr;
-    for (int i = 0; doc && i < doc->GetSelectionCount(); ++i) {
+    // A hover over a page being recorded finds nothing rather than wait; a click, which calls the
+    // recordings off, always finds what it hits.
+    const DocumentHeldIfFree held(doc ? doc->GetEngineDocument() : nullptr);
+    if (!held)
+        return nullptr;
+    for (int i = 0; i < doc->GetSelectionCount(); ++i) {
         ISelItem* entry = doc->GetSelectionItem(i);
         QString owner;
         if (entry)

@@ -42,7 +42,11 @@ INT_PTR CBatesDlg::DoModal()
 {
     if (!m_pDesigner)
         return 0;
-    m_hasStamps = m_pDesigner->FindMarkedPage(kKind, 1) >= 0;
+    {
+        // Opened by the user's command: the scan reads every page with the recordings called off.
+        const RecordingsCalledOff calledOff(m_pDesigner->GetDocument());
+        m_hasStamps = m_pDesigner->FindMarkedPage(kKind, 1) >= 0;
+    }
     return CSkinnedDialogFrame::DoModal();
 }
 
