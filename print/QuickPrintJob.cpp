@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "docview/ViewHost.h"
+#include "engine/PdfDocument.h"
 #include "print/PrintDocSource.h"
 #include "print/PrinterManager.h"
 #include "resources/ResourceIds.h"
@@ -13,6 +14,9 @@ int CQuickPrintJob::Run()
 {
     if (!m_pOptions || !m_pSource || !m_pPrinters)
         return 0;
+    // The quick print reads every page on the window thread: the views' recordings give the
+    // document back for it rather than keep the window waiting for the rest of their page.
+    const RecordingsCalledOff calledOff(m_pSource->GetDocument());
     CPrintOptions& o = *m_pOptions;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         o.m_nScreenDpiY = int(screen->logicalDotsPerInchY());
