@@ -1,5 +1,6 @@
 #include "annot/AnnotNewDefaults.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotNames.h"
 #include "annot/AnnotPopup.h"
 #include "annot/AnnotSelItem.h"
@@ -10,6 +11,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 
 void StampNewAnnot(IAppServices* host, IPdfEngineAnnot* annot, const NewAnnotStamp& stamp)
 {
@@ -41,6 +43,8 @@ void CompleteNewAnnot(CBrxEdtPage* page, IPdfEngineAnnot* annot, bool withPopup,
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
     if (!doc || !annot)
         return;
+    // The new annotation's appearance, pop-up and undo entry are changes: recordings called off.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     annot->UpdateAppearance();
     doc->SetModified(TRUE);
     if (withPopup)

@@ -1,5 +1,6 @@
 #include "annot/AnnotPopup.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotNames.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "engine/PdfAnnot.h"
@@ -48,6 +49,8 @@ IPdfEngineAnnot* CreateAnnotPopup(IPdfEngineAnnot* parent, CBrxEdtPage* page)
 {
     if (!parent || !page)
         return nullptr;
+    // A change: the page's recordings are called off before the parent is read.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     IPdfEngineAnnotList* list = page->GetAnnotList();
     if (!list)
         return nullptr;

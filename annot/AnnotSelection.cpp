@@ -12,6 +12,7 @@
 #include "engine/EngineHandles.h"
 #include "engine/EngineXml.h"
 #include "engine/PdfAnnot.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "platform/MessageBox.h"
 #include "platform/VirtualKeys.h"
@@ -83,6 +84,8 @@ int CAnnotSelection::DeleteSelected(IDocServices* doc, ISelItem*)
         ShowProtected();
         return 0;
     }
+    // A change: the recordings are called off before the first read of the selection.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     CUndoManager* undo = doc->GetUndoManager();
     undo->BeginGroup(QStringLiteral("Delete Annots"), 1);
     CBrxEdtPage* lastPage = nullptr;
@@ -128,6 +131,8 @@ int CAnnotSelection::Copy(IDocServices* doc, ISelItem*)
 {
     if (!doc)
         return 0;
+    // The user's copy reads every selected annotation whole: the recordings give the pages back.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     XmlRoot root(PDSDK_NewXmlElement(QString(), QStringLiteral("Annots")));
     if (!root)
         return 0;
@@ -181,6 +186,8 @@ int CAnnotSelection::Paste(IDocServices* doc)
     AnnotClipContent content;
     if (!ReadAnnotClipboard(&content))
         return 0;
+    // A change: the recordings are called off before the pasted annotations are made.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     int pageIndex = -1;
     CBrxEdtPage* page = doc->GetCurrentPage(&pageIndex);
     IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
@@ -258,6 +265,8 @@ int CAnnotSelection::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UIN
 {
     if (!doc)
         return 0;
+    // Delete and the arrow keys change the selection's annotations: recordings called off first.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
     if (key == VK_DELETE) {
         DeleteSelected(doc, entry);
         return 1;

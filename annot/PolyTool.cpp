@@ -1,6 +1,7 @@
 #include "annot/PolyTool.h"
 
 #include "annot/AnnotCursors.h"
+#include "annot/AnnotDocument.h"
 #include "annot/AnnotNewDefaults.h"
 #include "annot/AnnotSelItem.h"
 #include "annot/AnnotSelection.h"
@@ -135,6 +136,8 @@ IPdfEngineAnnot* CPolyTool::Finish()
     if (!m_page)
         return nullptr;
     CBrxEdtPage* page = m_page;
+    // The figure is written into the page (or dropped from it): recordings called off first.
+    const RecordingsCalledOff off(EngineDocumentOf(page));
     IPdfEngineAnnot* made = nullptr;
     if (int(m_vertices.size()) < MinVertices()) {
         DropLive();

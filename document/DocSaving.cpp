@@ -138,11 +138,16 @@ int CVorelPDFDoc::SaveTo(const QString& target, SaveKind kind)
     const int otherNames = OtherHardLinks(target);
     if (otherNames > 0 && !(m_prompts && m_prompts->AskSaveOverHardLinks(target, otherNames)))
         return 0;
-    // Text still being typed into a pop-up window is part of what is saved.
-    for (IDocumentView* view : m_views)
-        view->SaveNotePopups();
-    m_engine->SetModDate(ModDateText().constData());
-    docapp::NotifyBeforeSave(this);
+    {
+        // What the tools write before a save (a pop-up's text, a placed signature, the paragraph
+        // being typed) are changes: the recordings are called off for them.
+        RecordingsCalledOff off(m_engine.get());
+        // Text still being typed into a pop-up window is part of what is saved.
+        for (IDocumentView* view : m_views)
+            view->SaveNotePopups();
+        m_engine->SetModDate(ModDateText().constData());
+        docapp::NotifyBeforeSave(this);
+    }
 
     std::unique_ptr<ISaveProgressView> progressView = m_prompts ? m_prompts->BeginSaveProgress() : nullptr;
     CSaveProgress progress(progressView.get());

@@ -5,6 +5,7 @@
 #include "document/NewDocumentName.h"
 #include "document/NoUserPrompts.h"
 #include "document/SafeFileReplace.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfPermissions.h"
 
 #include <QFile>
@@ -273,6 +274,8 @@ ISelItem* CVorelPDFDoc::GetSelectionItem(int index)
 
 void CVorelPDFDoc::DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press, CPoint last, CPoint now, int first)
 {
+    // A drag moves or reshapes the selected annotations: the recordings are called off first.
+    const RecordingsCalledOff off(m_engine.get());
     for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
         if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
             docapp::AnnotUpdateDrag(it->get(), page, part, press, last, now, first);
@@ -280,6 +283,7 @@ void CVorelPDFDoc::DispatchUpdateDrag(CBrxEdtPage* page, int part, CPoint press,
 
 void CVorelPDFDoc::DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, CPoint now)
 {
+    const RecordingsCalledOff off(m_engine.get());
     for (auto it = m_selection.rbegin(); it != m_selection.rend(); ++it)
         if (ObjectOwner(it->get()).compare(QLatin1String("Annot"), Qt::CaseInsensitive) == 0)
             docapp::AnnotApplyDrag(it->get(), page, part, press, now);
@@ -288,11 +292,14 @@ void CVorelPDFDoc::DispatchApplyDrag(CBrxEdtPage* page, int part, CPoint press, 
 
 int CVorelPDFDoc::DispatchKeyDown(CBrxEdtPage*, UINT key, UINT, UINT flags)
 {
+    // A key on a selection may move or delete it: the recordings are called off first.
+    const RecordingsCalledOff off(m_engine.get());
     return DispatchSelectionKey(this, m_selection, key, flags, true);
 }
 
 int CVorelPDFDoc::DispatchKeyUp(CBrxEdtPage*, UINT key, UINT, UINT flags)
 {
+    const RecordingsCalledOff off(m_engine.get());
     return DispatchSelectionKey(this, m_selection, key, flags, false);
 }
 

@@ -125,6 +125,8 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     if (m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle() && m_analyser)
         return true;
     EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    // The page is read for the user's action: its recordings give it back meanwhile.
+    const RecordingsCalledOff off(page->GetDocServices() ? page->GetDocServices()->GetEngineDocument() : nullptr);
     if (!analyser || !analyser->Analyse(page->GetEnginePage()))
         return false;
     paraframe::LayOutParagraphs(analyser.get());
@@ -202,6 +204,8 @@ void CParaEditSession::FinishReading()
     bool read = false;
     if (m_readQueued) {
         m_readQueued = false;
+        // Read here, for the user's action waiting on it: the recordings give the page back.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         read = m_analyser->Analyse(m_readingPage.get()) != 0;
         if (read)
             paraframe::LayOutParagraphs(m_analyser.get());
@@ -307,6 +311,8 @@ void CParaEditSession::DragTo(CPoint pt)
     IPdfEngineParagraph* para = Paragraph();
     if (!m_dragging || !para)
         return;
+    // The user's drag reads the paragraph's characters and fonts: its recordings give the page back.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     const PdfPointF p = Page()->DeviceToPage(pt);
     int atLineEnd = 0;
     const int index = std::max(0, para->GetCharIndexAt(p.x, p.y, &atLineEnd));
@@ -345,9 +351,13 @@ void CParaEditSession::Leave()
 
 void CParaEditSession::Forget(IDocServices* doc)
 {
-    FinishReading();
     if (doc != m_doc)
         return;
+    // The page is dropped: a reading not begun is not made; one underway is waited for, as it
+    // fills the analyser.
+    m_readQueued = false;
+    FinishReading();
+    m_readingPage.reset();
     Leave();
     m_analyser.reset();
     m_doc = nullptr;

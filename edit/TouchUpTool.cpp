@@ -732,6 +732,8 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 0;
     }
     CBrxEdtPage* dp = m_drag.page;
+    // The drag moves or resizes objects: the page's recordings are called off for each step.
+    const RecordingsCalledOff off(dp->GetEnginePage() ? dp->GetEnginePage()->GetDocument() : nullptr);
     const PdfPointF now = dp->DeviceToPage(pt);
     if (!m_drag.moved) {
         const CPoint start = dp->PageToDevice(m_drag.press);
@@ -1426,6 +1428,14 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
             continue;
         // A paint reads no page: pages are read as the tool is chosen or the pointer comes over them.
         IPdfEngineStructAnalyser* analyser = AnalysedParagraphsOf(p);
+        // A paragraph changed since may lay its lines out as its frame is asked for: that is done
+        // only while nobody holds the document, else the frames come with the next paint.
+        const DocumentHeldIfFree held(analyser ? p->GetEnginePage()->GetDocument() : nullptr);
+        if (analyser && !held) {
+            m_objectFrames.stale = true;
+            m_lookAgain->Soon();
+            continue;
+        }
         const PdfPageHandle handle = p->GetEnginePage()->GetHandle();
         const bool edited = m_para->Page() == p;
         const bool contentOn = m_content->IsOn(p);

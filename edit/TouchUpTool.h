@@ -185,7 +185,8 @@ private:
     };
     struct ObjectFrames {
         std::map<const IPdfEnginePageObject*, ShownObject> known;
-        bool stale = false;
+        // A paint found the document held and drew frames it could not read afresh (or none).
+        mutable bool stale = false;
     } m_objectFrames;
     // Null when the object is not known and the document is held. `held` null: read at once (the
     // caller has the recordings called off).

@@ -1,11 +1,11 @@
 #pragma once
 // The check the test builds make of the rule that the window thread never waits for a page being
 // recorded (docs/ARCHITECTURE.md, "Threads and locks"). With VOREL_LOCK_CHECK on, a document's lock
-// knows whether a recording holds it; the window thread asking for it while a recording holds it
-// and was not called off is a report (platform/LockReports.h), with the caller's stack. A report is
-// a fact about one call, not a measured wait: the window would have waited for the rest of that
-// page however short it was. The test programs and the driver fail on any report. Off (the program
-// as shipped), nothing is reported.
+// knows whether a recording holds it or is underway; the window thread asking for it (not already
+// holding it) in either case, the recordings not called off, is a report (platform/LockReports.h),
+// with the caller's stack. A report is a fact about one call, not a measured wait: the window
+// would have waited for the rest of that page however short it was. The test programs and the
+// driver fail on any report. Off (the program as shipped), nothing is reported.
 
 #include "platform/LockReports.h"
 

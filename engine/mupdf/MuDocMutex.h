@@ -25,10 +25,8 @@ public:
 
     void lock()
     {
-        if (!m_mutex.try_lock()) {
-            CheckWait();
-            m_mutex.lock();
-        }
+        CheckTake();
+        m_mutex.lock();
         Enter();
     }
     bool try_lock()
@@ -67,6 +65,8 @@ public:
     void unlock()
     {
         mu::LeaveStore(this);
+        if (--m_depth == 0)
+            m_owner.store(std::thread::id());
         m_mutex.unlock();
     }
 
@@ -99,6 +99,21 @@ public:
     // holds it and was not called off. A change, a short call or a recording called off gives it
     // back soon.
     bool HeldByRecording() const { return m_recordingHolds.load() && !CalledOff(m_recordingMark.load()); }
+    // Recordings that may be called off, begun and not ended (whether or not they hold the lock yet).
+    int RecordingsUnderway() const { return m_recordingsUnderway.load(); }
+
+    // A recording that may be called off is underway for as long as this lives: from before it
+    // asks for the lock until its page is recorded or given up (for the check).
+    class RecordingUnderway {
+    public:
+        explicit RecordingUnderway(MuDocMutex& mutex) : m_mutex(mutex) { m_mutex.m_recordingsUnderway.fetch_add(1); }
+        ~RecordingUnderway() { m_mutex.m_recordingsUnderway.fetch_sub(1); }
+        RecordingUnderway(const RecordingUnderway&) = delete;
+        RecordingUnderway& operator=(const RecordingUnderway&) = delete;
+
+    private:
+        MuDocMutex& m_mutex;
+    };
 
     // A recording begun at `mark` holds the lock for as long as it lives (for the check).
     class RecordingHold {
@@ -121,10 +136,16 @@ public:
     const std::shared_ptr<mu::Store>& Store() const { return m_store; }
 
 private:
-    void Enter() { mu::EnterStore(this, *m_store); }
-    // Another thread holds the lock: the test builds report the window thread kept behind a
-    // recording (engine/LockCheck.h); nothing in others.
-    void CheckWait() const;
+    void Enter()
+    {
+        if (m_depth++ == 0)
+            m_owner.store(std::this_thread::get_id());
+        mu::EnterStore(this, *m_store);
+    }
+    // The plain lock asked for: the test builds report the window thread asking while a recording
+    // of the document holds it or is about to, not called off (engine/LockCheck.h), whether or not
+    // this time it would wait; nothing in others.
+    void CheckTake() const;
 
     std::recursive_mutex m_mutex;
     std::shared_ptr<mu::Store> m_store;
@@ -132,6 +153,9 @@ private:
     std::atomic<unsigned> m_callOffMark{0};    // grows with every call-off
     std::atomic<bool> m_recordingHolds{false}; // by a recording that may be called off
     std::atomic<unsigned> m_recordingMark{0};  // and the mark it began at
+    std::atomic<int> m_recordingsUnderway{0};  // recordings that may be called off, begun and not ended
+    std::atomic<std::thread::id> m_owner;      // the thread holding the lock, if any
+    int m_depth = 0;                           // how often it holds it (changed under the lock)
 };
 
 // The document's recordings called off for as long as this lives (nothing for null).

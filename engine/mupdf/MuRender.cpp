@@ -386,6 +386,9 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     if (!mp || !mu::BaseContext() || Raised(stop))
         return nullptr;
     MuDocMutex& mutex = mp->DocMutex();
+    std::optional<MuDocMutex::RecordingUnderway> underway;
+    if (stop)
+        underway.emplace(mutex);
     for (;;) {
         unsigned mark = 0;
         if (stop) {

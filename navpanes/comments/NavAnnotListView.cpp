@@ -261,6 +261,9 @@ void CBrxEdt_NavAnnotListView::InsertAnnot(int page, IPdfEngineAnnot* annot)
 {
     if (!annot || page < 0)
         return;
+    // The notice comes from the user's change: the annotation, and a page the timed build has
+    // not reached yet, are read with the recordings called off.
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     auto at = m_groups.begin();
     while (at != m_groups.end() && (*at)->page < page)
         ++at;
@@ -272,9 +275,7 @@ void CBrxEdt_NavAnnotListView::InsertAnnot(int page, IPdfEngineAnnot* annot)
             (*at)->rows.push_back(MakeRow(page, annot));
         }
     } else if (m_buildStarted && (!m_timer || page < m_nextPage)) {
-        // Pages the timed build has not reached yet get their group from it. The notice comes
-        // from the user's change: its page is read with the recordings called off.
-        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        // Pages the timed build has not reached yet get their group from it.
         std::unique_ptr<CAnnotListGroup> g;
         if (BuildPageGroup(page, &g) && g)
             m_groups.insert(at, std::move(g));
@@ -314,6 +315,7 @@ void CBrxEdt_NavAnnotListView::RemoveAnnot(int page, IPdfEngineAnnot* annot)
 {
     if (!annot)
         return;
+    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     RemoveRowsOf(page, annot->GetId());
     update();
 }
@@ -321,6 +323,9 @@ void CBrxEdt_NavAnnotListView::RemoveAnnot(int page, IPdfEngineAnnot* annot)
 void CBrxEdt_NavAnnotListView::Relayout(int page, IPdfEngineAnnot* annot)
 {
     if (annot) {
+        // The notice comes from the user's change: the annotation is read with the recordings
+        // called off.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         for (const auto& g : m_groups)
             for (const auto& r : g->rows)
                 if (r->page == page && r->annotId == annot->GetId())

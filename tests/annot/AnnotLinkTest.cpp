@@ -499,12 +499,14 @@ TEST_F(LinkPromptTest, ConfirmingThePromptKeepsTheLinkWithItsPlace)
     prompt->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_EQ(Links(0), 1);
     PdfDestination place;
-    IPdfEngineAnnotList* list = List(0);
-    for (int i = 0; i < list->GetCount(); ++i) {
-        if (list->GetAt(i)->GetType() == kPdfAnnotLink) {
-            EXPECT_TRUE(list->GetAt(i)->GetDestination(&place));
+    Read([&] {
+        IPdfEngineAnnotList* list = List(0);
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (list->GetAt(i)->GetType() == kPdfAnnotLink) {
+                EXPECT_TRUE(list->GetAt(i)->GetDestination(&place));
+            }
         }
-    }
+    });
     EXPECT_EQ(place.page, 1);
     EXPECT_TRUE(Undo()->CanUndo());
 }

@@ -42,6 +42,7 @@ protected:
     // The annotation of the page that is not a pop-up, in list order.
     std::vector<IPdfEngineAnnot*> NonPopups(int pageIndex)
     {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
         std::vector<IPdfEngineAnnot*> out;
         IPdfEngineAnnotList* list = List(pageIndex);
         for (int i = 0; i < list->GetCount(); ++i)
@@ -88,15 +89,15 @@ TEST_F(AnnotSelectionCommands, TwoNotesCopyWithTheirPopupsAndPasteOntoAShorterPa
     EXPECT_EQ(Undo()->GetItem(Undo()->GetCount() - 1)->GetName(), QStringLiteral("Paste Annots"));
     std::vector<IPdfEngineAnnot*> pasted = NonPopups(1);
     ASSERT_EQ(pasted.size(), 2u);
-    EXPECT_EQ(List(1)->GetCount(), 4);
+    EXPECT_EQ(Read([&] { return List(1)->GetCount(); }), 4);
     EXPECT_EQ(doc->GetSelectionCount(), 2);
     // 4 right, 4 up, and 50 down for the shorter page.
     EXPECT_NEAR(RectOf(pasted[0]).left - r1.left, 4, 0.01);
     EXPECT_NEAR(RectOf(pasted[0]).bottom - r1.bottom, 4 - 50, 0.01);
     EXPECT_NEAR(RectOf(pasted[1]).left - r2.left, 4, 0.01);
     EXPECT_NEAR(RectOf(pasted[1]).bottom - r2.bottom, 4 - 50, 0.01);
-    ASSERT_NE(pasted[0]->GetPopup(), nullptr);
-    EXPECT_NE(pasted[0]->GetName(), n1->GetName());
+    ASSERT_NE(Read([&] { return pasted[0]->GetPopup(); }), nullptr);
+    EXPECT_NE(Read([&] { return pasted[0]->GetName(); }), Read([&] { return n1->GetName(); }));
 
     ASSERT_EQ(sel.Paste(doc.get()), 1); // cascades
     pasted = NonPopups(1);
@@ -107,7 +108,7 @@ TEST_F(AnnotSelectionCommands, TwoNotesCopyWithTheirPopupsAndPasteOntoAShorterPa
     // One undo takes a whole paste away.
     Undo()->Undo();
     EXPECT_EQ(NonPopups(1).size(), 2u);
-    EXPECT_EQ(List(1)->GetCount(), 4);
+    EXPECT_EQ(Read([&] { return List(1)->GetCount(); }), 4);
 
     const QString saved = SaveAs(QStringLiteral("pasted.pdf"));
     EXPECT_TRUE(QpdfCheckOk(saved));
@@ -207,7 +208,7 @@ TEST_F(AnnotSelectionCommands, LockedAnnotationsNeitherMoveNorGo)
 {
     OpenPages({kA4});
     IPdfEngineAnnot* a = AddAnnot(0, kPdfAnnotSquare, {10, 10, 50, 50});
-    a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked);
+    Read([&] { a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked); });
     Select(0, a);
     const PdfRectF before = RectOf(a);
     EXPECT_EQ(sel.OnKeyDown(doc.get(), nullptr, VK_LEFT, 0), 0);
@@ -248,7 +249,7 @@ TEST_F(AnnotSelectionCommands, WithoutTheAnnotateRightNothingIsPastedDeletedOrMo
     EXPECT_EQ(sel.CanPaste(doc.get()), 0);
     EXPECT_EQ(sel.Paste(doc.get()), 0);
     EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 1);
-    Select(0, List(0)->GetAt(0));
+    Select(0, Read([&] { return List(0)->GetAt(0); }));
     EXPECT_EQ(sel.DeleteSelected(doc.get(), nullptr), 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(sel.OnKeyDown(doc.get(), nullptr, VK_LEFT, 0), 1);

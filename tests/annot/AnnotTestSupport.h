@@ -138,6 +138,7 @@ protected:
     // A new annotation of a type with a rectangle (box-like types) on a page.
     IPdfEngineAnnot* AddAnnot(int pageIndex, int type, PdfRectF rect)
     {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // a change, as a tool makes it
         IPdfEngineAnnot* a = List(pageIndex)->Create(type);
         EXPECT_NE(a, nullptr);
         if (!a)

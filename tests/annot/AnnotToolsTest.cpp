@@ -65,6 +65,18 @@ protected:
             return r;
         });
     }
+    std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
+    {
+        return Read([&] {
+            std::vector<PdfPointF> v(size_t(std::max(a->GetVertexCount(), 0)));
+            v.resize(size_t(std::max(a->GetVertices(v.data(), int(v.size())), 0)));
+            return v;
+        });
+    }
+    int StrokesOf(IPdfEngineAnnot* a)
+    {
+        return Read([&] { return a->GetStrokeCounts(nullptr, 0); });
+    }
     QString SelectedName()
     {
         QString name;
@@ -92,7 +104,7 @@ TEST_F(AnnotTools, ARectangleDragMakesOneSelectedSquareWhereTheDragWentAlsoOnRot
         EXPECT_EQ(SelectedName(), QStringLiteral("Annot_Rect"));
         EXPECT_EQ(doc->IsModified(), 1);
         EXPECT_STREQ(app.GetCurrentTool()->GetName(), "Rectangle"); // kept: chosen from the tool pane
-        ASSERT_NE(shapes[0]->GetPopup(), nullptr);
+        ASSERT_NE(Read([&] { return shapes[0]->GetPopup(); }), nullptr);
         // One undo step takes it away with its pop-up.
         doc->GetUndoManager()->Undo();
         EXPECT_EQ(Read([&] { return List(0)->GetCount(); }), 0);
@@ -251,9 +263,9 @@ TEST_F(AnnotTools, AHighlightDraggedOverTwoLinesHasOneQuadPerLineOverTheDraggedW
     const auto marks = Shapes();
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0]->GetType(), kPdfAnnotHighlight);
-    ASSERT_EQ(marks[0]->GetVertexCount(), 8); // 16 numbers
+    ASSERT_EQ(Read([&] { return marks[0]->GetVertexCount(); }), 8); // 16 numbers
     PdfPointF q[8];
-    ASSERT_EQ(marks[0]->GetVertices(q, 8), 8);
+    ASSERT_EQ(Read([&] { return marks[0]->GetVertices(q, 8); }), 8);
     // Per line: upper left, upper right, lower left, lower right; the first line first.
     const float height = 792;
     const struct {
@@ -351,7 +363,7 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     const auto marks = Shapes();
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks.back()->GetType(), kPdfAnnotUnderline);
-    EXPECT_EQ(marks.back()->GetVertexCount(), 4);
+    EXPECT_EQ(Read([&] { return marks.back()->GetVertexCount(); }), 4);
     int s = 0, e = 0;
     Page(0)->GetTextSelection(&s, &e);
     EXPECT_EQ(s, -1);
@@ -368,13 +380,6 @@ TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
     EXPECT_TRUE(popup->isVisible());
 }
 
-std::vector<PdfPointF> VerticesOf(IPdfEngineAnnot* a)
-{
-    std::vector<PdfPointF> v(size_t(std::max(a->GetVertexCount(), 0)));
-    v.resize(size_t(std::max(a->GetVertices(v.data(), int(v.size())), 0)));
-    return v;
-}
-
 TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
 {
     Start({kLetter});
@@ -389,7 +394,7 @@ TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
     ASSERT_EQ(inks.size(), 1u);
     IPdfEngineAnnot* ink = inks[0];
     EXPECT_EQ(ink->GetType(), kPdfAnnotInk);
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(StrokesOf(ink), 1);
     const auto drawn = VerticesOf(ink);
     ASSERT_GE(drawn.size(), 2u);
     for (const PdfPointF& p : drawn)
@@ -404,16 +409,16 @@ TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
     ASSERT_EQ(app.SetCurrentTool("Eraser", 1), 1);
     const int position = doc->GetUndoManager()->GetPosition();
     Drag(200, 560, 200, 440);
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
+    EXPECT_EQ(StrokesOf(ink), 2);
     EXPECT_EQ(doc->IsModified(), 1);
     EXPECT_EQ(doc->GetUndoManager()->GetPosition(), position + 1);
     doc->GetUndoManager()->Undo();
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(StrokesOf(ink), 1);
     EXPECT_EQ(VerticesOf(ink).size(), drawn.size());
 
     // Moving with the button up erases nothing; erasing over a rectangle changes nothing.
     Mouse(QEvent::MouseMove, At(200, 500), Qt::NoButton, Qt::NoModifier);
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(StrokesOf(ink), 1);
 
     // An ink erased away entirely leaves the page, and one undo brings it back whole.
     app.SetCurrentTool("Ink", 1);
@@ -424,7 +429,7 @@ TEST_F(AnnotTools, APencilStrokeIsOneInkAndAnEraserStrokeAcrossItIsOneUndoStep)
     EXPECT_EQ(Shapes().size(), 1u);
     doc->GetUndoManager()->Undo();
     ASSERT_EQ(Shapes().size(), 2u);
-    EXPECT_EQ(Shapes()[1]->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(StrokesOf(Shapes()[1]), 1);
 }
 
 TEST_F(AnnotTools, AnInkScalesIntoItsDraggedRectangleWithoutMirroringAndUndoesExactly)
@@ -710,10 +715,10 @@ TEST_F(AnnotTools, ANoteIsSelectedAndDraggedAsOneUndoableMoveButALockedOneStays)
 {
     Start({kLetter});
     app.SetCurrentTool("Hand", 1);
-    IPdfEngineAnnot* note = List(0)->Create(kPdfAnnotNote);
+    IPdfEngineAnnot* note = Read([&] { return List(0)->Create(kPdfAnnotNote); });
     ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(note->SetRect(PdfRectF{200, 500, 220, 520}));
-    note->UpdateAppearance();
+    ASSERT_TRUE(Read([&] { return note->SetRect(PdfRectF{200, 500, 220, 520}); }));
+    Read([&] { note->UpdateAppearance(); });
     doc->SetModified(FALSE);
     const PdfRectF before = RectOf(note); // the engine fits the rectangle to its icon
 
@@ -731,7 +736,7 @@ TEST_F(AnnotTools, ANoteIsSelectedAndDraggedAsOneUndoableMoveButALockedOneStays)
     EXPECT_FLOAT_EQ(r.left, before.left);
     EXPECT_FLOAT_EQ(r.bottom, before.bottom);
 
-    note->SetFlags(note->GetFlags() | kPdfAnnotFlagLocked);
+    Read([&] { note->SetFlags(note->GetFlags() | kPdfAnnotFlagLocked); });
     Click(100, 100);
     Click(210, 510);
     EXPECT_EQ(SelectedName(), QStringLiteral("Annot_StickNote"));
@@ -786,7 +791,7 @@ TEST_F(AnnotTools, TheAnnotationMenuSelectsWhatWasRightClickedAndActsOnIt)
     for (IPdfEngineAnnot* a : Shapes()) {
         const PdfRectF r = RectOf(a);
         if (r.left < 150 && r.right > 150)
-            a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked);
+            Read([&] { a->SetFlags(a->GetFlags() | kPdfAnnotFlagLocked); });
     }
     rightClick(150, 650, 0, &states);
 
@@ -826,17 +831,22 @@ TEST_F(AnnotTools, ThePointerShowsWhatAToolOrAPressOnAnAnnotationWouldDo)
     app.SetCurrentTool("Rectangle", 1);
     Drag(100, 700, 200, 600);
     app.SetCurrentTool("Hand", 1);
-    const auto over = [&](float x, float y) {
-        Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+    // The pointer rests there, moving as a hand does: while a worker records the page the cursor
+    // stays as it was and the next move asks again. The shape it comes to, or the last one shown.
+    const auto over = [&](float x, float y, Qt::CursorShape expected) {
+        vtest::WaitUntil([&] {
+            Mouse(QEvent::MouseMove, At(x, y), Qt::NoButton, Qt::NoModifier);
+            return view->cursor().shape() == expected;
+        });
         return view->cursor().shape();
     };
     Click(150, 650);
-    EXPECT_EQ(over(200, 650), Qt::SizeHorCursor); // the right edge's middle handle
-    EXPECT_EQ(over(150, 600), Qt::SizeVerCursor);
-    EXPECT_EQ(over(200, 700), Qt::SizeBDiagCursor);
-    EXPECT_EQ(over(150, 650), Qt::SizeAllCursor);
+    EXPECT_EQ(over(200, 650, Qt::SizeHorCursor), Qt::SizeHorCursor); // the right edge's middle handle
+    EXPECT_EQ(over(150, 600, Qt::SizeVerCursor), Qt::SizeVerCursor);
+    EXPECT_EQ(over(200, 700, Qt::SizeBDiagCursor), Qt::SizeBDiagCursor);
+    EXPECT_EQ(over(150, 650, Qt::SizeAllCursor), Qt::SizeAllCursor);
     Click(400, 300); // nothing selected: an arrow over the annotation
-    EXPECT_EQ(over(150, 650), Qt::ArrowCursor);
+    EXPECT_EQ(over(150, 650, Qt::ArrowCursor), Qt::ArrowCursor);
 }
 
 TEST_F(AnnotPolyTools, AToolChosenForOneFigureLeavesItSelectedUnderHand)
@@ -880,7 +890,7 @@ TEST_F(AnnotTools, ALineReleasedOverAnotherPageIsFinishedOnThePageItStarted)
     ASSERT_GT(next.y, At(300, 100).y());
     DragPixels(At(300, 100), QPoint(next.x, next.y));
     ASSERT_EQ(Shapes().size(), 1u);
-    EXPECT_EQ(List(1)->GetCount(), 0);
+    EXPECT_EQ(Read([&] { return List(1)->GetCount(); }), 0);
     const auto v = VerticesOf(Shapes()[0]);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NEAR(v[0].y, 100, 4.0);
@@ -939,13 +949,13 @@ TEST_F(AnnotTools, LineEndingsAreWrittenDrawnUndoneAndGivenToTheNextLine)
     Drag(100, 400, 300, 400);
     ASSERT_EQ(Shapes().size(), 2u);
     int start = -1, end = -1;
-    ASSERT_TRUE(Shapes().back()->GetLineEndings(&start, &end));
+    ASSERT_TRUE(Read([&] { return Shapes().back()->GetLineEndings(&start, &end); }));
     EXPECT_EQ(start, kPdfLineEndCircle);
     EXPECT_EQ(end, kPdfLineEndClosedArrow);
     doc->GetUndoManager()->Undo();
     doc->GetUndoManager()->Undo();
     ASSERT_EQ(Shapes().size(), 1u);
-    ASSERT_TRUE(line->GetLineEndings(&start, &end));
+    ASSERT_TRUE(Read([&] { return line->GetLineEndings(&start, &end); }));
     EXPECT_EQ(start, kPdfLineEndNone);
     EXPECT_EQ(end, kPdfLineEndNone);
     AnnotSettingRecord* record = CAnnotSettings::Instance()->GetRecord(kPdfAnnotLine);

@@ -24,6 +24,8 @@ protected:
     // A new annotation recorded as the tools record it.
     IPdfEngineAnnot* AddRecorded(int pageIndex, int type, PdfRectF rect, bool withPopup)
     {
+        // Made as a tool makes it: the recordings called off first.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         IPdfEngineAnnot* a = AddAnnot(pageIndex, type, rect);
         if (a && withPopup) {
             EXPECT_NE(CreateAnnotPopup(a, Page(pageIndex)), nullptr);
@@ -88,15 +90,15 @@ TEST_F(AnnotUndo, AnAddUndoneAndRedoneAcrossSavesComesBackWithItsPopup)
     ASSERT_NE(note, nullptr);
     const int id = note->GetId();
     Undo()->Undo();
-    EXPECT_EQ(List(0)->GetById(id), nullptr);
+    EXPECT_EQ(Read([&] { return List(0)->GetById(id); }), nullptr);
 
     const QString first = SaveAs(QStringLiteral("first.pdf"));
     EXPECT_TRUE(QpdfView(first).Subtypes(0).isEmpty());
 
     Undo()->Redo(); // the written file no longer holds the annotation
-    IPdfEngineAnnot* back = List(0)->GetById(id);
+    IPdfEngineAnnot* back = Read([&] { return List(0)->GetById(id); });
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->GetPopup(), nullptr);
+    ASSERT_NE(Read([&] { return back->GetPopup(); }), nullptr);
     EXPECT_EQ(doc->GetSelectionCount(), 1);
     EXPECT_EQ(doc->GetSelectionItem(0)->GetObject(), back);
 
@@ -118,36 +120,45 @@ TEST_F(AnnotUndo, AnAddUndoneAndRedoneAcrossSavesComesBackWithItsPopup)
 TEST_F(AnnotUndo, ADeletedInkCutInTwoComesBackAsTwoStrokesAfterASave)
 {
     OpenPages({kA4});
-    IPdfEngineAnnot* ink = List(0)->Create(kPdfAnnotInk);
-    ASSERT_NE(ink, nullptr);
-    const PdfPointF stroke[] = {{100, 400}, {200, 400}, {300, 400}};
-    ink->SetPoints(stroke, 3, 0);
-    ink->UpdateAppearance();
-    // The eraser's cut, recorded as a reshape.
-    auto* cut = NewAnnotItem<CAnnotReshapeUndo>(doc.get(), Page(0), ink);
-    cut->oldShape = CaptureAnnotShape(ink);
-    ASSERT_TRUE(ink->EraseInkRect({190, 390, 210, 410}));
-    ASSERT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
-    cut->newShape = CaptureAnnotShape(ink);
+    const auto strokes = [&](IPdfEngineAnnot* a) { return Read([&] { return a->GetStrokeCounts(nullptr, 0); }); };
+    IPdfEngineAnnot* ink = nullptr;
+    CAnnotReshapeUndo* cut = nullptr;
+    // Drawn and cut as the pencil and the eraser do it: the recordings called off.
+    Read([&] {
+        ink = List(0)->Create(kPdfAnnotInk);
+        ASSERT_NE(ink, nullptr);
+        const PdfPointF stroke[] = {{100, 400}, {200, 400}, {300, 400}};
+        ink->SetPoints(stroke, 3, 0);
+        ink->UpdateAppearance();
+        // The eraser's cut, recorded as a reshape.
+        cut = NewAnnotItem<CAnnotReshapeUndo>(doc.get(), Page(0), ink);
+        cut->oldShape = CaptureAnnotShape(ink);
+        ASSERT_TRUE(ink->EraseInkRect({190, 390, 210, 410}));
+        ASSERT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
+        cut->newShape = CaptureAnnotShape(ink);
+    });
+    ASSERT_TRUE(ink && cut);
     Undo()->AddItem(cut);
     // Undo and redo of the cut keep the pieces apart.
     Undo()->Undo();
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 1);
+    EXPECT_EQ(strokes(ink), 1);
     Undo()->Redo();
-    EXPECT_EQ(ink->GetStrokeCounts(nullptr, 0), 2);
+    EXPECT_EQ(strokes(ink), 2);
 
     Select(0, ink);
     const int id = ink->GetId();
-    auto* del = NewAnnotItem<CAnnotDeleteUndo>(doc.get(), Page(0), ink);
-    List(0)->Remove(ink);
-    doc->ClearSelection();
-    Undo()->AddItem(del);
+    Read([&] {
+        auto* del = NewAnnotItem<CAnnotDeleteUndo>(doc.get(), Page(0), ink);
+        List(0)->Remove(ink);
+        doc->ClearSelection();
+        Undo()->AddItem(del);
+    });
 
     EXPECT_TRUE(QpdfView(SaveAs(QStringLiteral("deleted.pdf"))).Subtypes(0).isEmpty());
     Undo()->Undo();
-    IPdfEngineAnnot* back = List(0)->GetById(id);
+    IPdfEngineAnnot* back = Read([&] { return List(0)->GetById(id); });
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetStrokeCounts(nullptr, 0), 2);
+    EXPECT_EQ(strokes(back), 2);
     const QString saved = SaveAs(QStringLiteral("restored.pdf"));
     ASSERT_TRUE(QpdfCheckOk(saved));
     const QpdfView pdf(saved);
@@ -232,25 +243,34 @@ TEST_F(AnnotUndo, ItemsFindTheirPageAfterItMovedAndChangeNothingWhenTheAnnotatio
     IPdfEngineAnnot* a = AddAnnot(1, kPdfAnnotSquare, {10, 10, 60, 60});
     ASSERT_NE(a, nullptr);
     PdfRectF before;
-    a->GetRect(&before);
-    auto* move = NewAnnotItem<CAnnotMoveUndo>(doc.get(), Page(1), a);
-    move->dx = 5;
-    move->dy = -3;
-    a->Move(5, -3);
+    auto* move = Read([&] {
+        a->GetRect(&before);
+        auto* item = NewAnnotItem<CAnnotMoveUndo>(doc.get(), Page(1), a);
+        item->dx = 5;
+        item->dy = -3;
+        a->Move(5, -3);
+        return item;
+    });
     Undo()->AddItem(move);
 
     ASSERT_EQ(doc->MovePages(0, {1}), 1); // the Letter page goes first
-    ASSERT_EQ(Page(0)->GetAnnotList()->GetById(a->GetId()), a);
-    move->Undo(); // recorded with index 1, found by its engine page at index 0
+    ASSERT_EQ(Read([&] { return Page(0)->GetAnnotList()->GetById(a->GetId()); }), a);
     PdfRectF after;
-    a->GetRect(&after);
+    // The item run as the undo manager runs it: recorded with index 1, found by its engine page at
+    // index 0.
+    Read([&] {
+        move->Undo();
+        a->GetRect(&after);
+    });
     EXPECT_NEAR(after.left, before.left, 0.01);
     EXPECT_NEAR(after.bottom, before.bottom, 0.01);
 
     // Gone from the page: the item changes nothing, and does not fail.
-    Page(0)->GetAnnotList()->Remove(a);
-    move->Redo();
-    a->GetRect(&after);
+    Read([&] {
+        Page(0)->GetAnnotList()->Remove(a);
+        move->Redo();
+        a->GetRect(&after);
+    });
     EXPECT_NEAR(after.left, before.left, 0.01);
 }
 
@@ -261,13 +281,14 @@ TEST_F(AnnotUndo, OneListPerPageOutlivesReleasedAndRebuiltPageObjects)
     Select(0, a);
     // The find pane releases the engine objects of pages it has searched.
     Page(0)->ReleaseEngineObjects();
-    EXPECT_EQ(Page(0)->GetAnnotList()->GetAt(0), a);
+    EXPECT_EQ(Read([&] { return Page(0)->GetAnnotList()->GetAt(0); }), a);
     EXPECT_EQ(a->GetType(), kPdfAnnotSquare);
     EXPECT_EQ(Page(0)->IsSelected(a), 1);
     // A page operation rebuilds the page objects: entries naming them go, the annotation stays.
     ASSERT_EQ(doc->MovePages(2, {0}), 1);
     EXPECT_EQ(doc->GetSelectionCount(), 0);
     // Lists keep their pages open; the engine still reads each page at its new place.
+    const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
     for (int i : {0, 1}) {
         EngineRef<IPdfEnginePage> p(doc->GetEngineDocument()->GetPage(i));
         EngineRef<IPdfEngineTextPage> text(p ? p->GetTextPage() : nullptr);
@@ -295,6 +316,8 @@ TEST_F(AnnotUndo, ColourItemsChangeOnlyTheTypesTheyBelongTo)
         SCOPED_TRACE(testing::Message() << "type " << c.type << " fill " << c.fill);
         IPdfEngineAnnot* a = AddAnnot(0, c.type, {100, 100, 150, 150});
         ASSERT_NE(a, nullptr);
+        // The item made and run as the tools and the undo manager run it: recordings called off.
+        const RecordingsCalledOff off(doc->GetEngineDocument());
         if (c.type == kPdfAnnotHighlight) {
             const PdfPointF quad[4] = {{100, 150}, {150, 150}, {100, 100}, {150, 100}};
             a->SetPoints(quad, 4, 0);

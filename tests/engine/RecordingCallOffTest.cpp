@@ -10,6 +10,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace etest;
@@ -162,6 +163,32 @@ TEST_F(RecordingCallOffTest, TheWindowAskingForADocumentARecordingHoldsIsReporte
     EXPECT_TRUE(doc->SetInfo("Title", "Changed"));
     EXPECT_FALSE(EndRecording());
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// A recording begun but still waiting for the document (held by the window's paint here) counts as
+// holding it: the window's next plain request is reported whichever thread then takes the document
+// first, so the report does not hang on who got there first.
+TEST_F(RecordingCallOffTest, TheWindowAskingWhileARecordingWaitsForTheDocumentIsReported)
+{
+    if (!vorel::lockcheck::Enabled())
+        GTEST_SKIP() << "the lock check is built in the test builds only (VOREL_LOCK_CHECK)";
+    auto* engine = dynamic_cast<MuPage*>(page.get());
+    ASSERT_TRUE(engine);
+    std::optional<DocumentHeldIfFree> paint(std::in_place, doc.get());
+    ASSERT_TRUE(*paint);
+    recorder =
+        std::thread([this] { result.set_value(PdfDisplayList::Build(page.get(), kPdfRenderWithAnnots, &stop)); });
+    ASSERT_TRUE(vtest::WaitUntil([&] { return engine->DocMutex().RecordingsUnderway() == 1; }));
+    // Still the window's: the paint's own reads are no report.
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    EXPECT_TRUE(vorel::lockcheck::Reports().empty());
+    paint.reset();
+    ReadWhileRecording([&] { EXPECT_TRUE(doc->GetInfo("Title").isEmpty()); });
+    EXPECT_FALSE(EndRecording());
+    EXPECT_EQ(engine->DocMutex().RecordingsUnderway(), 0);
+    const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("MuDocument::GetInfo"), std::string::npos) << reports[0];
 }
 
 // After a change to the pages, a page handed out while a recording holds the document knows its
