@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 class IPdfEngineDocument;
 class IPdfEnginePage;
@@ -34,6 +36,16 @@ enum PageDesignSourceType : int {
     kDesignSourceColor = 1,
     kDesignSourcePdf = 2,
     kDesignSourceImage = 3
+};
+
+// A page copied with a design stamped on it, into a document of its own: drawn on any one thread at
+// a time without the designer's document (a heavy page takes seconds to draw), let go on any thread.
+class IPdfPreviewCopy {
+public:
+    virtual ~IPdfPreviewCopy() = default;
+    // The copy fitted into width x height pixels with its proportions kept; a null image when it
+    // cannot be drawn or once *stop (may be null) was raised.
+    virtual QImage Draw(int width, int height, const std::atomic<int>* stop) = 0;
 };
 
 class IPdfEnginePageDesigner {
@@ -142,6 +154,9 @@ public:
     // stamp 0 renders the page as it is; 2 stamps the design in place of the kind's marks already
     // on the page (as an update replaces them), 1 over them. A null image when the page cannot be drawn.
     virtual QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) = 0;
+    // The copy RenderPreview draws (`stamp` as there), made under the document's lock and drawn
+    // later without it; null when the page cannot be copied.
+    virtual std::unique_ptr<IPdfPreviewCopy> CopyForPreview(int pageIndex, int kind, int stamp) = 0;
     // The visible page size in points (after rotation), for the preview's guide lines.
     virtual PdfRectF GetVisiblePageSize(int pageIndex) const = 0;
 

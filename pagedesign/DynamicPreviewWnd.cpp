@@ -4,10 +4,39 @@
 #include "engine/PdfPageDesigner.h"
 
 #include <QPainter>
+#include <atomic>
+#include <thread>
+
+struct CDynamicPreviewWnd::Drawing {
+    std::unique_ptr<IPdfPreviewCopy> copy;
+    std::atomic<int> stop{0};
+    std::thread worker;
+};
 
 CDynamicPreviewWnd::CDynamicPreviewWnd(IPdfEnginePageDesigner* designer, int kind, QWidget* parent)
     : CWnd(parent), m_designer(designer), m_kind(kind)
 {
+}
+
+CDynamicPreviewWnd::~CDynamicPreviewWnd() { StopDrawing(); }
+
+void CDynamicPreviewWnd::StopDrawing()
+{
+    if (!m_drawing)
+        return;
+    m_drawing->stop = 1;
+    if (m_drawing->worker.joinable())
+        m_drawing->worker.join();
+    m_drawing.reset();
+}
+
+void CDynamicPreviewWnd::Drawn(unsigned id, const QImage& picture)
+{
+    if (!m_drawing || id != m_drawings)
+        return;
+    StopDrawing(); // the worker has drawn: it ends at once
+    m_picture = picture;
+    Invalidate();
 }
 
 void CDynamicPreviewWnd::SetPage(int index)
@@ -65,24 +94,39 @@ void CDynamicPreviewWnd::SetFooterMarginBox(float left, float right, float botto
 
 void CDynamicPreviewWnd::Render()
 {
+    StopDrawing();
     if (!m_designer || m_nPage < 0 || width() <= 2 || height() <= 2) {
         m_picture = QImage();
         m_visible = PdfRectF{};
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    // Drawn as a setting changes, not in a paint: the pages being recorded give the document back
-    // for the preview's copy of the page rather than keep the dialog waiting for the rest of theirs.
-    const RecordingsCalledOff calledOff(m_designer->GetDocument());
-    m_visible = m_designer->GetVisiblePageSize(m_nPage);
+    auto drawing = std::make_unique<Drawing>();
+    {
+        // Copied as a setting changes, not in a paint: the pages being recorded give the document
+        // back for the copy rather than keep the dialog waiting for the rest of theirs.
+        const RecordingsCalledOff calledOff(m_designer->GetDocument());
+        m_visible = m_designer->GetVisiblePageSize(m_nPage);
+        drawing->copy = m_designer->CopyForPreview(m_nPage, m_kind, !m_stamped ? 0 : m_replaces ? 2 : 1);
+    }
+    if (!drawing->copy) {
+        m_picture = QImage();
+        Invalidate();
+        return;
+    }
     const QSize bounds = PictureBounds();
-    m_picture = m_designer->RenderPreview(m_nPage, m_kind,
-                                          !m_stamped   ? 0
-                                          : m_replaces ? 2
-                                                       : 1,
-                                          int(bounds.width() * ratio), int(bounds.height() * ratio));
-    m_picture.setDevicePixelRatio(ratio);
-    Invalidate();
+    const int w = int(bounds.width() * ratio), h = int(bounds.height() * ratio);
+    const unsigned id = ++m_drawings;
+    Drawing* d = drawing.get();
+    d->worker = std::thread([this, d, id, w, h, ratio] {
+        QImage picture = d->copy->Draw(w, h, &d->stop);
+        if (d->stop.load())
+            return;
+        picture.setDevicePixelRatio(ratio);
+        QMetaObject::invokeMethod(
+            this, [this, id, picture] { Drawn(id, picture); }, Qt::QueuedConnection);
+    });
+    m_drawing = std::move(drawing);
 }
 
 void CDynamicPreviewWnd::OnSize(UINT, int, int) { Render(); }

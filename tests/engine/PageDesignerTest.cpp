@@ -7,6 +7,7 @@
 #include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "tests/engine/EngineTestSupport.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <future>
 
 using namespace etest;
 
@@ -614,6 +616,40 @@ TEST_F(PageDesignerTest, PreviewNeverTouchesTheDocument)
     EXPECT_EQ(designer->PageHasHeaderFooter(0, 0), 0);
     EXPECT_EQ(doc->IsDirty(), 0);
     EXPECT_EQ(Pages(SaveChecked(doc.get(), "after.pdf")), before);
+}
+
+// The copy is made under the document's lock and drawn without it: while another thread holds
+// the document (a recording of a heavy page) the copy draws what the preview draws, stamp and
+// all; a raised stop gives no picture, and the copy outlives a change to the document.
+TEST_F(PageDesignerTest, APreviewCopyDrawsWithoutTheDocumentAndStopsWhenAsked)
+{
+    DocPtr doc = Open(MakePdf("copy.pdf", {"Body"}, 200, 400));
+    ASSERT_TRUE(doc);
+    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
+    designer->SetFont(kDesignHeaderFooter, "Helvetica", 40, 0, 0);
+    designer->SetHeaderTexts(kDesignHeaderFooter, "", "MMMM", "");
+    const QImage rendered = designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300);
+    ASSERT_FALSE(rendered.isNull());
+    std::unique_ptr<IPdfPreviewCopy> copy = designer->CopyForPreview(0, kDesignHeaderFooter, 1);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(designer->CopyForPreview(1, kDesignHeaderFooter, 1)); // no such page
+    QImage drawn;
+    {
+        vtest::WorkerHoldingDocument worker(doc.get());
+        drawn = std::async(std::launch::async, [&] { return copy->Draw(300, 300, nullptr); }).get();
+        EXPECT_FALSE(worker.TimedOut());
+    }
+    EXPECT_EQ(drawn, rendered);
+    const std::atomic<int> stop{1};
+    EXPECT_TRUE(copy->Draw(300, 300, &stop).isNull());
+    {
+        const RecordingsCalledOff off(doc.get());
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
+    }
+    EXPECT_EQ(copy->Draw(300, 300, nullptr), rendered);
+    EXPECT_EQ(doc->IsDirty(), 1);
 }
 
 // Settings that cannot be used are brought into range; hostile texts stamp without harm.

@@ -379,6 +379,7 @@ TEST_F(HeaderFooterDlgTest, BackgroundPreviewShowsWhatTheDialogSaysIsChosen)
                 const QImage demoPicture = demo->grab().toImage();
                 const QColor middle = demoPicture.pixelColor(demoPicture.rect().center());
                 EXPECT_EQ(middle, c.colored ? QColor(0, 0, 255) : QColor(Qt::white)) << c.what;
+                ASSERT_TRUE(vtest::WaitUntil([&] { return !dlg.GetPreview()->IsDrawing(); }));
                 const QImage preview = dlg.GetPreview()->grab().toImage();
                 ASSERT_FALSE(preview.isNull());
                 // The page is blank: without a colour nothing on it is dark; blue fills it.
@@ -575,6 +576,7 @@ TEST_F(HeaderFooterDlgTest, BatesPreviewDrawsThePageOnItsGroundWithAnOutlineAndN
     Run(
         headerFooter,
         [&] {
+            ASSERT_TRUE(vtest::WaitUntil([&] { return !headerFooter.GetPreview()->IsDrawing(); }));
             const QImage preview = headerFooter.GetPreview()->grab().toImage();
             EXPECT_EQ(preview.pixelColor(0, 0), QColor(Qt::white));
             EXPECT_GT(count(preview, guide), 0) << "the header and footer preview shows its margins";
@@ -586,6 +588,7 @@ TEST_F(HeaderFooterDlgTest, BatesPreviewDrawsThePageOnItsGroundWithAnOutlineAndN
         bates,
         [&] {
             CDynamicPreviewWnd* window = bates.GetPreview();
+            ASSERT_TRUE(vtest::WaitUntil([&] { return !window->IsDrawing(); }));
             const QImage preview = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(preview.isNull());
             EXPECT_EQ(preview.pixelColor(0, 0), ground);
@@ -624,6 +627,7 @@ TEST(BatesPreview, ASmallPageIsNotEnlarged)
         CBatesPreviewWnd preview(designer, kDesignBates);
         preview.resize(300, 300);
         preview.SetPage(0);
+        ASSERT_TRUE(vtest::WaitUntil([&] { return !preview.IsDrawing(); }));
         const QSizeF drawn = preview.GetPicture().deviceIndependentSize();
         EXPECT_NEAR(drawn.width(), preview.logicalDpiX(), 1);
         EXPECT_NEAR(drawn.height(), preview.logicalDpiY() / 2.0, 1);

@@ -8,6 +8,7 @@
 #include "engine/mupdf/MuGraft.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuStoppableDevice.h"
 #include "engine/mupdf/MuStore.h"
 
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -940,25 +942,88 @@ int MuPageDesigner::RemoveFromPage(IPdfEnginePage* page, int kind)
     return removed ? 1 : 0;
 }
 
+namespace {
+
+// The copy keeps its own store: it numbers its objects (and a PDF source's) afresh, so in the
+// document's store a font or picture of the copy would be found under the number the document
+// gives another one, and the document would find the copy's.
+class MuPreviewCopy final : public IPdfPreviewCopy {
+public:
+    MuPreviewCopy(std::shared_ptr<mu::Store> store, pdf_document* scratch)
+        : m_store(std::move(store)), m_scratch(scratch)
+    {
+    }
+    ~MuPreviewCopy() override
+    {
+        const mu::StoreScope scope(m_store);
+        mu::DropPdfDocument(mu::Ctx(), m_scratch); // by hand: dropped in its own store
+    }
+    MuPreviewCopy(const MuPreviewCopy&) = delete;
+    MuPreviewCopy& operator=(const MuPreviewCopy&) = delete;
+
+    QImage Draw(int width, int height, const std::atomic<int>* stop) override
+    {
+        if (width <= 0 || height <= 0 || (stop && stop->load()))
+            return QImage();
+        const mu::StoreScope scope(m_store);
+        fz_context* ctx = mu::Ctx();
+        mu::Owned<fz_page> page(ctx);
+        mu::Owned<fz_pixmap> pix(ctx);
+        mu::Owned<fz_device> dev(ctx);
+        fz_cookie cookie = {};
+        std::optional<mu::CookieWatch> watch;
+        if (stop)
+            watch.emplace([stop] { return stop->load() != 0; }, &cookie);
+        const bool drawn = mu::TryCall(ctx, [&] {
+            page.reset(fz_load_page(ctx, &m_scratch->super, 0));
+            const fz_rect bounds = fz_bound_page(ctx, page);
+            const float bw = std::max(1.0f, bounds.x1 - bounds.x0), bh = std::max(1.0f, bounds.y1 - bounds.y0);
+            const float zoom = std::min(width / bw, height / bh);
+            const fz_matrix ctm = fz_scale(zoom, zoom);
+            pix.reset(fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(bounds, ctm)),
+                                              nullptr, 0));
+            fz_clear_pixmap_with_value(ctx, pix, 255);
+            dev.reset(fz_new_draw_device(ctx, ctm, pix));
+            fz_run_page(ctx, page, dev, fz_identity, &cookie);
+            fz_close_device(ctx, dev);
+        });
+        watch.reset();
+        if (!drawn || cookie.abort || (stop && stop->load()))
+            return QImage();
+        QImage image(pix->w, pix->h, QImage::Format_RGB888);
+        for (int y = 0; y < pix->h; ++y)
+            std::copy_n(pix->samples + size_t(y) * pix->stride, size_t(pix->w) * 3, image.scanLine(y));
+        return image;
+    }
+
+private:
+    std::shared_ptr<mu::Store> m_store;
+    pdf_document* m_scratch;
+};
+
+} // namespace
+
 QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return QImage();
+    const std::unique_ptr<IPdfPreviewCopy> copy = CopyForPreview(pageIndex, kind, stamp);
+    return copy ? copy->Draw(width, height, nullptr) : QImage();
+}
+
+std::unique_ptr<IPdfPreviewCopy> MuPageDesigner::CopyForPreview(int pageIndex, int kind, int stamp)
+{
     DocLock lock(m_doc.Mutex());
     pdf_document* pdf = m_doc.Pdf();
     if (!pdf || pageIndex < 0 || pageIndex >= m_doc.GetPageCount())
-        return QImage();
+        return nullptr;
     fz_context* ctx = mu::Ctx();
     const int count = m_doc.GetPageCount();
     const bool wantStamp = stamp && ValidKind(kind) && CanStamp(kind) && HasContent(kind);
-    // The copy numbers its objects (and a PDF source's) afresh: in the document's store a font or
-    // picture of the copy would be found under the number the document gives another one, and the
-    // document would find the copy's. So it is drawn, and dropped, in a store of its own.
-    const mu::StoreScope ownStore(std::make_shared<mu::Store>());
+    auto store = std::make_shared<mu::Store>();
+    const mu::StoreScope ownStore(store);
     mu::Owned<pdf_document> scratch(ctx);
-    mu::Owned<fz_page> page(ctx);
-    mu::Owned<fz_pixmap> pix(ctx);
-    QImage image;
+    bool copied = true;
     try {
         mu::Call(ctx, [&] { scratch.reset(pdf_create_document(ctx)); });
         mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop, {m_doc.PageObjectNumber(pageIndex)});
@@ -969,25 +1034,21 @@ QImage MuPageDesigner::RenderPreview(int pageIndex, int kind, int stamp, int wid
                     mu::design::RemoveMarks(ctx, scratch, copy, kind);
                 Stamp(ctx, scratch, copy, pageIndex, count, kind);
             }
-            page.reset(fz_load_page(ctx, &scratch->super, 0));
-            const fz_rect bounds = fz_bound_page(ctx, page);
-            const float bw = std::max(1.0f, bounds.x1 - bounds.x0), bh = std::max(1.0f, bounds.y1 - bounds.y0);
-            const float zoom = std::min(width / bw, height / bh);
-            pix.reset(fz_new_pixmap_from_page(ctx, page, fz_scale(zoom, zoom), fz_device_rgb(ctx), 0));
         });
-        image = QImage(pix->w, pix->h, QImage::Format_RGB888);
-        for (int y = 0; y < pix->h; ++y)
-            std::copy_n(pix->samples + size_t(y) * pix->stride, size_t(pix->w) * 3, image.scanLine(y));
     } catch (const mu::Error&) {
-        image = QImage();
+        copied = false;
     }
+    // The stamp's shared fonts, streams and sources of the copy are forgotten here: the copy keeps
+    // what its page uses, and the designer must not hand them to its document's pages.
     if (scratch) {
         m_fonts.ForgetDocument(ctx, scratch);
         m_streams.ForgetDocument(ctx, scratch);
         m_sources.ForgetDocument(ctx, scratch);
         mu::design::ForgetDocumentEntries(ctx, m_sharedForms, scratch);
     }
-    return image;
+    if (!copied)
+        return nullptr;
+    return std::make_unique<MuPreviewCopy>(std::move(store), scratch.release());
 }
 
 PdfRectF MuPageDesigner::GetVisiblePageSize(int pageIndex) const

@@ -76,6 +76,7 @@ public:
     int ApplyToPage(IPdfEnginePage* page, int pageIndex, int kind) override;
     int RemoveFromPage(IPdfEnginePage* page, int kind) override;
     QImage RenderPreview(int pageIndex, int kind, int stamp, int width, int height) override;
+    std::unique_ptr<IPdfPreviewCopy> CopyForPreview(int pageIndex, int kind, int stamp) override;
     PdfRectF GetVisiblePageSize(int pageIndex) const override;
 
     // Drops library objects before the library context goes.

@@ -7,6 +7,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "tests/common/ProcessRun.h"
 #include "tests/driver/steps/DocDriverSupport.h"
+#include "tests/driver/steps/PreviewDrawing.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -150,6 +151,8 @@ VOREL_DRIVER_STEP(
         CVorelPDFDoc* doc = drive::ActiveDocument(ctx);
         if (!preview || !doc || !doc->GetEngineDocument())
             return drive::Result::Fail("no page-design preview is shown");
+        if (drive::PreviewDrawing())
+            return drive::WaitFor(ctx, "the preview's picture was not drawn");
         const QImage picture = preview->GetPicture().convertToFormat(QImage::Format_RGB32);
         if (picture.isNull())
             return drive::Result::Fail("the preview shows no page");

@@ -2,10 +2,11 @@
 // popup or the main window; "main" forces the main window; "screen" the main window with the
 // shown popups and floating panes drawn over it where they are, as the screen shows them) as PNG.
 // Relative paths go below --out. A dialog or window without a title fails the step: task switchers
-// and screen readers name windows by it.
+// and screen readers name windows by it. A page-design preview still drawing is waited for.
 #include "app/VorelPDFApp.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/PreviewDrawing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,8 @@ VOREL_DRIVER_STEP("screenshot", "screenshot <file.png> [main|screen]",
                                        : ctx.TopWindow();
                       if (!w || !w->isVisible())
                           return drive::Result::Fail("no visible window");
+                      if (drive::PreviewDrawing())
+                          return drive::WaitFor(ctx, "the page-design preview's picture was not drawn");
                       const QPixmap shot = mode == QLatin1String("screen") ? GrabScreen(w) : w->grab();
                       if (shot.isNull())
                           return drive::Result::Fail("the window gave no picture");
