@@ -95,6 +95,16 @@ QJsonValue Resolve(const QJsonObject& objects, const QJsonValue& value, int dept
 
 class PageDesignerTest : public EngineTest {
 protected:
+    // The document's designer with a large red "MMMM" in the middle of the header: the preview's
+    // mark, easy to count in its picture.
+    static IPdfEnginePageDesigner* RedHeaderDesigner(IPdfEngineDocument* doc)
+    {
+        IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
+        designer->SetColor(kDesignHeaderFooter, 0xFF0000);
+        designer->SetFont(kDesignHeaderFooter, "Helvetica", 40, 0, 0);
+        designer->SetHeaderTexts(kDesignHeaderFooter, "", "MMMM", "");
+        return designer;
+    }
     QString WriteFile(const QString& name, const QByteArray& data)
     {
         QFile f(Path(name));
@@ -594,10 +604,7 @@ TEST_F(PageDesignerTest, PreviewNeverTouchesTheDocument)
     const QJsonArray before = Pages(source);
     DocPtr doc = Open(source);
     ASSERT_TRUE(doc);
-    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
-    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
-    designer->SetFont(kDesignHeaderFooter, "Helvetica", 40, 0, 0);
-    designer->SetHeaderTexts(kDesignHeaderFooter, "", "MMMM", "");
+    IPdfEnginePageDesigner* designer = RedHeaderDesigner(doc.get());
     const QImage plain = designer->RenderPreview(0, kDesignHeaderFooter, 0, 300, 300);
     const QImage marked = designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300);
     ASSERT_FALSE(marked.isNull());
@@ -625,10 +632,7 @@ TEST_F(PageDesignerTest, APreviewCopyDrawsWithoutTheDocumentAndStopsWhenAsked)
 {
     DocPtr doc = Open(MakePdf("copy.pdf", {"Body"}, 200, 400));
     ASSERT_TRUE(doc);
-    IPdfEnginePageDesigner* designer = doc->GetPageDesigner();
-    designer->SetColor(kDesignHeaderFooter, 0xFF0000);
-    designer->SetFont(kDesignHeaderFooter, "Helvetica", 40, 0, 0);
-    designer->SetHeaderTexts(kDesignHeaderFooter, "", "MMMM", "");
+    IPdfEnginePageDesigner* designer = RedHeaderDesigner(doc.get());
     const QImage rendered = designer->RenderPreview(0, kDesignHeaderFooter, 1, 300, 300);
     ASSERT_FALSE(rendered.isNull());
     std::unique_ptr<IPdfPreviewCopy> copy = designer->CopyForPreview(0, kDesignHeaderFooter, 1);
