@@ -3,6 +3,8 @@
 #include "app/Language.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "edit/PageObjActions.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
@@ -117,6 +119,9 @@ bool CImageEditPane::ApplySize()
     const float w = ParseSize(GetDlgItemText(IDC_IMAGE_BAR_WIDTH)), h = ParseSize(GetDlgItemText(IDC_IMAGE_BAR_HEIGHT));
     if (!m_image || !m_page || w <= 0 || h <= 0)
         return false;
+    // A change: the page's recordings are called off before the image is read.
+    IPdfEnginePage* engine = m_page->GetEnginePage();
+    const RecordingsCalledOff off(engine ? engine->GetDocument() : nullptr);
     const bool done = pageobj::SetSize(m_page, m_image, w, h);
     UpdateSizeFields();
     return done;
@@ -126,6 +131,12 @@ void CImageEditPane::Run(UINT command)
 {
     if (!m_image || !m_page)
         return;
+    // The bar's changes (a turn, a removal) are made with the page's recordings called off. Not
+    // while export's or replace's file dialog is up: the pages go on drawing meanwhile.
+    IPdfEnginePage* engine = m_page->GetEnginePage();
+    const bool change = command == IDC_IMAGE_BAR_ROTATE_LEFT || command == IDC_IMAGE_BAR_ROTATE_RIGHT ||
+                        command == IDC_IMAGE_BAR_DELETE;
+    const RecordingsCalledOff off(change && engine ? engine->GetDocument() : nullptr);
     switch (command) {
     case IDC_IMAGE_BAR_ROTATE_LEFT:
         pageobj::Rotate(m_page, m_image, -1);

@@ -4,6 +4,7 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/HostViewCommands.h"
 #include "docview/VorelPDFView.h"
+#include "engine/PdfDocument.h"
 #include "pages/SplitDlgs.h"
 #include "pages/SplitEngines.h"
 #include "platform/ExternalOpener.h"
@@ -103,6 +104,9 @@ void SplitDocumentAs(CVorelPDFDoc* doc, const CSplitPDFDlg& choices, CWnd* owner
     naming.baseName = name;
     naming.overwrite = out.m_bOverwrite != 0;
     SplitOutcome outcome;
+    // The parts are written from every page on the window thread, under the progress window: the
+    // views' recordings give the document back for the run rather than keep it waiting.
+    const RecordingsCalledOff calledOff(engine);
     switch (choices.m_nSplitMode) {
     case 0:
         outcome = SplitByPageCount(engine, choices.m_nMaxPages, naming, report);

@@ -226,13 +226,14 @@ CRect CPlaceSignTool::SelectionRect(CBrxEdtPage* page) const
     if (!IsSelectionPage(page) || !m_selId)
         return CRect();
     IPdfEnginePage* engine = page->GetEnginePage();
-    if (engine->GetContentEdition() != m_selEdition) {
-        // The page changed since the bounds were read (an undo, a save): read again when that
-        // waits for nobody, else shown where it was last seen.
-        const DocumentHeldIfFree held(engine->GetDocument());
-        if (held)
-            KeepSelectionBounds();
-    }
+    // A paint or a hover waits for no recording: while one holds the document, or is about to,
+    // nothing is framed (the paint after the recording frames it; a press calls the recordings off).
+    const DocumentHeldIfFree held(engine->GetDocument());
+    if (!held)
+        return CRect();
+    // The page changed since the bounds were read (an undo, a save): read again.
+    if (engine->GetContentEdition() != m_selEdition)
+        KeepSelectionBounds();
     return m_selKept ? page->PageToDevice(m_selBounds) : CRect();
 }
 

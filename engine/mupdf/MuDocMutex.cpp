@@ -5,12 +5,9 @@
 void MuDocMutex::CheckTake() const
 {
 #ifdef VOREL_LOCK_CHECK
-    // A thread already holding the lock takes it again without waiting; a recording underway but
-    // not yet holding the lock would hold it the next time: both cases are judged alike, so the
-    // report does not depend on who got there first.
-    if (m_owner.load() == std::this_thread::get_id() || !vorel::lockcheck::OnWindowThread())
-        return;
-    if (HeldByRecording() || (m_recordingsUnderway.load() > 0 && m_callOffs.load() == 0))
+    // A recording under way but not yet holding the lock would hold it the next time: both cases
+    // are judged alike, so the report does not depend on who got there first.
+    if (vorel::lockcheck::OnWindowThread() && RecordingMayHold())
         vorel::lockcheck::Report("the window thread asks for a document that a recording holds or is about to "
                                  "take, not called off");
 #endif

@@ -99,6 +99,15 @@ public:
     // holds it and was not called off. A change, a short call or a recording called off gives it
     // back soon.
     bool HeldByRecording() const { return m_recordingHolds.load() && !CalledOff(m_recordingMark.load()); }
+    // Whether this thread asking for the lock now may wait for the rest of a page's recording: one
+    // holds it, or is under way to take it, and was not called off. A thread already holding the
+    // lock waits for nobody.
+    bool RecordingMayHold() const
+    {
+        if (m_owner.load() == std::this_thread::get_id())
+            return false;
+        return HeldByRecording() || (m_recordingsUnderway.load() > 0 && m_callOffs.load() == 0);
+    }
     // Recordings that may be called off, begun and not ended (whether or not they hold the lock yet).
     int RecordingsUnderway() const { return m_recordingsUnderway.load(); }
 

@@ -154,11 +154,12 @@ template <class T, class Read> T MuPage::KeptFor(T& kept, unsigned& keptGenerati
         std::lock_guard guard(m_geometryGuard);
         if (keptGeneration != 0 && keptGeneration == generation)
             return kept;
-        // A recording holds the document for the rest of its page (seconds on a heavy one): a
-        // paint or a hover takes what was read before the last change rather than wait for it.
-        // Only a change to the pages moves a box, and the paint that follows the recording's end
-        // reads again; a user's action calls the recordings off first and so reads afresh.
-        if (keptGeneration != 0 && m_doc.Mutex().HeldByRecording())
+        // A recording holds the document, or is about to, for the rest of its page (seconds on a
+        // heavy one): a paint or a hover takes what was read before the last change rather than
+        // wait for it. Only a change to the pages moves a box, and the paint that follows the
+        // recording's end reads again; a user's action calls the recordings off first and so
+        // reads afresh.
+        if (keptGeneration != 0 && m_doc.Mutex().RecordingMayHold())
             return kept;
     }
     DocLock lock(m_doc.Mutex());
