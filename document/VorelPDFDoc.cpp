@@ -351,7 +351,10 @@ int CVorelPDFDoc::PromptPermissionPassword()
         if (!m_prompts->AskPermissionPassword(&entered))
             break;
         QByteArray utf8 = entered.toUtf8();
-        accepted = m_engine->Authenticate(utf8.constData(), int(utf8.size()), 1) ? 1 : 0;
+        {
+            const RecordingsCalledOff off(m_engine.get()); // the user's answer, checked at once
+            accepted = m_engine->Authenticate(utf8.constData(), int(utf8.size()), 1) ? 1 : 0;
+        }
         WipeSecret(utf8);
         if (accepted)
             m_ownerPassword = entered;

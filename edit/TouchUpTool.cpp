@@ -156,10 +156,16 @@ void CTouchUpTool::SetCropMode(CBrxEdtPage* page, IPdfEnginePageObject* image)
 {
     CBrxEdtPage* old = CropPage();
     m_crop = Crop();
-    if (page && page->GetEnginePage() && image && image->AsImage() && !image->IsExcluded()) {
-        m_crop.doc = page->GetDocServices();
-        m_crop.handle = page->GetEnginePage()->GetHandle();
-        m_crop.image = image;
+    if (page && page->GetEnginePage() && image) {
+        // The user's choice of crop: the image is read now, so that the drag and the paints that
+        // follow read no page.
+        const RecordingsCalledOff off(page->GetEnginePage()->GetDocument());
+        if (image->AsImage() && !image->IsExcluded()) {
+            m_crop.doc = page->GetDocServices();
+            m_crop.handle = page->GetEnginePage()->GetHandle();
+            m_crop.image = image;
+            m_crop.bounds = image->GetBounds();
+        }
     }
     Repaint(old);
     Repaint(page);
@@ -175,7 +181,7 @@ CRect CTouchUpTool::CropFrame() const
     CBrxEdtPage* page = CropPage();
     if (!page || !m_crop.image)
         return CRect();
-    CRect frame = page->PageToDevice(m_crop.image->GetBounds());
+    CRect frame = page->PageToDevice(m_crop.bounds);
     frame.NormalizeRect();
     return frame;
 }

@@ -245,8 +245,9 @@ private:
         IDocServices* doc = nullptr;
         PdfPageHandle handle = nullptr;
         IPdfEnginePageObject* image = nullptr;
-        int corner = 0; // pressed crop bar: 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right
-        CRect rect;     // view pixels; empty until a corner is dragged
+        PdfRectF bounds; // the image's, in page points, read as crop mode began (the image stays put)
+        int corner = 0;  // pressed crop bar: 1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right
+        CRect rect;      // view pixels; empty until a corner is dragged
     } m_crop;
     // The crop corner whose bars hold pt, 0 for none.
     int CropCornerAt(CPoint pt) const;

@@ -4,8 +4,10 @@
 // knows whether a recording holds it or is underway; the window thread asking for it (not already
 // holding it) in either case, the recordings not called off, is a report (platform/LockReports.h),
 // with the caller's stack. A report is a fact about one call, not a measured wait: the window
-// would have waited for the rest of that page however short it was. The test programs and the
-// driver fail on any report. Off (the program as shipped), nothing is reported.
+// would have waited for the rest of that page however short it was. Strict (the driver), any
+// plain request of the window thread outside a call-off, once a page of the document was recorded,
+// is a report too. The test programs and the driver fail on any report. Off (the program as shipped), nothing is
+// reported.
 
 #include "platform/LockReports.h"
 

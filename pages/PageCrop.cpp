@@ -62,6 +62,7 @@ int CropPages(IDocServices* doc, const PageList& pages, const CropMargins& margi
     IPdfEngineDocument* engine = doc ? doc->GetEngineDocument() : nullptr;
     if (!engine || pages.empty())
         return 0;
+    const RecordingsCalledOff off(engine); // the views record again after the change
     EngineRef<IPdfEnginePageOrganizer> organizer(engine->GetPageOrganizer());
     if (!organizer)
         return 0;

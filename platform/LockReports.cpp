@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -18,6 +19,12 @@ struct Kept {
     std::mutex mutex;
     std::vector<std::string> reports;
 };
+
+std::atomic<bool>& TheStrictness()
+{
+    static std::atomic<bool> strict{false}; // the check's own setting, in the test builds only
+    return strict;
+}
 
 Kept& TheReports()
 {
@@ -60,6 +67,10 @@ bool OnWindowThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+void SetStrict(bool strict) { TheStrictness().store(strict); }
+
+bool Strict() { return TheStrictness().load(); }
 
 void Report(const std::string& what)
 {

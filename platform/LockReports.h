@@ -12,6 +12,13 @@ namespace vorel::lockcheck {
 // application object exists.
 bool OnWindowThread();
 
+// Strict: the window thread asking for a document whose pages were ever recorded is reported
+// whether or not a recording is under way at that moment (one may start at any time), so a road
+// that could wait is named on every run, not only when a recording happens to be under way. Off
+// by default; the driver turns it on.
+void SetStrict(bool strict);
+bool Strict();
+
 // Records a report: `what` and the caller's stack, also written to the error stream as it is made.
 void Report(const std::string& what);
 

@@ -154,6 +154,8 @@ BOOL CDocumentPropertiesDlg::OnInitDialog()
     const QRect frame = GetDlgItem(IDC_DOCUMENT_PROPERTIES_PAGE_FRAME)
                             ? GetDlgItem(IDC_DOCUMENT_PROPERTIES_PAGE_FRAME)->geometry()
                             : QRect(0, 40, width(), 200);
+    // The pages read the document as the user opens the dialog: its recordings give it back meanwhile.
+    const RecordingsCalledOff off(m_pDocServices ? m_pDocServices->GetEngineDocument() : nullptr);
     m_pInfoPage = new CDocInfoDlg(this);
     m_pInfoPage->m_pDocServices = m_pDocServices;
     m_pSecurityPage = new CDocSecurityDlg(this);

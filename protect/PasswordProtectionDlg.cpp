@@ -37,6 +37,8 @@ void CPasswordProtectionDlg::SetDocument(IPdfEngineDocument* doc)
     if (!doc)
         return;
     m_pEngineDoc = doc;
+    // Read as the dialog opens, the user's action: the views record again afterwards.
+    const RecordingsCalledOff off(doc);
     int algorithm = 0, keyLength = 0, metadata = 0;
     doc->GetSecurityInfo(&algorithm, &keyLength, &metadata);
     // A file protected with one of the three algorithms keeps it; any other starts on 256-bit AES.

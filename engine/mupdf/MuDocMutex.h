@@ -108,6 +108,13 @@ public:
             return false;
         return HeldByRecording() || (m_recordingsUnderway.load() > 0 && m_callOffs.load() == 0);
     }
+    // Whether this thread asking for the lock now might meet a recording that starts meanwhile: a
+    // page of the document was recorded before, the recordings are not called off, and this thread
+    // does not hold the lock already.
+    bool RecordingMayCome() const
+    {
+        return m_recorded.load() && m_callOffs.load() == 0 && m_owner.load() != std::this_thread::get_id();
+    }
     // Recordings that may be called off, begun and not ended (whether or not they hold the lock yet).
     int RecordingsUnderway() const { return m_recordingsUnderway.load(); }
 
@@ -115,7 +122,11 @@ public:
     // asks for the lock until its page is recorded or given up (for the check).
     class RecordingUnderway {
     public:
-        explicit RecordingUnderway(MuDocMutex& mutex) : m_mutex(mutex) { m_mutex.m_recordingsUnderway.fetch_add(1); }
+        explicit RecordingUnderway(MuDocMutex& mutex) : m_mutex(mutex)
+        {
+            m_mutex.m_recorded.store(true);
+            m_mutex.m_recordingsUnderway.fetch_add(1);
+        }
         ~RecordingUnderway() { m_mutex.m_recordingsUnderway.fetch_sub(1); }
         RecordingUnderway(const RecordingUnderway&) = delete;
         RecordingUnderway& operator=(const RecordingUnderway&) = delete;
@@ -163,6 +174,7 @@ private:
     std::atomic<bool> m_recordingHolds{false}; // by a recording that may be called off
     std::atomic<unsigned> m_recordingMark{0};  // and the mark it began at
     std::atomic<int> m_recordingsUnderway{0};  // recordings that may be called off, begun and not ended
+    std::atomic<bool> m_recorded{false};       // one such recording was ever begun
     std::atomic<std::thread::id> m_owner;      // the thread holding the lock, if any
     int m_depth = 0;                           // how often it holds it (changed under the lock)
 };

@@ -266,6 +266,8 @@ void MuDocument::RekeyPagesByIndex(const std::vector<MuPage*>& byIndex)
         if (num > 0 && !m_pageByObject.count(num)) {
             page->SetObjectNumber(num);
             m_pageByObject[num] = page;
+            // The window holds it (a view shows it): its place is known beside the lock at once.
+            NotePlace(*page, int(i), num);
         } else {
             page->Detach();
         }
@@ -523,10 +525,15 @@ MuDocument::PagesChange::~PagesChange()
         return;
     // Under the lock still: the count and the directory beside it are those of the pages now, so
     // the views reading the pages again after the change do not wait for a recording.
-    const int count = m_doc.CountPages();
+    m_doc.NoteEveryPage();
+}
+
+void MuDocument::NoteEveryPage() const
+{
+    const int count = CountPages();
     if (count > 0) {
         std::vector<float> widths(static_cast<size_t>(count)), heights(static_cast<size_t>(count));
-        m_doc.GetPageSizeRange(0, count, widths.data(), heights.data());
+        GetPageSizeRange(0, count, widths.data(), heights.data());
     }
 }
 
@@ -827,9 +834,14 @@ IPdfEnginePage* MuDocument::GetPage(int index)
         return nullptr;
     page->AddRef();
     // Everything the window reads of the page beside the lock is known before it is handed out.
-    const MuPage::Geometry geometry = page->CachedGeometry();
-    m_directory.Note(Generation(), index, {num, geometry.pageToFz, geometry.bounds, page->CachedFacts()});
+    NotePlace(*page, index, num);
     return page;
+}
+
+void MuDocument::NotePlace(const MuPage& page, int index, int num) const
+{
+    const MuPage::Geometry geometry = page.CachedGeometry();
+    m_directory.Note(Generation(), index, {num, geometry.pageToFz, geometry.bounds, page.CachedFacts()});
 }
 
 MuPage* MuDocument::PageFromDirectory(int index)
@@ -842,6 +854,14 @@ MuPage* MuDocument::PageFromDirectory(int index)
         page->KnowPlace(generation, index, {entry.pageToFz, entry.bounds}, entry.facts);
     });
     return page;
+}
+
+bool MuDocument::PlaceFromDirectory(const MuPage& page) const
+{
+    const unsigned generation = Generation();
+    return m_directory.Locate(generation, page.ObjectNumber(), [&](int index, const MuPageDirectory::Entry& entry) {
+        page.KnowPlace(generation, index, {entry.pageToFz, entry.bounds}, entry.facts);
+    });
 }
 
 IPdfEnginePage* MuDocument::FindPageByHandle(PdfPageHandle handle)

@@ -94,6 +94,9 @@ public:
     // The page object for a page dictionary (made on first use); null for a non-page.
     MuPage* PageForObject(pdf_obj* pageObj);
     MuPage* PageForNumber(int objectNumber);
+    // Tells `page` its index, geometry and facts as the page directory knows them for the current
+    // generation, without the document lock; false when the directory does not know the page.
+    bool PlaceFromDirectory(const MuPage& page) const;
     // Every change to the page tree (pages inserted, deleted or moved, objects renumbered) must
     // call this before the next page lookup; the page-number map is walked again on next use.
     void PageTreeChanged()
@@ -192,6 +195,11 @@ private:
     };
     // The page count, read under the lock and kept beside it unless a change is under way.
     int CountPages() const;
+    // Under the lock: reads every page's place into the directory (after a change to the pages), so
+    // that the window reads them beside the lock.
+    void NoteEveryPage() const;
+    // Under the lock: notes the place of `page`, page `index` with dictionary `num`, in the directory.
+    void NotePlace(const MuPage& page, int index, int num) const;
     // The page object of dictionary `num`, made on first use (guards the page lists itself).
     MuPage* FindOrMakePage(int num);
     // GetPage without the document lock, from the directory; null when it does not know the page.

@@ -74,6 +74,11 @@ int MuPage::GetIndex() const
         if (m_indexGeneration != 0 && m_indexGeneration == generation && !Detached())
             return m_cachedIndex;
     }
+    if (!Detached() && m_doc.Mutex().RecordingMayHold() && m_doc.PlaceFromDirectory(*this)) {
+        std::lock_guard guard(m_geometryGuard);
+        if (m_indexGeneration == generation)
+            return m_cachedIndex;
+    }
     DocLock lock(m_doc.Mutex());
     pdf_document* doc = m_doc.Pdf();
     if (!doc || Detached())
@@ -154,12 +159,16 @@ template <class T, class Read> T MuPage::KeptFor(T& kept, unsigned& keptGenerati
         std::lock_guard guard(m_geometryGuard);
         if (keptGeneration != 0 && keptGeneration == generation)
             return kept;
-        // A recording holds the document, or is about to, for the rest of its page (seconds on a
-        // heavy one): a paint or a hover takes what was read before the last change rather than
-        // wait for it. Only a change to the pages moves a box, and the paint that follows the
-        // recording's end reads again; a user's action calls the recordings off first and so
-        // reads afresh.
-        if (keptGeneration != 0 && m_doc.Mutex().RecordingMayHold())
+    }
+    // A recording holds the document, or is about to, for the rest of its page (seconds on a heavy
+    // one): a paint, a hover or a click takes the page as the directory knows it, or else as it was
+    // read before the last change, rather than wait. Only a change to the pages moves a box, and the
+    // paint that follows the recording's end reads again; a user's action that changes the document
+    // calls the recordings off first and so reads afresh.
+    if (m_doc.Mutex().RecordingMayHold()) {
+        m_doc.PlaceFromDirectory(*this);
+        std::lock_guard guard(m_geometryGuard);
+        if (keptGeneration != 0)
             return kept;
     }
     DocLock lock(m_doc.Mutex());

@@ -42,6 +42,20 @@ bool MuPageDirectory::Use(unsigned generation, int index, const std::function<vo
     return true;
 }
 
+bool MuPageDirectory::Locate(unsigned generation, int objectNumber,
+                             const std::function<void(int, const Entry&)>& use) const
+{
+    std::lock_guard guard(m_guard);
+    if (generation == 0 || generation != m_generation || objectNumber <= 0)
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].objectNumber == objectNumber) {
+            use(int(i), m_entries[i]);
+            return true;
+        }
+    return false;
+}
+
 bool MuPageDirectory::Sizes(unsigned generation, int first, int count, float* widths, float* heights) const
 {
     std::lock_guard guard(m_guard);

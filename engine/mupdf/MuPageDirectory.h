@@ -46,6 +46,8 @@ public:
     // Calls `use` with page `index`'s entry, known in `generation`, holding the directory; false
     // (and no call) when the entry is not known.
     bool Use(unsigned generation, int index, const std::function<void(const Entry&)>& use) const;
+    // The same for the page whose dictionary is object `objectNumber`, with its index.
+    bool Locate(unsigned generation, int objectNumber, const std::function<void(int, const Entry&)>& use) const;
 
 private:
     void Close(int step);

@@ -46,6 +46,7 @@ private:
         if (!editor || !*editor || !(*editor)->Manager())
             return;
         IPdfEngineAttachmentMgr* m = (*editor)->Manager();
+        const RecordingsCalledOff off((*editor)->EngineDocument());
         const bool takeOut = (m_kind == kAdd) == undo;
         for (int& id : ids) {
             if (m_kind == kDescribe)
@@ -72,9 +73,11 @@ CAttachmentEditor::CAttachmentEditor(IDocServices* doc) : m_doc(doc), m_self(std
 
 CAttachmentEditor::~CAttachmentEditor() { *m_self = nullptr; }
 
+IPdfEngineDocument* CAttachmentEditor::EngineDocument() const { return m_doc ? m_doc->GetEngineDocument() : nullptr; }
+
 void CAttachmentEditor::Reload()
 {
-    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    IPdfEngineDocument* engine = EngineDocument();
     m_mgr.reset(engine ? PDSDK_CreateAttachmentMgr(engine) : nullptr);
 }
 
@@ -120,6 +123,7 @@ QStringList CAttachmentEditor::Add(const QStringList& paths)
     if (!m_mgr)
         return paths;
     std::vector<int> added;
+    const RecordingsCalledOff off(EngineDocument()); // the user's change: the views record again after it
     for (const QString& path : paths) {
         QFile probe(path);
         const QFileInfo info(path);
@@ -147,6 +151,7 @@ int CAttachmentEditor::Delete(int index)
 {
     if (!m_mgr)
         return 0;
+    const RecordingsCalledOff off(EngineDocument());
     const int id = m_mgr->GetId(index);
     CAttachmentUndo::Copy copy{m_mgr->GetName(index),
                                m_mgr->GetDescription(index),
@@ -169,6 +174,7 @@ int CAttachmentEditor::SetDescription(int index, const QString& text)
 {
     if (!m_mgr || text.isEmpty())
         return 0;
+    const RecordingsCalledOff off(EngineDocument());
     const QString before = m_mgr->GetDescription(index);
     const int id = m_mgr->GetId(index);
     if (!id || text == before || !m_mgr->SetDescription(index, text))

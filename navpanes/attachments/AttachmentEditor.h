@@ -13,6 +13,7 @@
 
 class IDocServices;
 class IPdfEngineAttachmentMgr;
+class IPdfEngineDocument;
 
 class CAttachmentEditor {
 public:
@@ -24,6 +25,9 @@ public:
     // Reads the attachments again (after the document was loaded or re-read).
     void Reload();
     IPdfEngineAttachmentMgr* Manager() const { return m_mgr.get(); }
+    // The document the attachments belong to (null without one); its recordings are called off
+    // around every change the editor makes.
+    IPdfEngineDocument* EngineDocument() const;
     void SetChangedCallback(std::function<void()> changed) { m_changed = std::move(changed); }
 
     // Embeds the files in order; the paths that could not be read are given back.

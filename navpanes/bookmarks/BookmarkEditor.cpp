@@ -41,6 +41,7 @@ private:
         if (!editor || !*editor)
             return;
         CBookmarkEditor* e = *editor;
+        const RecordingsCalledOff off(e->EngineDocument()); // the views record again after the change
         IPdfEngineBookmark* b = e->Find(m_id);
         IPdfEngineOutline* o = e->Outline();
         if (!b && o && m_kind == kDelete && undo) {
@@ -86,9 +87,11 @@ CBookmarkEditor::CBookmarkEditor(IDocServices* doc) : m_doc(doc), m_self(std::ma
 
 CBookmarkEditor::~CBookmarkEditor() { *m_self = nullptr; }
 
+IPdfEngineDocument* CBookmarkEditor::EngineDocument() const { return m_doc ? m_doc->GetEngineDocument() : nullptr; }
+
 void CBookmarkEditor::Reload()
 {
-    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    IPdfEngineDocument* engine = EngineDocument();
     m_outline.reset(engine ? engine->GetOutline() : nullptr);
 }
 
@@ -123,6 +126,7 @@ void CBookmarkEditor::Record(CBookmarkUndo* item)
 
 int CBookmarkEditor::Add(const QString& title, int parentId, int previousId, const PdfDestination* dest)
 {
+    const RecordingsCalledOff off(EngineDocument());
     if (!m_outline || (parentId && !Find(parentId)) || (previousId && !Find(previousId)))
         return 0;
     IPdfEngineBookmark* b = m_outline->Insert(title, Find(parentId), Find(previousId));
@@ -140,6 +144,7 @@ int CBookmarkEditor::Add(const QString& title, int parentId, int previousId, con
 
 int CBookmarkEditor::Rename(int id, const QString& title)
 {
+    const RecordingsCalledOff off(EngineDocument());
     IPdfEngineBookmark* b = Find(id);
     if (!b || title.isEmpty() || title == b->GetTitle())
         return 0;
@@ -155,6 +160,7 @@ int CBookmarkEditor::Rename(int id, const QString& title)
 
 int CBookmarkEditor::Delete(int id)
 {
+    const RecordingsCalledOff off(EngineDocument());
     IPdfEngineBookmark* b = Find(id);
     if (!b)
         return 0;
@@ -199,6 +205,7 @@ int CBookmarkEditor::Restore(const Snapshot& s, int parentId, int nextId)
 
 int CBookmarkEditor::Move(int id, int parentId, int previousId)
 {
+    const RecordingsCalledOff off(EngineDocument());
     IPdfEngineBookmark* b = Find(id);
     if (!b || id == previousId || (parentId && !Find(parentId)) || (previousId && !Find(previousId)))
         return 0;
@@ -217,6 +224,7 @@ int CBookmarkEditor::Move(int id, int parentId, int previousId)
 
 int CBookmarkEditor::SetDestination(int id, const PdfDestination& dest)
 {
+    const RecordingsCalledOff off(EngineDocument());
     IPdfEngineBookmark* b = Find(id);
     if (!b)
         return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class IDocServices;
+class IPdfEngineDocument;
 class IPdfEngineOutline;
 class IPdfEngineBookmark;
 
@@ -26,6 +27,9 @@ public:
     // Reads the outline again (after a load or reload); keeps no bookmark of the old one.
     void Reload();
     IPdfEngineOutline* Outline() const { return m_outline.get(); }
+    // The document the outline belongs to (null without one); its recordings are called off around
+    // every change the editor makes.
+    IPdfEngineDocument* EngineDocument() const;
     IPdfEngineBookmark* Find(int id) const;
     void SetChangedCallback(std::function<void()> changed) { m_changed = std::move(changed); }
 

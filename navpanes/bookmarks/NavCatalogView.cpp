@@ -325,13 +325,25 @@ PdfDestination CBrxEdt_NavCatalogView::ViewPlace() const
 
 void CBrxEdt_NavCatalogView::GoTo(int id)
 {
-    IPdfEngineBookmark* b = m_editor->Find(id);
-    if (!b || !m_pageView)
+    if (!m_pageView)
         return;
+    // The destination is read on the user's click (the recordings give the document back for it),
+    // then the view goes there.
     PdfDestination d;
-    if (b->GetDestination(&d))
+    bool exact = false;
+    int page = -1;
+    {
+        const RecordingsCalledOff off(m_editor->EngineDocument());
+        IPdfEngineBookmark* b = m_editor->Find(id);
+        if (!b)
+            return;
+        exact = b->GetDestination(&d) != 0;
+        if (!exact && !b->GetDestPage(&page))
+            page = -1;
+    }
+    if (exact)
         m_pageView->GotoPosition(d.page, d.kind, d.left, d.top, d.zoom, 0);
-    else if (int page = -1; b->GetDestPage(&page) && page >= 0)
+    else if (page >= 0)
         m_pageView->GoToPage(page);
 }
 

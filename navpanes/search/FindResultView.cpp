@@ -447,6 +447,8 @@ void CBrxEdt_FindResultView::OpenRow(int index)
     // A comment: its page, and the comment selected there when it is still on the page.
     m_pageView->GoToPage(row.page, 1);
     CBrxEdtPage* page = m_doc && row.annotId ? m_doc->GetPage(row.page) : nullptr;
+    // The comment is looked up on the user's click: the page's recording gives the document back.
+    const RecordingsCalledOff off(page && page->GetEnginePage() ? page->GetEnginePage()->GetDocument() : nullptr);
     IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
     IPdfEngineAnnot* annot = list ? list->GetById(row.annotId) : nullptr;
     if (!annot || list->IndexOf(annot) < 0)

@@ -1,5 +1,6 @@
 // vorelpdf-drive: runs the real program headless under a script (see tests/README.md).
 //   vorelpdf-drive [--out DIR] [--keep-env] SCRIPT
+#include "platform/LockReports.h"
 #include "tests/driver/ScriptRunner.h"
 
 #include <QApplication>
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     // The driver's own arguments are not the program's: hand Qt only the driver's name.
     int qtArgc = 1;
     QApplication qapp(qtArgc, argv);
+
+    // The scripts walk the roads a user takes: every request of the window thread that could meet a
+    // recording is named on every run, not only when one happens to be under way.
+    vorel::lockcheck::SetStrict(true);
 
     QFile script(scriptPath);
     if (!script.open(QIODevice::ReadOnly)) {

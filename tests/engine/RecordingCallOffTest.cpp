@@ -218,4 +218,57 @@ TEST_F(RecordingCallOffTest, APageHandedOutWhileARecordingHoldsTheDocumentKnowsI
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 
+// A page the window already holds, whose place a change to the pages made stale, reads its index,
+// geometry and boxes from the directory the views' layout filled, while a recording is about to
+// take the document: a click converting its point after a save or a turn waits for no recording.
+TEST_F(RecordingCallOffTest, AHeldPageWhosePlaceWentStaleReadsItFromTheDirectory)
+{
+    {
+        const RecordingsCalledOff off(doc.get());
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
+    }
+    float width = 0, height = 0;
+    ASSERT_EQ(doc->GetPageSizes(1, &width, &height), 1); // the views' layout
+    StartRecording();
+    ReadWhileRecording([&] {
+        EXPECT_EQ(page->GetIndex(), 0);
+        EXPECT_FLOAT_EQ(page->GetWidth(), 300);
+        EXPECT_FLOAT_EQ(page->GetHeight(), 200);
+        EXPECT_EQ(page->GetRotation(), 1);
+        EXPECT_FLOAT_EQ(page->GetMediaBox().top, 300);
+    });
+    EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// Strict, as the driver runs, the window's plain request is reported once a page of the document
+// was ever recorded, with no recording under way; a request made with the recordings called off
+// is not, nor any before the first recording.
+TEST_F(RecordingCallOffTest, StrictTheWindowAskingOnceAPageWasRecordedIsReportedWithoutARecordingUnderway)
+{
+    if (!vorel::lockcheck::Enabled())
+        GTEST_SKIP() << "the lock check is built in the test builds only (VOREL_LOCK_CHECK)";
+    struct Strict {
+        Strict() { vorel::lockcheck::SetStrict(true); }
+        ~Strict() { vorel::lockcheck::SetStrict(false); }
+    } strict;
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    EXPECT_TRUE(vorel::lockcheck::Reports().empty());
+    StartRecording();
+    EXPECT_FALSE(EndRecording());
+    auto* engine = dynamic_cast<MuPage*>(page.get());
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->DocMutex().RecordingsUnderway(), 0);
+    {
+        const RecordingsCalledOff off(doc.get());
+        EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    }
+    EXPECT_TRUE(vorel::lockcheck::Reports().empty());
+    EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
+    const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("MuDocument::GetInfo"), std::string::npos) << reports[0];
+}
+
 } // namespace
