@@ -261,6 +261,7 @@ void CAnnotPropertyPane::OpenPalette(int buttonId, bool fill)
 
 void CAnnotPropertyPane::ApplyColour()
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     const int type = EditedType();
     SetSelectedColor(Slider(IDC_ANNOT_PANE_OPACITY_SLIDER), m_colour);
     if (m_annot) {
@@ -283,6 +284,7 @@ void CAnnotPropertyPane::ApplyColour()
 
 void CAnnotPropertyPane::ApplyFill()
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     const int type = EditedType();
     if (m_annot)
         if (CAnnotHandler* handler = Handler())
@@ -341,6 +343,7 @@ void CAnnotPropertyPane::OnScroll(CWnd* slider, UINT code)
 
 void CAnnotPropertyPane::SlideOpacity(int percent, bool ended)
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     m_opacity = std::clamp(percent, 0, 100);
     ShowOpacity(m_opacity, true);
     if (CAnnotHandler* handler = Handler()) {
@@ -363,6 +366,7 @@ void CAnnotPropertyPane::SlideOpacity(int percent, bool ended)
 
 void CAnnotPropertyPane::SlideThickness(int points, bool ended)
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     m_thickness = std::clamp(points, 1, kMaxThickness);
     ShowThickness(m_thickness, false);
     if (CAnnotHandler* handler = Handler()) {
@@ -384,6 +388,7 @@ void CAnnotPropertyPane::SlideThickness(int points, bool ended)
 
 void CAnnotPropertyPane::ChooseOpacity(int percent)
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     m_opacity = std::clamp(percent, 0, 100);
     ShowOpacity(m_opacity, true);
     if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_OPACITY_SLIDER))
@@ -395,6 +400,7 @@ void CAnnotPropertyPane::ChooseOpacity(int percent)
 
 void CAnnotPropertyPane::ChooseThickness(int points)
 {
+    const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
     m_thickness = std::clamp(points, 1, kMaxThickness);
     ShowThickness(m_thickness, true);
     if (CBrxEdt_Slider* s = Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER))
