@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -197,6 +198,11 @@ void CParaEditSession::StartReading()
 bool CParaEditSession::IsReading(CBrxEdtPage* page) const
 {
     return (m_readQueued || m_reading.valid()) && page && page->GetEnginePage() == m_readingPage.get();
+}
+
+bool CParaEditSession::IsReadingOnWorker() const
+{
+    return m_reading.valid() && m_reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void CParaEditSession::FinishReading()

@@ -120,6 +120,9 @@ public:
     void Resync();
     // True while `page` is being read again after an undo entry changed it.
     bool IsReading(CBrxEdtPage* page) const;
+    // True while a worker still reads a page for the session: whoever holds the document must not
+    // wait for it (the worker needs the document to finish).
+    bool IsReadingOnWorker() const;
 
 private:
     IPdfEngineParagraph* Paragraph() const;

@@ -520,7 +520,10 @@ void CTouchUpTool::EndBoxDrag(UINT flags)
 void CTouchUpTool::HoverAt(CBrxEdtPage* page, CPoint pt)
 {
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
-    const DocumentHeldIfFree held(engine ? engine->GetDocument() : nullptr);
+    // A page the session reads on a worker (after an undo) is asked about once it is read: the
+    // hover below holds the document, which that worker needs to finish.
+    const bool reading = engine && m_para->IsReadingOnWorker();
+    const DocumentHeldIfFree held(engine && !reading ? engine->GetDocument() : nullptr);
     if (engine && !held) {
         m_hoverAgain.page = engine->GetHandle();
         m_hoverAgain.pt = pt;

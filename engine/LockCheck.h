@@ -10,10 +10,16 @@
 // reported.
 
 #include "platform/LockReports.h"
+#include <string>
 
 namespace vorel::lockcheck {
 
 // Whether this build checks (the engine library built with VOREL_LOCK_CHECK).
 bool Enabled();
+
+// Asked on the window thread between two events, where it holds no document: empty, or the fault
+// with the stack of the call that took the first lock it still holds (a lock left behind makes the
+// next worker that asks for that document wait for ever).
+std::string DocumentHeldBetweenEvents();
 
 } // namespace vorel::lockcheck

@@ -48,19 +48,23 @@ std::string Frame(const char* symbol)
     return line.substr(0, open + 1) + name.get() + line.substr(plus);
 }
 
-std::string Stack()
+std::string StackFrom(int skip)
 {
     void* frames[64];
     const int n = backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, n), std::free);
-    std::string text;
-    // The first two frames are this function and Report.
-    for (int i = 2; i < n; ++i)
-        text += "    " + (symbols ? Frame(symbols.get()[i]) : std::string("?")) + "\n";
-    return text;
+    return skip < n ? FramesText(frames + skip, n - skip) : std::string();
 }
 
 } // namespace
+
+std::string FramesText(void* const* frames, int count)
+{
+    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "    " + (symbols ? Frame(symbols.get()[i]) : std::string("?")) + "\n";
+    return text;
+}
 
 bool OnWindowThread()
 {
@@ -74,7 +78,8 @@ bool Strict() { return TheStrictness().load(); }
 
 void Report(const std::string& what)
 {
-    const std::string report = "lock check: " + what + "\n" + Stack();
+    // The first frames are StackFrom's and Report's own.
+    const std::string report = "lock check: " + what + "\n" + StackFrom(2);
     std::fputs(report.c_str(), stderr);
     std::fflush(stderr);
     Kept& kept = TheReports();

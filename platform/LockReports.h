@@ -19,6 +19,9 @@ bool OnWindowThread();
 void SetStrict(bool strict);
 bool Strict();
 
+// Frames taken with backtrace(), named one a line as a report's stack is.
+std::string FramesText(void* const* frames, int count);
+
 // Records a report: `what` and the caller's stack, also written to the error stream as it is made.
 void Report(const std::string& what);
 

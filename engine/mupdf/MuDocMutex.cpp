@@ -2,6 +2,8 @@
 
 #include "engine/LockCheck.h"
 
+#include <execinfo.h>
+
 void MuDocMutex::CheckTake() const
 {
 #ifdef VOREL_LOCK_CHECK
@@ -15,7 +17,40 @@ void MuDocMutex::CheckTake() const
 #endif
 }
 
+#ifdef VOREL_LOCK_CHECK
+namespace {
+
+// The documents' locks this thread holds, and where the window thread took the first of them
+// (the frames only: they are named when a fault is reported).
+thread_local int t_held = 0;
+thread_local void* t_firstTaken[48];
+thread_local int t_firstTakenFrames = 0;
+
+} // namespace
+
+void MuDocMutex::NoteTaken()
+{
+    if (t_held++ == 0 && vorel::lockcheck::OnWindowThread())
+        t_firstTakenFrames = backtrace(t_firstTaken, 48);
+}
+
+void MuDocMutex::NoteGiven() { --t_held; }
+#else
+void MuDocMutex::NoteTaken() {}
+void MuDocMutex::NoteGiven() {}
+#endif
+
 namespace vorel::lockcheck {
+
+std::string DocumentHeldBetweenEvents()
+{
+#ifdef VOREL_LOCK_CHECK
+    if (t_held > 0)
+        return "the window thread holds a document's lock between two events, taken at\n" +
+               vorel::lockcheck::FramesText(t_firstTaken, t_firstTakenFrames);
+#endif
+    return {};
+}
 
 bool Enabled()
 {

@@ -67,6 +67,7 @@ public:
         mu::LeaveStore(this);
         if (--m_depth == 0)
             m_owner.store(std::thread::id());
+        NoteGiven();
         m_mutex.unlock();
     }
 
@@ -160,8 +161,12 @@ private:
     {
         if (m_depth++ == 0)
             m_owner.store(std::this_thread::get_id());
+        NoteTaken();
         mu::EnterStore(this, *m_store);
     }
+    // The test builds count the documents' locks each thread holds (engine/LockCheck.h); nothing in others.
+    static void NoteTaken();
+    static void NoteGiven();
     // The plain lock asked for: the test builds report the window thread asking while a recording
     // of the document holds it or is about to, not called off (engine/LockCheck.h), whether or not
     // this time it would wait; nothing in others.

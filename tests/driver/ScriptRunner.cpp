@@ -1,6 +1,7 @@
 #include "tests/driver/ScriptRunner.h"
 
 #include "app/VorelPDFApp.h"
+#include "engine/LockCheck.h"
 #include "platform/LockReports.h"
 #include "program/ProgramMain.h"
 
@@ -127,7 +128,11 @@ namespace {
 // never to wait for a page being recorded whatever the user does.
 Result WithLockReports(const Result& r)
 {
-    const std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    std::vector<std::string> reports = vorel::lockcheck::TakeReports();
+    // Steps run between two events, where the window holds no document: a lock it kept would stop
+    // every worker that asks for that document.
+    if (const std::string held = vorel::lockcheck::DocumentHeldBetweenEvents(); !held.empty())
+        reports.push_back("lock check: " + held);
     if (reports.empty() || r.status == Status::Again)
         return r;
     QString text;

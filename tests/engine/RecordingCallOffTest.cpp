@@ -271,4 +271,21 @@ TEST_F(RecordingCallOffTest, StrictTheWindowAskingOnceAPageWasRecordedIsReported
     EXPECT_NE(reports[0].find("MuDocument::GetInfo"), std::string::npos) << reports[0];
 }
 
+// Between two events the window holds no document: one it kept is named with where it was taken,
+// and once given back nothing is.
+TEST_F(RecordingCallOffTest, ADocumentTheWindowKeepsBetweenEventsIsNamedWithWhereItWasTaken)
+{
+    if (!vorel::lockcheck::Enabled())
+        GTEST_SKIP() << "the lock check is built in the test builds only (VOREL_LOCK_CHECK)";
+    EXPECT_EQ(vorel::lockcheck::DocumentHeldBetweenEvents(), "");
+    {
+        const DocumentHeldIfFree held(doc.get());
+        ASSERT_TRUE(held);
+        const std::string fault = vorel::lockcheck::DocumentHeldBetweenEvents();
+        EXPECT_NE(fault.find("between two events"), std::string::npos) << fault;
+        EXPECT_NE(fault.find("HoldIfFree"), std::string::npos) << fault;
+    }
+    EXPECT_EQ(vorel::lockcheck::DocumentHeldBetweenEvents(), "");
+}
+
 } // namespace
