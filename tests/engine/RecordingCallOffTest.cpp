@@ -54,6 +54,19 @@ protected:
         done = true;
         stopper.join();
     }
+    // Turns the page a quarter (a change to the pages), then reads every page's size as the views'
+    // layout does after a change.
+    void TurnThePageAndLayItOut()
+    {
+        {
+            const RecordingsCalledOff off(doc.get());
+            Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+            ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
+        }
+        float width = 0, height = 0;
+        ASSERT_EQ(doc->GetPageSizes(1, &width, &height), 1);
+        EXPECT_FLOAT_EQ(width, 300);
+    }
     std::shared_ptr<PdfDisplayList> EndRecording()
     {
         stop = 1; // ends it if nothing else did
@@ -196,14 +209,7 @@ TEST_F(RecordingCallOffTest, TheWindowAskingWhileARecordingWaitsForTheDocumentIs
 // page's media box waits for no recording.
 TEST_F(RecordingCallOffTest, APageHandedOutWhileARecordingHoldsTheDocumentKnowsItsBoxes)
 {
-    {
-        const RecordingsCalledOff off(doc.get());
-        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
-        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
-    }
-    float width = 0, height = 0;
-    ASSERT_EQ(doc->GetPageSizes(1, &width, &height), 1); // the views' layout
-    EXPECT_FLOAT_EQ(width, 300);
+    TurnThePageAndLayItOut();
     StartRecording();
     ReadWhileRecording([&] {
         Ptr<IPdfEnginePage> handed(doc->GetPage(0));
@@ -223,13 +229,7 @@ TEST_F(RecordingCallOffTest, APageHandedOutWhileARecordingHoldsTheDocumentKnowsI
 // take the document: a click converting its point after a save or a turn waits for no recording.
 TEST_F(RecordingCallOffTest, AHeldPageWhosePlaceWentStaleReadsItFromTheDirectory)
 {
-    {
-        const RecordingsCalledOff off(doc.get());
-        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
-        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
-    }
-    float width = 0, height = 0;
-    ASSERT_EQ(doc->GetPageSizes(1, &width, &height), 1); // the views' layout
+    TurnThePageAndLayItOut();
     StartRecording();
     ReadWhileRecording([&] {
         EXPECT_EQ(page->GetIndex(), 0);
