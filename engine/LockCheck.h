@@ -6,8 +6,8 @@
 // with the caller's stack. A report is a fact about one call, not a measured wait: the window
 // would have waited for the rest of that page however short it was. Strict (the driver), any
 // plain request of the window thread outside a call-off, once a page of the document was recorded,
-// is a report too. The test programs and the driver fail on any report. Off (the program as shipped), nothing is
-// reported.
+// is a report too. The test programs and the driver fail on any report. Off (the program as
+// shipped), nothing is reported.
 
 #include "platform/LockReports.h"
 #include <string>

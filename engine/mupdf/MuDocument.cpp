@@ -525,15 +525,10 @@ MuDocument::PagesChange::~PagesChange()
         return;
     // Under the lock still: the count and the directory beside it are those of the pages now, so
     // the views reading the pages again after the change do not wait for a recording.
-    m_doc.NoteEveryPage();
-}
-
-void MuDocument::NoteEveryPage() const
-{
-    const int count = CountPages();
+    const int count = m_doc.CountPages();
     if (count > 0) {
         std::vector<float> widths(static_cast<size_t>(count)), heights(static_cast<size_t>(count));
-        GetPageSizeRange(0, count, widths.data(), heights.data());
+        m_doc.GetPageSizeRange(0, count, widths.data(), heights.data());
     }
 }
 

@@ -195,9 +195,6 @@ private:
     };
     // The page count, read under the lock and kept beside it unless a change is under way.
     int CountPages() const;
-    // Under the lock: reads every page's place into the directory (after a change to the pages), so
-    // that the window reads them beside the lock.
-    void NoteEveryPage() const;
     // Under the lock: notes the place of `page`, page `index` with dictionary `num`, in the directory.
     void NotePlace(const MuPage& page, int index, int num) const;
     // The page object of dictionary `num`, made on first use (guards the page lists itself).
