@@ -366,7 +366,14 @@ int CVorelPDFApp::ExitInstance()
     if (m_instance)
         m_instance->Close();
     StopAccountRestore();
-    // Windows first: closing views still record their view history and leave the registries.
+    // However the loop ended (the main window closed, or the program was told to quit with its
+    // window still up), every view's workers stop together before the views go one by one.
+    StopRendering();
+    // Windows first: closing views still record their view history and leave the registries. The
+    // window leaves the screen before its views let go of their recorded pages (heavy pages in
+    // many tabs take a second).
+    if (m_pMainWnd)
+        m_pMainWnd->hide();
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
     if (m_viewHistoryLoaded)

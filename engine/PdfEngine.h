@@ -26,3 +26,5 @@ int PDF_IsSDKLoaded();
 // all at once, so that the views, as they go one after another, wait only for steps already
 // stopping together.
 void PDF_StopRendering();
+// Whether every page view alive was stopped that way (false when no view is alive).
+bool PDF_RenderingStopped();

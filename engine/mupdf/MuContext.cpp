@@ -281,6 +281,8 @@ void PDF_UnLoadSDK()
 
 void PDF_StopRendering() { vorel::viewer::ViewerRenderQueue::HaltAll(); }
 
+bool PDF_RenderingStopped() { return vorel::viewer::ViewerRenderQueue::AllHalted(); }
+
 int PDF_IsSDKLoaded()
 {
     std::lock_guard lock(State().guard);

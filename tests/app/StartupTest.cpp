@@ -3,6 +3,8 @@
 #include "app/FileAssociation.h"
 #include "app/RegProfile.h"
 #include "app/VorelPDFApp.h"
+#include "engine/PdfEngine.h"
+#include "engine/PdfEngineViewer.h"
 #include "platform/SingleInstance.h"
 #include "platform/Wnd.h"
 #include "tests/common/TestSupport.h"
@@ -19,6 +21,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -180,6 +183,34 @@ TEST_F(StartupTest, FailingMainFrameEndsStartUpCleanly)
     EXPECT_FALSE(app.InitInstance());
     app.ExitInstance();
     EXPECT_EQ(trace, (Trace{"init Signature", "release Signature"}));
+}
+
+TEST_F(StartupTest, ShutDownStopsEveryViewsDrawingBeforeTheWindowsGo)
+{
+    // The program told to end with its window still up (not through the window's close): the views
+    // go with the window, each dropping what it recorded, and the workers of other tabs still
+    // recording heavy pages would compete with them for seconds.
+    std::optional<bool> stoppedAsWindowWent;
+    AppFactories f;
+    f.mainFrame = [&](CVorelPDFApp&) {
+        auto* frame = new CWnd(nullptr);
+        QObject::connect(frame, &QObject::destroyed, [&] { stoppedAsWindowWent = PDF_RenderingStopped(); });
+        return frame;
+    };
+    CVorelPDFApp app(std::move(f));
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    // A view of a tab, alive as the window goes; the engine stays loaded until it is released.
+    PDF_LoadSDK();
+    std::unique_ptr<IPdfEngineViewer, void (*)(IPdfEngineViewer*)> view(PDSDK_NewViewer(), [](IPdfEngineViewer* v) {
+        v->Release();
+        PDF_UnLoadSDK();
+    });
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(PDF_RenderingStopped());
+    EXPECT_EQ(app.ExitInstance(), 0);
+    ASSERT_TRUE(stoppedAsWindowWent.has_value());
+    EXPECT_TRUE(*stoppedAsWindowWent);
 }
 
 TEST_F(StartupTest, StartWhoseOnlyFileCannotBeOpenedEnds)

@@ -100,7 +100,9 @@ TEST(ViewerRenderQueue, HaltStopsEveryLiveQueueAtOnceAndSparesLaterOnes)
     }
     for (auto& p : started)
         p.get_future().wait();
+    EXPECT_FALSE(ViewerRenderQueue::AllHalted());
     ViewerRenderQueue::HaltAll();
+    EXPECT_TRUE(ViewerRenderQueue::AllHalted());
     // Both running jobs are told at once, not as each queue goes; what was queued never runs,
     // and what comes later is stopped as it arrives.
     pageView.Drain();
@@ -113,6 +115,7 @@ TEST(ViewerRenderQueue, HaltStopsEveryLiveQueueAtOnceAndSparesLaterOnes)
     EXPECT_EQ(ran.load(), 0);
     // A queue made afterwards (the program started again in the same process) works as usual.
     ViewerRenderQueue next(1);
+    EXPECT_FALSE(ViewerRenderQueue::AllHalted());
     next.Submit(0, [&](const std::atomic<int>&) { ++ran; });
     next.Drain();
     EXPECT_EQ(ran.load(), 1);

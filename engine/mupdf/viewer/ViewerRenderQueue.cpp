@@ -70,6 +70,14 @@ void ViewerRenderQueue::HaltAll()
         queue->halt();
 }
 
+bool ViewerRenderQueue::AllHalted()
+{
+    std::lock_guard lock(Live().mutex);
+    const auto& queues = Live().queues;
+    return !queues.empty() &&
+           std::all_of(queues.begin(), queues.end(), [](ViewerRenderQueue* queue) { return queue->haltedNow_.load(); });
+}
+
 void ViewerRenderQueue::halt()
 {
     std::lock_guard lock(mutex_);

@@ -41,6 +41,8 @@ public:
     // is told to stop, and later jobs are stopped as they arrive. The workers of every view then
     // end their current step together, not one view's after another's as the views go.
     static void HaltAll();
+    // Whether every live queue was halted (false when none lives).
+    static bool AllHalted();
 
 private:
     void workerMain();
