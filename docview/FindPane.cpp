@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <optional>
@@ -280,7 +281,8 @@ bool CFindTextDlg::Advance(int direction, bool resumed)
                 m_searchPage += direction; // counted: nothing here
                 continue;
             }
-            if (known == CFindAhead::kUnknown) {
+            // A page whose text was read already is searched here at no cost.
+            if (known == CFindAhead::kUnknown && !TextRead(m_searchPage)) {
                 if (!ReadHere(direction, resumed)) {
                     m_ahead.ReadAhead(m_searchPage, direction);
                     if (m_ahead.IsReading()) {
@@ -292,6 +294,17 @@ bool CFindTextDlg::Advance(int direction, bool resumed)
                     // No thread could count it: read it here after all.
                 }
             }
+        }
+        if (!TextRead(m_searchPage)) {
+            // Read on a worker, however long the page takes; the step goes on once it is read.
+            m_pending = direction;
+            const unsigned reading = ++m_textReadings;
+            QPointer<CFindTextDlg> self(this);
+            m_view->GetPage(m_searchPage)->ReadTextPageAside([self, direction, reading] {
+                if (self)
+                    self->OnPageTextRead(direction, reading);
+            });
+            return false;
         }
         IPdfEngineTextPage* text = GetSearchTextPage();
         if (!text) {
@@ -332,6 +345,20 @@ void CFindTextDlg::OnCountsArrived()
     const int direction = m_pending;
     m_pending = 0;
     UseCounts(); // forgets the counts when the document changed meanwhile
+    AdvanceCallingOff(direction, true);
+}
+
+bool CFindTextDlg::TextRead(int page) const
+{
+    CBrxEdtViewPage* p = m_view->GetPage(page);
+    return !p || p->IsTextPageRead() || !p->GetEnginePage();
+}
+
+void CFindTextDlg::OnPageTextRead(int direction, unsigned reading)
+{
+    if (m_pending != direction || reading != m_textReadings || !m_view)
+        return; // the step ended or went on meanwhile
+    m_pending = 0;
     AdvanceCallingOff(direction, true);
 }
 

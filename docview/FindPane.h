@@ -76,6 +76,10 @@ private:
     // Ends a step under way without a match.
     void CancelStep();
     void OnCountsArrived();
+    // Whether the page's text is read (or there is none to read): searching it costs nothing.
+    bool TextRead(int page) const;
+    // The text of the page a step waits for was read on a worker.
+    void OnPageTextRead(int direction, unsigned reading);
     void UseCounts();
     int Flags() const;
     bool IsChecked(int id) const;
@@ -94,7 +98,8 @@ private:
     bool m_wholeWord = false;
     QString m_text;
     int m_searchPage = -1;
-    int m_pending = 0; // direction of a step waiting for counts
+    int m_pending = 0;           // direction of a step waiting for counts or a page's text
+    unsigned m_textReadings = 0; // pages' texts asked for, the last one answered only
     int m_stepFirstPage = -1;
     QElapsedTimer m_stepClock;
     QTimer m_slowStep;            // a step still running after it shows "Searching..."

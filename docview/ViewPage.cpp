@@ -10,7 +10,11 @@
 #include "engine/PdfMatrix.h"
 #include "platform/Rounding.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -119,6 +123,37 @@ IPdfEngineTextPage* CBrxEdtViewPage::GetTextPage()
     return m_textPage.get();
 }
 
+void CBrxEdtViewPage::ReadTextPageAside(std::function<void()> read)
+{
+    if (m_textRead || !GetEnginePage()) {
+        read();
+        return;
+    }
+    m_asideWaiting.push_back(std::move(read));
+    if (!m_aside)
+        m_aside = std::make_unique<CTextReadAside>(
+            GetEnginePage(), [this](EngineRef<IPdfEngineTextPage> text) { TakeTextReadAside(std::move(text)); });
+}
+
+void CBrxEdtViewPage::TakeTextReadAside(EngineRef<IPdfEngineTextPage> text)
+{
+    m_aside.reset();
+    if (!m_textRead) {
+        m_textPage = std::move(text);
+        m_textRead = m_textPage != nullptr;
+    }
+    for (auto& read : std::exchange(m_asideWaiting, {}))
+        read();
+}
+
+void CBrxEdtViewPage::DropTextReadAside()
+{
+    m_aside.reset();
+    // Whoever waited asks again, after the change that let the text go.
+    for (auto& read : std::exchange(m_asideWaiting, {}))
+        QMetaObject::invokeMethod(qApp, std::move(read), Qt::QueuedConnection);
+}
+
 IPdfEngineTextPage* CBrxEdtViewPage::GetTextPageIfReady()
 {
     if (!m_textRead) {
@@ -135,6 +170,7 @@ int CBrxEdtViewPage::ReloadTextPage()
 {
     // The page's text changed: its text and paragraphs are read again when next asked for, not
     // here, so that a change to a page of thousands of objects does not also wait for its text.
+    DropTextReadAside();
     m_textPage.reset();
     m_textRead = false;
     m_analyser.reset();
@@ -143,6 +179,7 @@ int CBrxEdtViewPage::ReloadTextPage()
 
 void CBrxEdtViewPage::ReleaseEngineObjects()
 {
+    DropTextReadAside();
     m_analyser.reset();
     m_textPage.reset();
     m_textRead = false;

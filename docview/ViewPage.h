@@ -4,11 +4,16 @@
 // highlight.
 
 #include "app/interfaces/BrxEdtPage.h"
+#include "docview/TextReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 
 #include <QRegion>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class CBrxEdt_PDFView;
 class CDC;
@@ -44,6 +49,12 @@ public:
 
     IPdfEngineTextPage* GetTextPage() override;
     IPdfEngineTextPage* GetTextPageIfReady() override;
+    // Whether the page's text was read (GetTextPage then reads nothing).
+    bool IsTextPageRead() const { return m_textRead; }
+    // Reads the page's text on a worker unless it is read already; `read` runs on the window thread
+    // once it is (at once when it was, or when the page has no text to read), or once the text was let go meanwhile
+    // (the page changed: the caller asks again).
+    void ReadTextPageAside(std::function<void()> read);
     void SetTextSelection(int start, int end, int reserved = 0) override;
     void GetTextSelection(int* start, int* end) const override;
     void ReleaseEngineObjects() override;
@@ -81,6 +92,11 @@ private:
     bool m_textRead = false; // m_textPage was prepared (or found unreadable)
     // m_textPage made and prepared (with the document already held, or its recordings called off).
     void ReadTextPage();
+    // The text read on a worker, and who waits for it.
+    std::unique_ptr<CTextReadAside> m_aside;
+    std::vector<std::function<void()>> m_asideWaiting;
+    void TakeTextReadAside(EngineRef<IPdfEngineTextPage> text);
+    void DropTextReadAside();
     EngineRef<IPdfEngineStructAnalyser> m_analyser;
     int m_selStart = -1, m_selEnd = -1;
     int m_prevStart = -1, m_prevEnd = -1;

@@ -14,6 +14,7 @@
 
 #include "engine/EngineTypes.h"
 #include <QString>
+#include <atomic>
 
 // Flags of FindFirst.
 enum PdfFindFlags : int { kPdfFindMatchCase = 1, kPdfFindWholeWord = 2 };
@@ -25,6 +26,11 @@ public:
     virtual void Release() = 0;
     // Reads the page's text; nonzero on success (an empty page succeeds with no characters).
     virtual int Prepare() = 0;
+    // The same on a worker thread, for a page that may take long to read: the page is read as a
+    // view's recording reads it (the document is given back at once when a change calls off the
+    // recordings, and the page is read again as the change left it), and the text is then taken
+    // from that reading without the document's lock. 0 once *stop is raised, or as Prepare.
+    virtual int PrepareAside(const std::atomic<int>* stop) = 0;
     virtual int IsPrepared() const = 0;
     virtual int GetCharCount() const = 0;
     // Text of the characters start .. end (inclusive, clamped to the page); empty when the range

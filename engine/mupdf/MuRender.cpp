@@ -405,6 +405,15 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
 
 } // namespace
 
+bool mu::RunAsRecording(MuPage& page, const std::atomic<int>* stop,
+                        const std::function<void(fz_context*, MuPage&, fz_cookie*)>& run)
+{
+    // The recording's own list stays empty: `run` draws into devices of its own.
+    return Record(&page, stop, [&run](fz_context* ctx, MuPage& mp, fz_device*, fz_cookie* cookie) {
+               run(ctx, mp, cookie);
+           }) != nullptr;
+}
+
 std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop)
 {
     return Record(page, stop, [content](fz_context* ctx, MuPage& mp, fz_device* dev, fz_cookie* cookie) {

@@ -1,5 +1,6 @@
 // The find pane: page-by-page search forwards and backwards, match case and whole word, the
 // buttons at the ends of the document, and the hit shown on its page.
+#include "FindStep.h"
 #include "InputTestSupport.h"
 
 #include "docview/FindPane.h"
@@ -18,8 +19,8 @@ protected:
         SendCommand(host.get(), ID_EDIT_FIND);
         CFindTextDlg* pane = Input()->GetFindPane();
         EXPECT_NE(pane, nullptr);
-        // These steps read every page on the window's thread, however slow the machine: the
-        // hand-over to the search threads has tests of its own.
+        // These steps read every page one by one, however slow the machine: the hand-over to the
+        // search threads has tests of its own.
         if (pane)
             pane->SetForegroundLimit(std::numeric_limits<qint64>::max());
         return pane;
@@ -32,7 +33,7 @@ protected:
         pane->SetSearchText(text);
         pane->SetOptions(matchCase, wholeWord);
         QList<int> pages;
-        for (int guard = 0; guard < 50 && pane->FindNext(); ++guard)
+        for (int guard = 0; guard < 50 && FindStep(pane, true); ++guard)
             pages << pane->GetSearchPage();
         return pages;
     }
@@ -57,7 +58,9 @@ TEST_F(FindPane, NeedleOnlyOnPageFiveIsShownThereAndNextStopsAtTheEnd)
 
     // Enter in the pane acts as Next.
     pane->GetDlgItem(IDC_FIND_PANE_EDIT)->setFocus();
+    QSignalSpy finished(pane, &CFindTextDlg::StepFinished);
     QTest::keyClick(pane->GetDlgItem(IDC_FIND_PANE_EDIT), Qt::Key_Return);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(30000));
     EXPECT_EQ(pane->GetSearchPage(), 4);
     Settle();
     EXPECT_EQ(view->GetCurrentPage(), 4);
@@ -74,15 +77,15 @@ TEST_F(FindPane, NeedleOnlyOnPageFiveIsShownThereAndNextStopsAtTheEnd)
     EXPECT_TRUE(device.IntersectRect(device, view->ViewClientRect()));
 
     // No further match: Next is disabled, the last match stays shown, Previous stays enabled.
-    EXPECT_FALSE(pane->FindNext());
+    EXPECT_FALSE(FindStep(pane, true));
     EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
     EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     EXPECT_FALSE(view->GetPage(4)->GetHighlightRect().IsEmpty());
     // Backwards from the end finds it again, and enables Next.
-    EXPECT_TRUE(pane->FindPrevious());
+    EXPECT_TRUE(FindStep(pane, false));
     EXPECT_EQ(pane->GetSearchPage(), 4);
     EXPECT_TRUE(Enabled(pane, IDC_FIND_PANE_NEXT));
-    EXPECT_FALSE(pane->FindPrevious());
+    EXPECT_FALSE(FindStep(pane, false));
     EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
     EXPECT_EQ(pane->GetSearchPage(), 0);
 }
@@ -121,17 +124,17 @@ TEST_F(FindPane, AnOptionChangeRestartsOnTheCurrentPageAndReopeningStartsOnTheVi
     CFindTextDlg* pane = Show();
     ASSERT_NE(pane, nullptr);
     pane->SetSearchText(QStringLiteral("needle"));
-    ASSERT_TRUE(pane->FindNext());
-    ASSERT_TRUE(pane->FindNext());
+    ASSERT_TRUE(FindStep(pane, true));
+    ASSERT_TRUE(FindStep(pane, true));
     const PdfRectF second = view->GetPage(0)->GetHighlightRect();
     pane->SetOptions(true, false);
-    ASSERT_TRUE(pane->FindNext());
+    ASSERT_TRUE(FindStep(pane, true));
     EXPECT_LT(view->GetPage(0)->GetHighlightRect().left, second.left); // the first match again
 
     SendCommand(view, ID_LAST_PAGE);
     Show();
     EXPECT_EQ(pane->GetSearchPage(), 2);
-    ASSERT_TRUE(pane->FindNext());
+    ASSERT_TRUE(FindStep(pane, true));
     EXPECT_EQ(pane->GetSearchPage(), 2);
 }
 

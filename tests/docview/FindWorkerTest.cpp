@@ -2,6 +2,7 @@
 // to the same matches as reading every page here, in both directions and to the ends, on a
 // document changed in memory too; closing the pane or changing an option cancels a step under
 // way.
+#include "FindStep.h"
 #include "InputTestSupport.h"
 
 #include "docview/FindPane.h"
@@ -39,18 +40,6 @@ protected:
         }
         return pane;
     }
-    // One step, waiting for it when it goes on in the background; true when a match was shown.
-    bool Step(CFindTextDlg* pane, bool forward)
-    {
-        QSignalSpy finished(pane, &CFindTextDlg::StepFinished);
-        const bool shown = forward ? pane->FindNext() : pane->FindPrevious();
-        if (!pane->IsSearching())
-            return shown;
-        if (finished.isEmpty() && !finished.wait(30000))
-            return false;
-        EXPECT_FALSE(pane->IsSearching());
-        return finished.takeFirst().at(0).toBool();
-    }
     bool Enabled(CFindTextDlg* pane, int id) { return pane->GetDlgItem(id)->IsWindowEnabled(); }
 };
 
@@ -60,7 +49,7 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     CFindTextDlg* pane = Pane(QStringLiteral("needle"));
     ASSERT_NE(pane, nullptr);
     QList<int> forward;
-    while (Step(pane, true) && forward.size() < 10)
+    while (FindStep(pane, true) && forward.size() < 10)
         forward << pane->GetSearchPage();
     EXPECT_EQ(forward, (QList<int>{0, 23, 57}));
     EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
@@ -68,7 +57,7 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     EXPECT_FALSE(view->GetPage(57)->GetHighlightRect().IsEmpty());
 
     QList<int> backward;
-    while (Step(pane, false) && backward.size() < 10)
+    while (FindStep(pane, false) && backward.size() < 10)
         backward << pane->GetSearchPage();
     EXPECT_EQ(backward, (QList<int>{57, 23, 0})); // back from the last page, 57 first again
     EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_PREVIOUS));
@@ -77,9 +66,9 @@ TEST_F(FindWorker, CountedPagesLeadToEveryMatchInBothDirections)
     // From past the last match: the step ends on the last page, Next disabled.
     pane->SetSearchPage(30);
     pane->SetSearchText(QStringLiteral("hay"));
-    EXPECT_TRUE(Step(pane, true));
+    EXPECT_TRUE(FindStep(pane, true));
     EXPECT_EQ(pane->GetSearchPage(), 57);
-    EXPECT_FALSE(Step(pane, true));
+    EXPECT_FALSE(FindStep(pane, true));
     EXPECT_EQ(pane->GetSearchPage(), 59);
     EXPECT_FALSE(Enabled(pane, IDC_FIND_PANE_NEXT));
 }
@@ -106,7 +95,7 @@ TEST_F(FindWorker, PagesChangedInMemoryAreSearchedAsTheViewShowsThem)
         ASSERT_EQ(view->GetPageCount(), c.pageCount) << c.change;
         ASSERT_GE(IndexOf(c.needlePage, QStringLiteral("needle")), 0) << c.change;
         pane->SetSearchPage(0);
-        ASSERT_TRUE(Step(pane, true)) << c.change;
+        ASSERT_TRUE(FindStep(pane, true)) << c.change;
         EXPECT_EQ(pane->GetSearchPage(), c.needlePage) << c.change;
         EXPECT_FALSE(view->GetPage(c.needlePage)->GetHighlightRect().IsEmpty()) << c.change;
     }
@@ -163,22 +152,22 @@ TEST_F(FindWorker, ThePaneSaysWhatAStepFoundAndANewWordSearchesAgain)
     ASSERT_NE(pane, nullptr);
     auto status = [&] { return pane->GetDlgItemText(IDC_FIND_PANE_STATUS); };
     pane->SetSearchPage(0);
-    EXPECT_FALSE(Step(pane, true));
+    EXPECT_FALSE(FindStep(pane, true));
     EXPECT_EQ(status(), QString("No matches found."));
     EXPECT_EQ(pane->GetSearchPage(), 119);
 
     pane->SetSearchText(QStringLiteral("needle"));
     EXPECT_TRUE(status().isEmpty()) << "a new word clears the old answer";
-    EXPECT_TRUE(Step(pane, true)) << "the new word is searched from the page in view, not the last page";
+    EXPECT_TRUE(FindStep(pane, true)) << "the new word is searched from the page in view, not the last page";
     EXPECT_EQ(pane->GetSearchPage(), 90);
     EXPECT_TRUE(status().isEmpty());
-    EXPECT_FALSE(Step(pane, true));
+    EXPECT_FALSE(FindStep(pane, true));
     EXPECT_EQ(status(), QString("No further matches."));
 
     // From the middle, nothing before: the answer says how far it looked.
     pane->SetSearchText(QStringLiteral("hay needle"));
     pane->SetSearchPage(60);
-    EXPECT_FALSE(Step(pane, false));
+    EXPECT_FALSE(FindStep(pane, false));
     EXPECT_EQ(status(), QString("No matches found back to the start of the document."));
 
     // A step still running after the delay says so; Esc stops it and the pane stays open.

@@ -6,6 +6,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageOrganizer.h"
 #include "engine/PdfRender.h"
+#include "engine/PdfTextPage.h"
 #include "engine/mupdf/MuPage.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -96,6 +97,27 @@ TEST_F(RecordingCallOffTest, CalledOffTheRecordingFreesTheDocumentAndRecordsAgai
     }
     EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the page was not recorded again";
     EXPECT_FALSE(EndRecording());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// A page's text read aside (on a worker, for the find pane) holds the document as a recording
+// does: a change calls it off and goes ahead, the read takes the document again after it, and its
+// stop ends it with nothing read.
+TEST_F(RecordingCallOffTest, ATextReadAsideIsCalledOffAsARecordingIs)
+{
+    Ptr<IPdfEngineTextPage> text(page->GetTextPage());
+    std::atomic<int> stopRead{0};
+    std::future<int> read = std::async(std::launch::async, [&] { return text->PrepareAside(&stopRead); });
+    ASSERT_TRUE(vtest::WaitUntil([&] { return Held(); }));
+    {
+        RecordingsCalledOff off(doc.get());
+        EXPECT_TRUE(doc->SetInfo("Title", "Called off"));
+        EXPECT_FALSE(Held());
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the text was not read again after the change";
+    stopRead = 1;
+    EXPECT_EQ(read.get(), 0);
+    EXPECT_FALSE(text->IsPrepared());
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

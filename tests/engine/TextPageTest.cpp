@@ -6,6 +6,7 @@
 #include "engine/PdfTextPage.h"
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "tests/common/PdfWords.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
 #include "tests/engine/EngineTestSupport.h"
@@ -419,6 +420,45 @@ TEST_F(TextPageTest, WorkersSearchOneDocumentAtOnce)
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(found[size_t(w * 8 + i)], i) << "worker " << w << " page " << i;
     }
+}
+
+// A page's text read aside, on a worker as the find pane reads it, is the text read on the spot:
+// the same characters with the same boxes, on the first pages of every real file; a read whose
+// stop was raised gives nothing and leaves the text page unread.
+TEST_F(TextPageTest, TextReadAsideIsTheTextReadOnTheSpot)
+{
+    int compared = 0;
+    for (const vtest::RealFile& file : vtest::RealCorpus()) {
+        DocPtr doc(PDSDK_NewDocument());
+        if (doc->Load(file.path, 0) != kPdfLoadOk)
+            continue; // a protected or broken file has tests of its own
+        for (int i = 0; i < std::min(doc->GetPageCount(), 2); ++i) {
+            SCOPED_TRACE(file.name.toStdString() + " page " + std::to_string(i));
+            PagePtr page(doc->GetPage(i));
+            TextPtr here(page->GetTextPage()), aside(page->GetTextPage());
+            ASSERT_EQ(here->Prepare(), 1);
+            std::atomic<int> stop{0};
+            std::thread worker([&] { EXPECT_EQ(aside->PrepareAside(&stop), 1); });
+            worker.join();
+            ASSERT_TRUE(aside->IsPrepared());
+            ASSERT_EQ(aside->GetCharCount(), here->GetCharCount());
+            EXPECT_EQ(All(aside.get()), All(here.get()));
+            for (int c = 0; c < here->GetCharCount(); ++c) {
+                PdfRectF a{}, b{};
+                ASSERT_EQ(aside->GetCharBox(c, &a), here->GetCharBox(c, &b)) << c;
+                EXPECT_TRUE(a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom) << c;
+            }
+            compared += here->GetCharCount() > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(compared, 20) << "too few real pages with text were compared";
+    DocPtr doc(PDSDK_NewDocument());
+    ASSERT_EQ(doc->Load(vtest::RealCorpusFile("tar/tar-man-ghostscript.pdf").path, 0), kPdfLoadOk);
+    PagePtr page(doc->GetPage(0));
+    TextPtr stopped(page->GetTextPage());
+    std::atomic<int> stop{1};
+    EXPECT_EQ(stopped->PrepareAside(&stop), 0);
+    EXPECT_FALSE(stopped->IsPrepared());
 }
 
 } // namespace

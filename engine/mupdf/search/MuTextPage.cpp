@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include <algorithm>
 
@@ -33,12 +34,51 @@ int MuTextPage::Prepare()
     } catch (const std::exception&) {
         return 0;
     }
+    Take(std::move(index));
+    return 1;
+}
+
+int MuTextPage::PrepareAside(const std::atomic<int>* stop)
+{
+    // Read as Prepare reads, under the document's lock as a recording holds it: the fonts' lazily
+    // filled tables the text device reads are only safe with the lock.
+    MuTextIndex index;
+    bool read = false;
+    const bool ran = mu::RunAsRecording(m_page, stop, [&](fz_context* ctx, MuPage& page, fz_cookie* cookie) {
+        read = false;
+        fz_page* fz = page.Fz();
+        if (!fz)
+            return;
+        mu::Owned<fz_stext_page> text(ctx);
+        mu::Owned<fz_device> dev(ctx);
+        fz_stext_options options{};
+        options.flags = FZ_STEXT_MEDIABOX_CLIP; // as Prepare's
+        mu::Call(ctx, [&] {
+            text.reset(fz_new_stext_page(ctx, fz_bound_page(ctx, fz)));
+            dev.reset(fz_new_stext_device(ctx, text, &options));
+            fz_run_page_contents(ctx, fz, dev, fz_identity, cookie);
+            fz_close_device(ctx, dev);
+        });
+        if (cookie->abort)
+            return;
+        const fz_matrix toPage = fz_invert_matrix(page.PageToFz());
+        index = MuTextIndex();
+        MuFillTextIndex(text, &toPage, index);
+        read = true;
+    });
+    if (!ran || !read)
+        return 0;
+    Take(std::move(index));
+    return 1;
+}
+
+void MuTextPage::Take(MuTextIndex index)
+{
     m_index = std::move(index);
     m_prepared = true;
     m_rangeRects.clear();
     m_matches.clear();
     SetCursor(-1);
-    return 1;
 }
 
 QString MuTextPage::GetText(int start, int end) const

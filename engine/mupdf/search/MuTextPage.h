@@ -14,6 +14,7 @@ public:
 
     void Release() override;
     int Prepare() override;
+    int PrepareAside(const std::atomic<int>* stop) override;
     int IsPrepared() const override { return m_prepared ? 1 : 0; }
     int GetCharCount() const override { return m_index.Count(); }
     QString GetText(int start, int end) const override;
@@ -35,6 +36,7 @@ public:
 private:
     ~MuTextPage() override;
     void SetCursor(int cursor);
+    void Take(MuTextIndex index);
 
     MuPage& m_page;
     bool m_prepared = false;
