@@ -135,9 +135,18 @@ CBrxEdtFontManager* CAppServices::GetFontManager()
 {
     if (!m_fontManager) {
         m_fontManager = std::make_unique<CBrxEdtFontManager>();
-        m_fontManager->EnumInstalledFonts();
+        if (m_facesAhead.valid())
+            m_fontManager->AddFaces(m_facesAhead.get()); // at most the rest of a read well begun
+        else
+            m_fontManager->EnumInstalledFonts();
     }
     return m_fontManager.get();
+}
+
+void CAppServices::ReadInstalledFacesAhead()
+{
+    if (!m_fontManager && !m_facesAhead.valid())
+        m_facesAhead = std::async(std::launch::async, EnumerateInstalledFaces);
 }
 
 const CBrxEdtFontManager* CAppServices::GetFaceList()

@@ -3,9 +3,11 @@
 // it; tests use it on its own.
 
 #include "app/AppServices.h"
+#include "app/fonts/InstalledFaces.h"
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,9 @@ public:
     IModule* FindModuleByName(const char* name) override;
 
     CBrxEdtFontManager* GetFontManager() override;
+    // Reads the installed faces for the font manager on a worker, once: loading every face to read
+    // its names takes long, and the first text edit would otherwise wait for it on the window.
+    void ReadInstalledFacesAhead();
     const CBrxEdtFontManager* GetFaceList() override;
 
     int RouteLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<IViewEventSink> m_baseSink;
     std::unique_ptr<CBrxEdtFontManager> m_faceList;
     std::unique_ptr<CBrxEdtFontManager> m_fontManager;
+    std::future<std::vector<InstalledFace>> m_facesAhead;
     std::array<int, kSettingCells> m_cells;
     int m_modeFlags = 0;
     std::unique_ptr<IDocumentTemplate> m_template;

@@ -1,5 +1,6 @@
 // Font manager: the list built from the installed faces, lookups by face and PostScript name,
 // and the mapping of PDF font names to standard fonts and installed faces.
+#include "app/AppServicesImpl.h"
 #include "app/fonts/BrxEdtFontManager.h"
 #include "app/fonts/FontTables.h"
 #include "tests/common/TestSupport.h"
@@ -189,6 +190,24 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
                                 false, false, false),
                   PdfFontMatch{})
             << name;
+}
+
+// The faces read ahead on a worker (as a document opens) are the faces read on the spot: the
+// same records in the same order, PostScript names included.
+TEST(FontManagerSystem, FacesReadAheadAreTheFacesReadOnTheSpot)
+{
+    CBrxEdtFontManager here;
+    here.EnumInstalledFonts();
+    CAppServices services;
+    services.ReadInstalledFacesAhead();
+    const CBrxEdtFontManager* ahead = services.GetFontManager();
+    ASSERT_EQ(ahead->GetFontCount(), here.GetFontCount());
+    ASSERT_GT(here.GetFontCount(), 0);
+    for (int i = 0; i < here.GetFontCount(); ++i) {
+        EXPECT_EQ(ahead->GetRecord(i)->logFont.lfFaceName, here.GetRecord(i)->logFont.lfFaceName) << i;
+        EXPECT_EQ(ahead->GetRecord(i)->postScriptName, here.GetRecord(i)->postScriptName) << i;
+    }
+    EXPECT_EQ(services.GetFontManager(), ahead) << "read once";
 }
 
 // The tests' fonts hold one face for the East Asian scripts, the one the install brings (Droid Sans
