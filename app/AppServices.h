@@ -52,6 +52,10 @@ public:
     virtual IModule* FindModuleByName(const char* name) = 0;
 
     virtual CBrxEdtFontManager* GetFontManager() = 0;
+    // Starts reading the installed faces of GetFontManager on a worker, once: loading every face
+    // for its names takes long. A tool that edits text asks as it is chosen, so that its first
+    // text bar does not read them on the window thread.
+    virtual void ReadInstalledFacesAhead() = 0;
     // The installed families and their scripts as the font database lists them, read once a run
     // without opening a face (no PostScript names): what the page-design font boxes offer.
     virtual const CBrxEdtFontManager* GetFaceList() = 0;

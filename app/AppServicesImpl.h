@@ -50,9 +50,7 @@ public:
     IModule* FindModuleByName(const char* name) override;
 
     CBrxEdtFontManager* GetFontManager() override;
-    // Reads the installed faces for the font manager on a worker, once: loading every face to read
-    // its names takes long, and the first text edit would otherwise wait for it on the window.
-    void ReadInstalledFacesAhead();
+    void ReadInstalledFacesAhead() override;
     const CBrxEdtFontManager* GetFaceList() override;
 
     int RouteLButtonDown(CBrxEdtPage* page, ISelItem* entry, UINT flags, CPoint pt) override;

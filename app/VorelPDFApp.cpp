@@ -59,8 +59,6 @@ int IncrementStartupCount()
 
 void CVorelPDFApp::OnDocumentOpened(const QString& path)
 {
-    // A document open may be edited: its first text edit finds the installed faces read.
-    ReadInstalledFacesAhead();
     if (m_factories.documentOpened)
         m_factories.documentOpened(path);
 }

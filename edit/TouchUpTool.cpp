@@ -254,6 +254,10 @@ bool CTouchUpTool::OnCropRelease()
 
 int CTouchUpTool::Activate(int flag)
 {
+    // While the window is idle, before the first click on text (whose bar lists the faces); not as
+    // the document opens, when reading them would slow the window's own text.
+    if (m_host)
+        m_host->ReadInstalledFacesAhead();
     // The frames of the paragraphs appear: the shown pages are read now, the user's choice of the
     // tool, since painting reads no page.
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;

@@ -1,4 +1,5 @@
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuListDisposal.h"
 
 #include "engine/EngineLog.h"
 #include "engine/PdfEngine.h"
@@ -267,6 +268,18 @@ int PDF_LoadSDK()
 void PDF_UnLoadSDK()
 {
     EngineState& s = State();
+    {
+        std::lock_guard lock(s.guard);
+        if (s.loadCount == 0)
+            return;
+        if (s.loadCount > 1) {
+            --s.loadCount;
+            return;
+        }
+    }
+    // The last unload: the lists let go of are deleted while the context is still there (outside
+    // the state's lock, which the disposal thread's first engine call takes).
+    mu::EndDisposal();
     std::lock_guard lock(s.guard);
     if (s.loadCount == 0 || --s.loadCount > 0)
         return;

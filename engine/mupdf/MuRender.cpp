@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuListDisposal.h"
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
@@ -367,7 +368,8 @@ std::shared_ptr<PdfDisplayList> RecordOnce(MuPage& page, const std::atomic<int>*
     dev.reset();
     if (windowCalledOff() || !ok || cookie.abort || Raised(stop))
         return nullptr;
-    return std::make_shared<MuDisplayList>(list.release(), pageToFz, bounds, mutex.Store());
+    return std::shared_ptr<PdfDisplayList>(new MuDisplayList(list.release(), pageToFz, bounds, mutex.Store()),
+                                           mu::DisposeLater);
 }
 
 // Records what `run` draws of a page (in the library's page space) into a display list. With

@@ -192,7 +192,7 @@ TEST(FontManagerSystem, EnumeratesRealFacesWithPostScriptNamesAndMapsThem)
             << name;
 }
 
-// The faces read ahead on a worker (as a document opens) are the faces read on the spot: the
+// The faces read ahead on a worker (as a text tool is chosen) are the faces read on the spot: the
 // same records in the same order, PostScript names included.
 TEST(FontManagerSystem, FacesReadAheadAreTheFacesReadOnTheSpot)
 {

@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDisplayList.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuListDisposal.h"
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuOpaqueGround.h"
 #include "engine/mupdf/MuPage.h"
@@ -234,6 +235,25 @@ TEST_F(EngineRenderTest, DisplayListsRasteriseOnWorkerThreads)
     std::atomic<int> abort{1};
     EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 400, 600), &abort).isNull());
     EXPECT_TRUE(list->Rasterise(m.get(), QRect(0, 0, 1 << 20, 1 << 20)).isNull());
+}
+
+// A recorded list let go of is deleted on the disposal thread, not by whoever let go of it (the
+// window, for a heavy page, paid a lock and a free for each of millions of nodes); it is deleted
+// also when its document was closed first, as a view's last lists are.
+TEST_F(EngineRenderTest, ListsLetGoOfAreDeletedAsideEvenAfterTheirDocument)
+{
+    std::vector<std::shared_ptr<PdfDisplayList>> lists;
+    {
+        DocPtr doc = Open(Sample());
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        for (int i = 0; i < 8; ++i) {
+            lists.push_back(PdfDisplayList::Build(page.get()));
+            ASSERT_TRUE(lists.back());
+        }
+    }
+    ASSERT_EQ(mu::ListsAwaitingDisposal(), 0);
+    lists.clear();
+    EXPECT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
 }
 
 // A picture the size of a page in the view is drawn in one pass, a larger one in bands. Either

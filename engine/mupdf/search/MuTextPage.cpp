@@ -59,8 +59,7 @@ int MuTextPage::PrepareAside(const std::atomic<int>* stop)
             fz_run_page_contents(ctx, fz, dev, fz_identity, cookie);
             fz_close_device(ctx, dev);
         });
-        if (cookie->abort)
-            return;
+        // A run the cookie stopped is thrown away by the recording (and run again after a change).
         const fz_matrix toPage = fz_invert_matrix(page.PageToFz());
         index = MuTextIndex();
         MuFillTextIndex(text, &toPage, index);
