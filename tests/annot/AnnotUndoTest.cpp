@@ -211,7 +211,7 @@ TEST_F(AnnotUndo, UndoneDeletesPutAnnotationsBackAtTheirPlaceInThePageOrder)
     const auto deleteAndUndo = [&](std::vector<int> which) {
         doc->ClearSelection();
         for (int i : which)
-            Select(0, List(0)->GetById(ids[size_t(i)]));
+            Select(0, Read([&] { return List(0)->GetById(ids[size_t(i)]); }));
         CAnnotSelection selection(&app);
         ASSERT_EQ(selection.DeleteSelected(doc.get(), nullptr), 1);
         ASSERT_EQ(Read([&] { return List(0)->GetCount(); }),
