@@ -14,23 +14,41 @@ MuTextPage::~MuTextPage() { m_page.Release(); }
 
 void MuTextPage::Release() { delete this; }
 
+namespace {
+
+// Reads the page's text into `index`, as the library reads a page's text (contents only); the
+// caller holds the document. False when the page cannot be loaded; throws mu::Error on a failure.
+bool ReadIndex(fz_context* ctx, MuPage& page, fz_cookie* cookie, MuTextIndex& index)
+{
+    fz_page* fz = page.Fz();
+    if (!fz)
+        return false;
+    mu::Owned<fz_stext_page> text(ctx);
+    mu::Owned<fz_device> dev(ctx);
+    fz_stext_options options{};
+    // Text outside the page box cannot be seen, so it is neither selected nor found.
+    options.flags = FZ_STEXT_MEDIABOX_CLIP;
+    mu::Call(ctx, [&] {
+        text.reset(fz_new_stext_page(ctx, fz_bound_page(ctx, fz)));
+        dev.reset(fz_new_stext_device(ctx, text, &options));
+        fz_run_page_contents(ctx, fz, dev, fz_identity, cookie);
+        fz_close_device(ctx, dev);
+    });
+    const fz_matrix toPage = fz_invert_matrix(page.PageToFz());
+    index = MuTextIndex();
+    MuFillTextIndex(text, &toPage, index);
+    return true;
+}
+
+} // namespace
+
 int MuTextPage::Prepare()
 {
     MuTextIndex index;
     try {
         DocLock lock(m_page.DocMutex());
-        fz_page* page = m_page.Fz();
-        if (!page)
+        if (!ReadIndex(mu::Ctx(), m_page, nullptr, index))
             return 0;
-        fz_context* ctx = mu::Ctx();
-        const fz_matrix toPage = fz_invert_matrix(m_page.PageToFz());
-        mu::Owned<fz_stext_page> text(ctx);
-        fz_stext_options options{};
-        // Text outside the page box cannot be seen, so it is neither selected nor found.
-        options.flags = FZ_STEXT_MEDIABOX_CLIP;
-        if (!mu::TryCall(ctx, [&] { text.reset(fz_new_stext_page_from_page(ctx, page, &options)); }))
-            return 0;
-        MuFillTextIndex(text, &toPage, index);
     } catch (const std::exception&) {
         return 0;
     }
@@ -40,30 +58,13 @@ int MuTextPage::Prepare()
 
 int MuTextPage::PrepareAside(const std::atomic<int>* stop)
 {
-    // Read as Prepare reads, under the document's lock as a recording holds it: the fonts' lazily
-    // filled tables the text device reads are only safe with the lock.
+    // Under the document's lock as a recording holds it: the fonts' lazily filled tables the text
+    // device reads are only safe with the lock. A run the cookie stopped is thrown away by the
+    // recording (and run again after a change).
     MuTextIndex index;
     bool read = false;
     const bool ran = mu::RunAsRecording(m_page, stop, [&](fz_context* ctx, MuPage& page, fz_cookie* cookie) {
-        read = false;
-        fz_page* fz = page.Fz();
-        if (!fz)
-            return;
-        mu::Owned<fz_stext_page> text(ctx);
-        mu::Owned<fz_device> dev(ctx);
-        fz_stext_options options{};
-        options.flags = FZ_STEXT_MEDIABOX_CLIP; // as Prepare's
-        mu::Call(ctx, [&] {
-            text.reset(fz_new_stext_page(ctx, fz_bound_page(ctx, fz)));
-            dev.reset(fz_new_stext_device(ctx, text, &options));
-            fz_run_page_contents(ctx, fz, dev, fz_identity, cookie);
-            fz_close_device(ctx, dev);
-        });
-        // A run the cookie stopped is thrown away by the recording (and run again after a change).
-        const fz_matrix toPage = fz_invert_matrix(page.PageToFz());
-        index = MuTextIndex();
-        MuFillTextIndex(text, &toPage, index);
-        read = true;
+        read = ReadIndex(ctx, page, cookie, index);
     });
     if (!ran || !read)
         return 0;
