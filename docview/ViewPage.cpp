@@ -156,14 +156,17 @@ void CBrxEdtViewPage::DropTextReadAside()
 
 IPdfEngineTextPage* CBrxEdtViewPage::GetTextPageIfReady()
 {
-    if (!m_textRead) {
-        IPdfEngineDocument* doc = m_doc ? m_doc->GetEngineDocument() : nullptr;
-        const DocumentHeldIfFree held(doc);
-        if (!held)
-            return nullptr;
-        ReadTextPage();
-    }
-    return m_textPage.get();
+    if (m_textRead)
+        return m_textPage.get();
+    // Not read here even when the document is free: a heavy page's text takes hundreds of
+    // milliseconds, too long for a hover or a paint. It is read aside; the next hover finds it,
+    // and a selection shown meanwhile without its text is painted again once it is there.
+    if (!m_aside && GetEnginePage())
+        ReadTextPageAside([this, alive = std::weak_ptr<int>(m_lifetime)] {
+            if (!alive.expired() && m_textRead && (m_selStart != -1 || m_selEnd != -1))
+                InvalidatePage();
+        });
+    return m_textRead ? m_textPage.get() : nullptr;
 }
 
 int CBrxEdtViewPage::ReloadTextPage()
@@ -197,6 +200,15 @@ IPdfEngineStructAnalyser* CBrxEdtViewPage::GetStructAnalyser()
     return m_analyser.get();
 }
 
+void CBrxEdtViewPage::InvalidatePage()
+{
+    if (!m_view)
+        return;
+    CRect area;
+    GetDeviceRect(&area, 0);
+    m_view->InvalidateRegion(QRegion(area.ToQt()));
+}
+
 void CBrxEdtViewPage::GetTextSelection(int* start, int* end) const
 {
     *start = m_selStart;
@@ -222,11 +234,8 @@ void CBrxEdtViewPage::SetTextSelection(int start, int end, int)
     QRegion previous, current;
     if (!GetSelectionRegions(&previous, &current)) {
         // The page's text is not at hand without waiting: the whole page is painted again.
-        if (!GetTextPageIfReady()) {
-            CRect area;
-            GetDeviceRect(&area, 0);
-            m_view->InvalidateRegion(QRegion(area.ToQt()));
-        }
+        if (!GetTextPageIfReady())
+            InvalidatePage();
         return;
     }
     if (previous.isEmpty() && current.isEmpty())

@@ -48,6 +48,8 @@ public:
     CPoint PageToDevice(const PdfPointF& point) override;
 
     IPdfEngineTextPage* GetTextPage() override;
+    // Never reads the text itself: not read yet, it is read aside (ReadTextPageAside) and null comes
+    // back until it is.
     IPdfEngineTextPage* GetTextPageIfReady() override;
     // Whether the page's text was read (GetTextPage then reads nothing).
     bool IsTextPageRead() const { return m_textRead; }
@@ -97,6 +99,9 @@ private:
     std::vector<std::function<void()>> m_asideWaiting;
     void TakeTextReadAside(EngineRef<IPdfEngineTextPage> text);
     void DropTextReadAside();
+    // Expires with the page: a call posted to the window thread checks it before using the page.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
+    void InvalidatePage(); // the page's whole area in its view
     EngineRef<IPdfEngineStructAnalyser> m_analyser;
     int m_selStart = -1, m_selEnd = -1;
     int m_prevStart = -1, m_prevEnd = -1;

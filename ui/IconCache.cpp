@@ -15,6 +15,17 @@
 
 CIconCache& CIconCache::Instance() { return AppScoped<CIconCache>(); }
 
+CIconCache::~CIconCache()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_writesWaiting.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
 void CIconCache::SetFolder(const QString& folder)
 {
     std::lock_guard lock(m_mutex);
@@ -124,6 +135,29 @@ QImage ReadPicture(const QString& path, int width, int height)
 
 } // namespace
 
+void CIconCache::writeLater(const QString& path, Write write)
+{
+    m_writes.emplace_back(path, std::move(write));
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writeWaiting(); });
+    m_writesWaiting.notify_one();
+}
+
+void CIconCache::writeWaiting()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_writesWaiting.wait(lock, [this] { return m_ending || !m_writes.empty(); });
+        if (m_writes.empty())
+            return; // ending, every copy written
+        auto [path, write] = std::move(m_writes.front());
+        m_writes.pop_front();
+        lock.unlock();
+        WriteAtomically(path, write);
+        lock.lock();
+    }
+}
+
 int CIconCache::PageCount(const Stamp& stamp, const std::function<int()>& count)
 {
     std::unique_lock lock(m_mutex);
@@ -146,7 +180,7 @@ int CIconCache::PageCount(const Stamp& stamp, const std::function<int()>& count)
     if (n > 0) {
         m_counts[stamp] = n;
         if (!disk.isEmpty())
-            WriteAtomically(disk, [n](QIODevice& d) { return d.write(QByteArray::number(n)) > 0; });
+            writeLater(disk, [n](QIODevice& d) { return d.write(QByteArray::number(n)) > 0; });
     }
     return n;
 }
@@ -173,7 +207,7 @@ QImage CIconCache::Page(const Stamp& stamp, int index, int width, int height, co
     if (!image.isNull()) {
         m_pages[key] = image;
         if (!disk.isEmpty())
-            WriteAtomically(disk, [&image](QIODevice& d) { return WritePicture(d, image); });
+            writeLater(disk, [image](QIODevice& d) { return WritePicture(d, image); });
     }
     return image;
 }

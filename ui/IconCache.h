@@ -7,13 +7,22 @@
 #include <QImage>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 class CIconCache {
 public:
+    CIconCache() = default;
+    // Waits for the copies still being written to the disk part.
+    ~CIconCache();
+    CIconCache(const CIconCache&) = delete;
+    CIconCache& operator=(const CIconCache&) = delete;
+
     // The application's cache; the disk part lives in the cache folder's "icons" folder.
     static CIconCache& Instance();
 
@@ -49,8 +58,13 @@ public:
     int Renders() const { return m_renders; }
 
 private:
+    using Write = std::function<bool(QIODevice&)>;
     void chooseFolder(); // under the lock: the cache folder's "icons" unless set
     QString diskName(const Stamp& stamp, const QString& what) const;
+    // Under the lock: `write` fills the file at `path` on the writer thread. Each copy ends in a
+    // flush to the disk, which a first run's window, building a dialog's buttons, would wait for.
+    void writeLater(const QString& path, Write write);
+    void writeWaiting();
 
     mutable std::mutex m_mutex;
     QString m_folder;
@@ -58,4 +72,8 @@ private:
     std::map<Stamp, int> m_counts;
     std::map<std::tuple<Stamp, int, int, int>, QImage> m_pages;
     int m_renders = 0;
+    std::deque<std::pair<QString, Write>> m_writes;
+    std::condition_variable m_writesWaiting;
+    std::thread m_writer;
+    bool m_ending = false;
 };

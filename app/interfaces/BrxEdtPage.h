@@ -47,8 +47,8 @@ public:
     // The page's text, read on first request for a user's action (a press, a drag, a key, a
     // command): the document's recordings are called off for that one read.
     virtual IPdfEngineTextPage* GetTextPage() = 0;
-    // The page's text for a paint or the pointer's hover: null, without waiting, while it was not
-    // read yet and a worker holds the document (asked again at the next one).
+    // The page's text for a paint or the pointer's hover: null, at once, while it was not read yet
+    // (it is then read on a worker, and found by the next hover or paint).
     virtual IPdfEngineTextPage* GetTextPageIfReady() = 0;
     virtual void SetTextSelection(int start, int end, int reserved = 0) = 0;
     virtual void GetTextSelection(int* start, int* end) const = 0;

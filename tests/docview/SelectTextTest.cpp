@@ -75,10 +75,10 @@ TEST_F(SelectText, ADragOverThreePagesSelectsTheMiddleWhollyAndCopiesAllOfIt)
     EXPECT_EQ(Range(1), std::make_pair(-1, -1));
 }
 
-// A hover takes a page's text only when that waits for nobody: while another thread holds the
-// document the hand tool's hover finds no text, at once; once the document is free the next hover
-// reads it and finds the word under the pointer.
-TEST_F(SelectText, AHoverReadsThePagesTextOnlyWhenNobodyHoldsTheDocument)
+// A hover never reads a page's text itself (a heavy page's takes hundreds of milliseconds): while
+// another thread holds the document the hand tool's hover finds no text, at once; the text is read
+// aside once the document is free, and a later hover finds the word under the pointer.
+TEST_F(SelectText, AHoverLeavesThePagesTextToAWorkerAndFindsItLater)
 {
     Open({{QStringLiteral("Words to hover over")}});
     CBrxEdtPage* page = view->GetPage(0);
@@ -98,7 +98,7 @@ TEST_F(SelectText, AHoverReadsThePagesTextOnlyWhenNobodyHoldsTheDocument)
     EXPECT_FALSE(CHandTool::IsOverText(page, at, true));
     release.set_value();
     holder.join();
-    EXPECT_TRUE(CHandTool::IsOverText(page, at, true));
+    EXPECT_TRUE(vtest::WaitUntil([&] { return CHandTool::IsOverText(page, at, true); }));
     ASSERT_NE(page->GetTextPageIfReady(), nullptr);
     EXPECT_EQ(page->GetTextPageIfReady(), page->GetTextPage()); // read once
 }

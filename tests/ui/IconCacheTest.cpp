@@ -69,9 +69,11 @@ TEST_F(IconCacheTest, OneRenderPerPageAndSizeKeptAcrossRuns)
 
 TEST_F(IconCacheTest, ChangedFilesDamagedCopiesAndFailedRendersAreNotTrusted)
 {
-    CIconCache cache;
-    cache.SetFolder(folder);
-    cache.Page(icon, 0, 16, 16, Renderer(Qt::red, 16, 16));
+    {
+        CIconCache cache; // its copies are on the disk once it is gone
+        cache.SetFolder(folder);
+        cache.Page(icon, 0, 16, 16, Renderer(Qt::red, 16, 16));
+    }
     ASSERT_EQ(renders, 1);
 
     // Every cached copy damaged: a later run renders again rather than showing garbage.
