@@ -96,10 +96,13 @@ def run(name, driver, road, kind):
         sampler = threading.Thread(target=sample, args=(p.pid, "%s-%s-%s" % (road, kind, name), stop))
         sampler.start()
     turns, quit_at, down, failed = {}, None, None, None
+    steps = {}  # label -> the script line whose step the longest turn answered
     for line in p.stdout:
-        m = re.search(r"turns-end ?(.*?) \.\.\. ok: (?:.*: )?longest turn ([\d.]+) ms", line)
+        m = re.search(r"turns-end ?(.*?) \.\.\. ok: (?:.*: )?longest turn ([\d.]+) ms(?:.*?, after (.*))?", line)
         if m:
             turns[m.group(1) or road] = float(m.group(2))
+            if m.group(3):
+                steps[m.group(1) or road] = m.group(3).strip()
         if ": quit ..." in line:
             quit_at = time.monotonic()
         elif ": expect-exit" in line and quit_at and down is None:
@@ -115,7 +118,7 @@ def run(name, driver, road, kind):
         return None
     if quit_at and down:
         turns["quit to the program's end"] = (down - quit_at) * 1000
-    return turns
+    return turns, steps
 
 
 results = {}  # (label, kind, build) -> [(ms, load)]
@@ -124,10 +127,11 @@ for road in roads:
         for kind in ("heavy", "light"):
             for name, driver in builds:
                 load = float(open("/proc/loadavg").read().split()[0])
-                turns = run(name, driver, road, kind)
-                for label, ms in (turns or {}).items():
+                turns, steps = run(name, driver, road, kind) or ({}, {})
+                for label, ms in turns.items():
                     results.setdefault((label, kind, name), []).append((ms, load))
-                    print("%-28s %-5s %-3s load %5.1f  %8.1f ms" % (label, kind, name, load, ms), flush=True)
+                    print("%-28s %-5s %-3s load %5.1f  %8.1f ms  %s" % (label, kind, name, load, ms,
+                                                                       steps.get(label, "")), flush=True)
 
 print("\n| road | pages | build | runs | longest turn: median (range) | load |")
 print("|---|---|---|---|---|---|")

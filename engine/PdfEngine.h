@@ -24,7 +24,7 @@ void PDF_UnLoadSDK();
 int PDF_IsSDKLoaded();
 // The program is ending: every page view's workers stop what they draw and start nothing more,
 // all at once, so that the views, as they go one after another, wait only for steps already
-// stopping together.
+// stopping together; documents closed from then on leave their freed memory to the process's end.
 void PDF_StopRendering();
 // Whether every page view alive was stopped that way (false when no view is alive).
 bool PDF_RenderingStopped();

@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -73,12 +74,17 @@ QString CIconCache::diskName(const Stamp& stamp, const QString& what) const
 
 namespace {
 
-// Written whole or not at all: a reader never sees half a file.
+// Written whole or not at all: a reader never sees half a file. Not flushed to the disk (dozens of
+// icons at a first start, each a flush, held up the program's end): a copy a crash cut short or
+// left empty is read as damaged and made again.
 void WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>& write)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && write(file))
-        file.commit();
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || !write(file) || !file.flush())
+        return;
+    file.close();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        file.setAutoRemove(false); // it is the copy now
 }
 
 // A picture on disk: a 16-byte header (magic, width, height, QImage format) and the raw pixel rows.

@@ -61,8 +61,8 @@ private:
     using Write = std::function<bool(QIODevice&)>;
     void chooseFolder(); // under the lock: the cache folder's "icons" unless set
     QString diskName(const Stamp& stamp, const QString& what) const;
-    // Under the lock: `write` fills the file at `path` on the writer thread. Each copy ends in a
-    // flush to the disk, which a first run's window, building a dialog's buttons, would wait for.
+    // Under the lock: `write` fills the file at `path` on the writer thread; a first start writes
+    // dozens of copies while its window builds its buttons.
     void writeLater(const QString& path, Write write);
     void writeWaiting();
 

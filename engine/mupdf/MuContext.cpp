@@ -8,6 +8,7 @@
 #include "engine/mupdf/annot/MuTextAnnotMakers.h"
 #include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -34,6 +35,9 @@ struct EngineState {
     int loadCount = 0;
     unsigned generation = 0;
     MuPageExtensions extensions;
+    // The program is ending (PDF_StopRendering) until the last unload: closed documents leave
+    // their freed memory to the process's end instead of making it wait for the allocator's walk.
+    std::atomic<bool> keepFreed{false};
 };
 
 EngineState& State()
@@ -214,7 +218,8 @@ void KeepFreedMemory()
 void mu::GiveBackFreedMemory()
 {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    if (!State().keepFreed.load())
+        malloc_trim(0);
 #endif
 }
 
@@ -290,9 +295,14 @@ void PDF_UnLoadSDK()
     fz_drop_context(s.base); // by hand: a context, which holders need
     s.base = nullptr;
     ++s.generation;
+    s.keepFreed.store(false);
 }
 
-void PDF_StopRendering() { vorel::viewer::ViewerRenderQueue::HaltAll(); }
+void PDF_StopRendering()
+{
+    vorel::viewer::ViewerRenderQueue::HaltAll();
+    State().keepFreed.store(true);
+}
 
 bool PDF_RenderingStopped() { return vorel::viewer::ViewerRenderQueue::AllHalted(); }
 

@@ -2,7 +2,6 @@
 #include "engine/mupdf/design/MuPageDesigner.h"
 
 #include "engine/mupdf/MuContext.h"
-#include "engine/mupdf/MuListDisposal.h"
 #include "engine/mupdf/MuObjectCache.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
@@ -110,9 +109,9 @@ MuDocument::~MuDocument()
     // A file a reader had open leaves much freed memory behind (its pages' pictures, parsed
     // objects, fonts); documents made in memory (split parts, scratch pages) come and go by the
     // hundred in one command and leave little, and trimming after each would only make the next
-    // one fault its memory in again. The trim runs aside, once for a burst of closes.
+    // one fault its memory in again.
     if (!m_path.isEmpty())
-        mu::GiveBackFreedMemoryLater();
+        mu::GiveBackFreedMemory();
 }
 
 void MuDocument::DropDocument()

@@ -1,7 +1,6 @@
 #include "engine/mupdf/MuListDisposal.h"
 
 #include "engine/PdfRender.h"
-#include "engine/mupdf/MuContext.h"
 
 #include <condition_variable>
 #include <deque>
@@ -20,9 +19,7 @@ struct Disposal {
     std::deque<PdfDisplayList*> lists;
     std::thread thread;
     bool ending = false;
-    bool giveBack = false; // memory to give back once the lists are deleted
-    int awaiting = 0;      // handed over, not yet deleted
-    int givenBack = 0;
+    int awaiting = 0; // handed over, not yet deleted
 
     // A process that ends with the engine still loaded (a test program) ends the thread here.
     ~Disposal()
@@ -50,15 +47,7 @@ void Run(Disposal& d)
 #endif
     std::unique_lock lock(d.mutex);
     for (;;) {
-        d.wake.wait(lock, [&] { return d.ending || d.giveBack || !d.lists.empty(); });
-        if (d.lists.empty() && d.giveBack) {
-            d.giveBack = false;
-            lock.unlock();
-            mu::GiveBackFreedMemory();
-            lock.lock();
-            ++d.givenBack;
-            continue;
-        }
+        d.wake.wait(lock, [&] { return d.ending || !d.lists.empty(); });
         if (d.lists.empty())
             return; // ending, and nothing left
         PdfDisplayList* list = d.lists.front();
@@ -68,16 +57,6 @@ void Run(Disposal& d)
         lock.lock();
         --d.awaiting;
     }
-}
-
-// Under the lock: the thread is there to take work (started when it was not), unless ending.
-bool Ready(Disposal& d)
-{
-    if (d.ending)
-        return false;
-    if (!d.thread.joinable())
-        d.thread = std::thread([&d] { Run(d); });
-    return true;
 }
 
 } // namespace
@@ -91,7 +70,9 @@ void DisposeLater(PdfDisplayList* list)
     Disposal& d = State();
     {
         std::lock_guard lock(d.mutex);
-        if (Ready(d)) {
+        if (!d.ending) {
+            if (!d.thread.joinable())
+                d.thread = std::thread([&d] { Run(d); });
             d.lists.push_back(list);
             ++d.awaiting;
             d.wake.notify_one();
@@ -99,24 +80,6 @@ void DisposeLater(PdfDisplayList* list)
         }
     }
     delete list; // the engine is going: nobody waits for this thread any more
-}
-
-void GiveBackFreedMemoryLater()
-{
-    Disposal& d = State();
-    std::lock_guard lock(d.mutex);
-    // An engine going gives back nothing more: the process or the next load follows.
-    if (Ready(d)) {
-        d.giveBack = true;
-        d.wake.notify_one();
-    }
-}
-
-int FreedMemoryGivenBack()
-{
-    Disposal& d = State();
-    std::lock_guard lock(d.mutex);
-    return d.givenBack;
 }
 
 void EndDisposal()

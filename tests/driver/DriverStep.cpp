@@ -22,7 +22,11 @@ QString Context::Resolve(const QString& path) const
 
 QString Context::TurnReport() const
 {
-    return QStringLiteral("longest turn %1 ms of %2 turns").arg(double(longestTurnNs) / 1e6, 0, 'f', 1).arg(turnsSeen);
+    QString report =
+        QStringLiteral("longest turn %1 ms of %2 turns").arg(double(longestTurnNs) / 1e6, 0, 'f', 1).arg(turnsSeen);
+    if (!longestTurnStep.isEmpty())
+        report += QStringLiteral(", after ") + longestTurnStep;
+    return report;
 }
 
 QWidget* Context::TopWindow() const

@@ -91,20 +91,28 @@ struct Context {
         turnClock.start();
         longestTurnNs = 0;
         turnsSeen = 0;
+        longestTurnStep.clear();
     }
-    void NoteTurn()
+    // `step` is the script line whose step ran at the turn before this one: what the window did
+    // in between answered it.
+    void NoteTurn(const QString& step = {})
     {
         if (!turnClock.isValid())
             return;
-        longestTurnNs = std::max(longestTurnNs, turnClock.nsecsElapsed());
+        const qint64 elapsed = turnClock.nsecsElapsed();
+        if (elapsed > longestTurnNs) {
+            longestTurnNs = elapsed;
+            longestTurnStep = step;
+        }
         turnClock.start();
         ++turnsSeen;
     }
-    // "longest turn X ms of N turns", what the benches read.
+    // "longest turn X ms of N turns, after line L (step)", what the benches read.
     QString TurnReport() const;
     QElapsedTimer turnClock; // invalid while no watch runs
     qint64 longestTurnNs = 0;
     int turnsSeen = 0;
+    QString longestTurnStep;
     // The window the user would look at: the active modal dialog or popup, else the main window.
     QWidget* TopWindow() const;
 };

@@ -211,8 +211,9 @@ void ScriptRunner::Tick()
 {
     if (m_failed || !m_ctx.running || m_next >= m_lines.size())
         return;
-    m_ctx.NoteTurn();
+    m_ctx.NoteTurn(m_lastTickStep);
     const ScriptLine& line = m_lines[m_next];
+    m_lastTickStep = QStringLiteral("line %1 (%2)").arg(line.lineNumber).arg(line.words[0]);
     if (m_inStep) {
         // A modal loop runs inside the step (a dialog the step opened directly, or a progress
         // window that ends by itself). Wait for it to end; one that waits for input would never

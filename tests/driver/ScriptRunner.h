@@ -54,6 +54,7 @@ private:
     std::atomic<size_t> m_next{0};
     bool m_inStep = false;
     QElapsedTimer m_blockedSince; // since a tick found the current step inside a modal loop
+    QString m_lastTickStep;       // "line N (step)": the step the previous turn ran, for the turn watch
     bool m_failed = false;
     std::thread m_watchdog;
     std::mutex m_watchMutex;

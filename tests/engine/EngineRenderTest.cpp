@@ -256,19 +256,6 @@ TEST_F(EngineRenderTest, ListsLetGoOfAreDeletedAsideEvenAfterTheirDocument)
     EXPECT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
 }
 
-// A document read from a file still gives the memory it freed back to the system when it closes,
-// now on the disposal thread (a dialog opening its icon files one by one paid the allocator's walk
-// at each close).
-TEST_F(EngineRenderTest, ClosedFilesGiveTheirMemoryBackAside)
-{
-    const int before = mu::FreedMemoryGivenBack();
-    for (int i = 0; i < 3; ++i) {
-        DocPtr doc = Open(Sample());
-        ASSERT_TRUE(doc);
-    }
-    EXPECT_TRUE(vtest::WaitUntil([&] { return mu::FreedMemoryGivenBack() > before; }));
-}
-
 // A picture the size of a page in the view is drawn in one pass, a larger one in bands. Either
 // is, pixel for pixel, the page drawn as tiles' strips of 512 rows (how every picture was drawn
 // before), on real files of several producers (text set as one object across the strips,
