@@ -98,6 +98,9 @@ TEST_F(SelectText, AHoverLeavesThePagesTextToAWorkerAndFindsItLater)
     EXPECT_FALSE(CHandTool::IsOverText(page, at, true));
     release.set_value();
     holder.join();
+    // The document is free now, and still the hover does not read the text itself: the read aside
+    // hands it over through the event loop.
+    EXPECT_EQ(page->GetTextPageIfReady(), nullptr);
     EXPECT_TRUE(vtest::WaitUntil([&] { return CHandTool::IsOverText(page, at, true); }));
     ASSERT_NE(page->GetTextPageIfReady(), nullptr);
     EXPECT_EQ(page->GetTextPageIfReady(), page->GetTextPage()); // read once
