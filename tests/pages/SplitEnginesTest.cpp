@@ -260,6 +260,8 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
         sizes << QSize(612, 792);
     vtest::WritePagesPdf(heavy, sizes, style);
     // Make each page about 60 KB with incompressible streams so that 1 MB holds about 16 pages.
+    // The noise is comment lines of twenty numbers: pdftotext reads a longer comment as operands
+    // and writes an error for each of them, a million lines for the largest page.
     {
         const QString fat = Path("fat.pdf");
         QStringList args{"create", "-o", fat};
@@ -271,7 +273,7 @@ TEST_F(SplitEnginesTest, SizeSplitKeepsEveryPartWithinTheLimit)
             quint32 x = 12345u + quint32(i);
             for (int j = 0; j < (i == 7 ? 500000 : 25000); ++j) {
                 x = x * 1103515245u + 12345u;
-                noise += QByteArray::number((x >> 8) % 1000) + " ";
+                noise += QByteArray::number((x >> 8) % 1000) + (j % 20 == 19 ? "\n% " : " ");
             }
             f.write("%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\nBT /F1 30 Tf 50 700 Td (P" +
                     QByteArray::number(i + 1) + ") Tj ET\n% " + noise + "\n");
