@@ -20,19 +20,13 @@
 namespace {
 
 // Drags shorter than this (page points) change nothing.
-constexpr float kMinDrag = 1.0f;
+constexpr float kMinBoxDrag = 1.0f;
 
 CRect ViewRectOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     PdfRectF r;
     annot->GetRect(&r);
     return page->PageToDevice(r);
-}
-
-PdfRectF Normalised(const PdfRectF& r)
-{
-    return PdfRectF{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-                    std::max(r.bottom, r.top)};
 }
 
 } // namespace
@@ -199,8 +193,8 @@ void CAnnotBoxHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int 
             return;
     } else {
         const CRect r = DraggedRect(ViewRectOf(page, annot), handle, *press, *release);
-        const PdfRectF box = Normalised(page->DeviceToPage(r));
-        if (!(box.right - box.left >= kMinDrag) || !(box.top - box.bottom >= kMinDrag))
+        const PdfRectF box = page->DeviceToPage(r).Normalised();
+        if (!(box.right - box.left >= kMinBoxDrag) || !(box.top - box.bottom >= kMinBoxDrag))
             return; // a rectangle without area would vanish
         if (!ReshapeWithUndo(page, annot, [&] { return ReshapeTo(annot, box); }))
             return;

@@ -24,8 +24,6 @@
 
 namespace {
 
-bool IsShapeType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
-
 // The page's other pictures (thumbnails, the comments list) follow a changed annotation.
 void TellChanged(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
@@ -234,7 +232,7 @@ void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLO
 {
     // A change: the page's recordings are called off before its first read.
     const RecordingsCalledOff off(EngineDocumentOf(page));
-    if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot))
+    if (!page || !annot || !IsShapeAnnotType(annot->GetType()) || IsAnnotLocked(annot))
         return;
     auto* item = NewAnnotItem<CAnnotColorUndo>(page->GetDocServices(), page, annot);
     item->type = annot->GetType();
@@ -285,7 +283,7 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
 {
     // A change: the page's recordings are called off before its first read.
     const RecordingsCalledOff off(EngineDocumentOf(page));
-    if (!page || !annot || !IsShapeType(annot->GetType()) || IsAnnotLocked(annot) || !std::isfinite(width))
+    if (!page || !annot || !IsShapeAnnotType(annot->GetType()) || IsAnnotLocked(annot) || !std::isfinite(width))
         return;
     const int w = int(width);
     if (w == int(annot->GetBorderWidth()))

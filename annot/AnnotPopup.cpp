@@ -14,18 +14,12 @@ constexpr int kPopupHeight = 200;
 constexpr int kRightMargin = 20;
 constexpr int kGapBelowParent = 32;
 
-PdfRectF Normalised(const PdfRectF& r)
-{
-    return PdfRectF{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-                    std::max(r.bottom, r.top)};
-}
-
 // The box in page points: through the page view when the page is shown, else at 1 point per pixel.
 PdfRectF PopupRect(IPdfEngineAnnot* parent, CBrxEdtPage* page)
 {
     PdfRectF parentRect;
     parent->GetRect(&parentRect);
-    parentRect = Normalised(parentRect);
+    parentRect = parentRect.Normalised();
     CRect pageDevice;
     page->GetDeviceRect(&pageDevice, 1);
     if (page->GetViewWnd() && !pageDevice.IsRectEmpty()) {
@@ -35,7 +29,7 @@ PdfRectF PopupRect(IPdfEngineAnnot* parent, CBrxEdtPage* page)
         box.right = pageDevice.right - kRightMargin;
         box.top = parentDevice.bottom + kGapBelowParent;
         box.bottom = box.top + kPopupHeight;
-        return Normalised(page->DeviceToPage(box));
+        return page->DeviceToPage(box).Normalised();
     }
     float width = 0, height = 0;
     page->GetSize(&width, &height);

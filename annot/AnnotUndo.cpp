@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsShapeType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
-
-} // namespace
-
 AnnotItemKey AnnotItemKeyOf(CBrxEdtPage* page, IPdfEngineAnnot* annot)
 {
     AnnotItemKey k;
@@ -187,7 +181,7 @@ void CAnnotColorUndo::Apply(COLORREF colour)
 {
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = FindAnnot(&page);
-    if (annot && IsShapeType(annot->GetType())) {
+    if (annot && IsShapeAnnotType(annot->GetType())) {
         annot->SetColor(colour);
         annot->UpdateAppearance();
     }
@@ -226,7 +220,7 @@ void CAnnotBorderWidthUndo::Apply(int width)
 {
     CBrxEdtPage* page = nullptr;
     IPdfEngineAnnot* annot = FindAnnot(&page);
-    if (annot && IsShapeType(annot->GetType())) {
+    if (annot && IsShapeAnnotType(annot->GetType())) {
         annot->SetBorderWidth(float(width));
         annot->UpdateAppearance();
     }

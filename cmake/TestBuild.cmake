@@ -2,7 +2,9 @@
 # fresh checkout and the instrumented copies beside it. They are rebuilt on every CI run and
 # rarely stepped through in a debugger, so they trade edit-compile speed and full debug
 # information for a cheaper build:
-# - unity batches: eight sources compile as one, so the toolkit headers are parsed once per batch;
+# - unity batches of 32 sources: the toolkit's and the libraries' headers take more than half of a
+#   batch's compile, and are parsed once per batch (32 against 8: a cold build takes 28 % less
+#   processor time; one edited source recompiles its whole batch);
 # - line tables only (-g1): enough for stack traces of a failing test, a sanitizer or a fuzzer;
 # - -O1: the optimiser's share of the compile time roughly halves, while the tests' time is spent
 #   mostly in the PDF and toolkit libraries, which are built apart.
@@ -10,7 +12,7 @@
 # CCACHE_BASEDIR at the checkout) serves those objects from the main build.
 set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "")
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32 CACHE STRING "")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
 # The window thread asking for a document a recording holds, not called off, fails the test or

@@ -21,12 +21,12 @@
 
 namespace {
 
-struct BarButton {
+struct TextBarButton {
     int id;
     const char* icon;
     UINT tip;
 };
-constexpr BarButton kButtons[] = {
+constexpr TextBarButton kTextBarButtons[] = {
     {IDC_TEXT_FORMAT_BAR_COLOR, "EditPaneBtns/SelColor_Normal.pdf", IDS_TEXT_BAR_COLOR},
     {IDC_TEXT_FORMAT_BAR_BOLD, "EditPaneBtns/Bold_normal.pdf", IDS_TEXT_BAR_BOLD},
     {IDC_TEXT_FORMAT_BAR_ITALIC, "EditPaneBtns/Italic_normal.pdf", IDS_TEXT_BAR_ITALIC},
@@ -69,7 +69,7 @@ QString CTextEditPane::SizeText(float size)
 
 CWnd* CTextEditPane::CreateControl(const DialogControlTemplate& item)
 {
-    for (const BarButton& b : kButtons)
+    for (const TextBarButton& b : kTextBarButtons)
         if (b.id == item.id)
             return new CBrxEdtIconButton(this);
     return CDialogEx::CreateControl(item);
@@ -99,7 +99,7 @@ BOOL CTextEditPane::OnInitDialog()
         return TRUE;
     FillFontBox();
     FillSizeBox();
-    for (const BarButton& b : kButtons)
+    for (const TextBarButton& b : kTextBarButtons)
         if (CBrxEdtIconButton* button = Button(b.id)) {
             button->SetIcon(SkinPath(QString::fromLatin1(b.icon)));
             button->SetColors(RGB(240, 240, 240), RGB(216, 216, 216), RGB(192, 192, 192));

@@ -9,7 +9,7 @@ struct LogState {
     std::mutex mutex;
     EngineLogHook hook;
 };
-LogState& State()
+LogState& SharedLogState()
 {
     static LogState state;
     return state;
@@ -18,8 +18,8 @@ LogState& State()
 
 EngineLogHook SetEngineLogHook(EngineLogHook hook)
 {
-    std::lock_guard lock(State().mutex);
-    std::swap(State().hook, hook);
+    std::lock_guard lock(SharedLogState().mutex);
+    std::swap(SharedLogState().hook, hook);
     return hook;
 }
 
@@ -27,8 +27,8 @@ void EngineLogMessage(EngineLogLevel level, const std::string& message)
 {
     EngineLogHook hook;
     {
-        std::lock_guard lock(State().mutex);
-        hook = State().hook;
+        std::lock_guard lock(SharedLogState().mutex);
+        hook = SharedLogState().hook;
     }
     if (hook) {
         hook(level, message);

@@ -2,6 +2,7 @@
 // Plain value types shared by every engine interface. Page coordinates are points with the
 // origin at the bottom left of the page; colours are 0xRRGGBB (0xAARRGGBB where alpha counts).
 
+#include <algorithm>
 #include <cstdint>
 
 struct PdfPointF {
@@ -18,6 +19,12 @@ struct PdfRectF {
     float Width() const { return right - left; }
     float Height() const { return top - bottom; }
     bool IsEmpty() const { return !(right > left) || !(top > bottom); }
+    // The same box with its corners in order (left <= right, bottom <= top), as an annotation's
+    // rectangle or a dragged box may come the other way round.
+    PdfRectF Normalised() const
+    {
+        return PdfRectF{std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
+    }
 };
 
 // Corner order left-top, right-top, left-bottom, right-bottom.

@@ -58,6 +58,10 @@ enum PdfAnnotType : int {
     kPdfAnnotTextBox = 28,
 };
 
+// The shapes drawn with a pen (a line, a box, an ellipse, a polygon or polyline, ink): their border
+// width and colour are the user's to change.
+inline bool IsShapeAnnotType(int type) { return type >= kPdfAnnotLine && type <= kPdfAnnotInk; }
+
 // Annotation flags (the PDF /F bits).
 enum PdfAnnotFlags : int {
     kPdfAnnotFlagInvisible = 1,

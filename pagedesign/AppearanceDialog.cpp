@@ -28,7 +28,6 @@ constexpr struct {
 constexpr int kScales[] = {50, 70, 75, 100, 125, 150, 200, 300, 500};
 constexpr int kOpacities[] = {0, 10, 25, 50, 75, 100};
 constexpr UINT_PTR kPdfPageTimer = 1;
-constexpr UINT kTypingDelayMs = 500;
 
 } // namespace
 

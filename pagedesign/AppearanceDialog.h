@@ -17,6 +17,9 @@ public:
     static constexpr int kMaxScale = 500;
 
 protected:
+    // How long a typed field rests before the preview follows it.
+    static constexpr UINT kTypingDelayMs = 500;
+
     // Creates the lists over their placeholders, sets up sliders and step buttons and
     // wires every control; the dialog's own combo handler passes list choices to
     // OnAppearanceCombo.

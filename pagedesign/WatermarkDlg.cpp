@@ -27,10 +27,9 @@
 
 namespace {
 
-constexpr int kKind = kDesignWatermark;
+constexpr int kWatermarkKind = kDesignWatermark;
 constexpr UINT_PTR kHorizontalTimer = 2;
 constexpr UINT_PTR kVerticalTimer = 3;
-constexpr UINT kTypingDelayMs = 500;
 // The unit list's entries by index (the designer's unit index): inches, percent, cm, mm, picas, points.
 constexpr int kUnitIds[] = {IDS_LENGTH_INCHES,      IDS_UNIT_PERCENT, IDS_LENGTH_CENTIMETERS,
                             IDS_LENGTH_MILLIMETERS, IDS_UNIT_PICAS,   IDS_UNIT_POINTS};
@@ -59,7 +58,7 @@ float DesignerToBox(float value, int unit)
 } // namespace
 
 CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int update, CWnd* parent)
-    : CPageDesignAppearanceDialog(IDD_WATERMARK, designer, kKind,
+    : CPageDesignAppearanceDialog(IDD_WATERMARK, designer, kWatermarkKind,
                                   {IDS_DESIGN_NAME_WATERMARK, IDS_FINDING_WATERMARK, IDS_DESIGN_NAME_WATERMARK}, update,
                                   0, parent)
 {
@@ -128,7 +127,7 @@ void CwatermarksettinDlg::InitControls()
     OnControlNotify(IDC_WATERMARK_VERTICAL_DOWN, BN_CLICKED, [this] { StepOffset(IDC_WATERMARK_VERTICAL, -1); });
     OnControlNotify(IDC_WATERMARK_COLOR, BN_CLICKED, [this] { PickColor(IDC_WATERMARK_COLOR); });
     OnControlNotify(IDC_WATERMARK_PAGE_RANGE, BN_CLICKED, [this] {
-        if (pagedesign::EditPageRange(this, GetDlgItem(IDC_WATERMARK_PAGE_RANGE), m_pDesigner, kKind))
+        if (pagedesign::EditPageRange(this, GetDlgItem(IDC_WATERMARK_PAGE_RANGE), m_pDesigner, kWatermarkKind))
             Restamp();
     });
     for (const auto& [id, icon] : {std::pair{int(IDC_WATERMARK_PAGE_RANGE), "pagerange.pdf"},
@@ -180,23 +179,23 @@ void CwatermarksettinDlg::InitControls()
 void CwatermarksettinDlg::LoadFromDesigner()
 {
     WatermarkTemplate t;
-    const int type = m_pDesigner->GetSourceType(kKind);
+    const int type = m_pDesigner->GetSourceType(kWatermarkKind);
     t.type = type == kDesignSourceImage || type == kDesignSourcePdf ? type : 0;
-    t.text = m_pDesigner->GetSourceText(kKind);
-    t.fileName = m_pDesigner->GetFileName(kKind);
-    t.pageIndex = m_pDesigner->GetPageIndex(kKind);
+    t.text = m_pDesigner->GetSourceText(kWatermarkKind);
+    t.fileName = m_pDesigner->GetFileName(kWatermarkKind);
+    t.pageIndex = m_pDesigner->GetPageIndex(kWatermarkKind);
     float size = 48;
-    if (m_pDesigner->GetFont(kKind, &size, nullptr, nullptr))
-        t.fontName = m_pDesigner->GetFontName(kKind);
+    if (m_pDesigner->GetFont(kWatermarkKind, &size, nullptr, nullptr))
+        t.fontName = m_pDesigner->GetFontName(kWatermarkKind);
     t.fontSize = int(size);
-    t.textColor = int(pagedesign::FromDesignerColor(m_pDesigner->GetColor(kKind)));
+    t.textColor = int(pagedesign::FromDesignerColor(m_pDesigner->GetColor(kWatermarkKind)));
     float scale = 1, opacity = 1;
-    m_pDesigner->GetAppearance(kKind, &scale, &t.rotation, &opacity);
+    m_pDesigner->GetAppearance(kWatermarkKind, &scale, &t.rotation, &opacity);
     t.relativeScale = scale * 100;
     t.opacity = opacity * 100;
-    m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
+    m_pDesigner->GetPosition(kWatermarkKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
     ShowSettings(t);
-    SetPdfPageCount(t.type == kDesignSourcePdf ? m_pDesigner->GetSourcePageCount(kKind, nullptr) : 0);
+    SetPdfPageCount(t.type == kDesignSourcePdf ? m_pDesigner->GetSourcePageCount(kWatermarkKind, nullptr) : 0);
     // The designer holds what the dialog shows.
     m_bReady = 1;
     PushSource();
@@ -237,22 +236,22 @@ void CwatermarksettinDlg::ShowSettings(const WatermarkTemplate& t)
 XmlRoot CwatermarksettinDlg::TemplateFromDialog() const
 {
     WatermarkTemplate t;
-    const int type = m_pDesigner->GetSourceType(kKind);
+    const int type = m_pDesigner->GetSourceType(kWatermarkKind);
     t.type = type == kDesignSourceImage || type == kDesignSourcePdf ? type : 0;
-    t.text = m_pDesigner->GetSourceText(kKind);
-    t.fileName = m_pDesigner->GetFileName(kKind);
-    t.pageIndex = m_pDesigner->GetPageIndex(kKind);
+    t.text = m_pDesigner->GetSourceText(kWatermarkKind);
+    t.fileName = m_pDesigner->GetFileName(kWatermarkKind);
+    t.pageIndex = m_pDesigner->GetPageIndex(kWatermarkKind);
     t.fontName = pagedesign::SelectedFace(m_pFontList);
     t.fontSize = pagedesign::SelectedSize(m_pSizeList);
     t.textColor = int(m_crColor);
     float scale = 1, opacity = 1;
-    m_pDesigner->GetAppearance(kKind, &scale, &t.rotation, &opacity);
+    m_pDesigner->GetAppearance(kWatermarkKind, &scale, &t.rotation, &opacity);
     t.relativeScale = scale * 100;
     t.opacity = opacity * 100;
-    m_pDesigner->GetPosition(kKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
-    m_pDesigner->GetPageRange(kKind, &t.start, &t.end, &t.odd, &t.even);
-    m_pDesigner->GetVisibility(kKind, &t.onScreen, &t.onPrint);
-    t.fixedPrint = m_pDesigner->GetFixedPrint(kKind);
+    m_pDesigner->GetPosition(kWatermarkKind, &t.onTop, &t.unit, &t.hAlign, &t.hValue, &t.vAlign, &t.vValue);
+    m_pDesigner->GetPageRange(kWatermarkKind, &t.start, &t.end, &t.odd, &t.even);
+    m_pDesigner->GetVisibility(kWatermarkKind, &t.onScreen, &t.onPrint);
+    t.fixedPrint = m_pDesigner->GetFixedPrint(kWatermarkKind);
     return pagedesign::WatermarkToXml(t);
 }
 
@@ -260,10 +259,10 @@ void CwatermarksettinDlg::ApplyTemplateXml(const IPdfEngineXmlElement& root)
 {
     const WatermarkTemplate t = pagedesign::WatermarkFromXml(root);
     ShowSettings(t);
-    m_pDesigner->SetColor(kKind, pagedesign::ToDesignerColor(m_crColor));
-    m_pDesigner->SetPageRange(kKind, t.start, t.end, t.odd, t.even);
-    m_pDesigner->SetVisibility(kKind, t.onScreen, t.onPrint);
-    m_pDesigner->SetFixedPrint(kKind, t.fixedPrint);
+    m_pDesigner->SetColor(kWatermarkKind, pagedesign::ToDesignerColor(m_crColor));
+    m_pDesigner->SetPageRange(kWatermarkKind, t.start, t.end, t.odd, t.even);
+    m_pDesigner->SetVisibility(kWatermarkKind, t.onScreen, t.onPrint);
+    m_pDesigner->SetFixedPrint(kWatermarkKind, t.fixedPrint);
     PushSource();
     PushAppearance();
     PushPosition();
@@ -302,17 +301,18 @@ void CwatermarksettinDlg::PushSource()
         return;
     const int type = SourceType();
     if (type == kDesignSourceText) {
-        m_pDesigner->SetSource(kKind, type, GetDlgItemText(IDC_WATERMARK_TEXT), QString(), QByteArray(), 0);
-        m_pDesigner->SetFont(kKind, pagedesign::SelectedFace(m_pFontList), float(pagedesign::SelectedSize(m_pSizeList)),
-                             0, 0);
+        m_pDesigner->SetSource(kWatermarkKind, type, GetDlgItemText(IDC_WATERMARK_TEXT), QString(), QByteArray(), 0);
+        m_pDesigner->SetFont(kWatermarkKind, pagedesign::SelectedFace(m_pFontList),
+                             float(pagedesign::SelectedSize(m_pSizeList)), 0, 0);
     } else {
         const QString path =
             GetDlgItemText(type == kDesignSourceImage ? IDC_WATERMARK_IMAGE_PATH : IDC_WATERMARK_PDF_PATH).trimmed();
         const int page = std::max(1, GetDlgItemText(IDC_DESIGN_PDF_PAGE).trimmed().toInt()) - 1;
         // The password given for this file when it was chosen is kept while the file stays.
-        const QByteArray password =
-            path == m_pDesigner->GetFileName(kKind) ? m_pDesigner->GetSourcePassword(kKind) : QByteArray();
-        m_pDesigner->SetSource(kKind, type, QString(), path, password, type == kDesignSourcePdf ? page : 0);
+        const QByteArray password = path == m_pDesigner->GetFileName(kWatermarkKind)
+                                        ? m_pDesigner->GetSourcePassword(kWatermarkKind)
+                                        : QByteArray();
+        m_pDesigner->SetSource(kWatermarkKind, type, QString(), path, password, type == kDesignSourcePdf ? page : 0);
     }
     Restamp();
 }
@@ -322,7 +322,7 @@ void CwatermarksettinDlg::OnBrowse(bool pdf)
     const QString path = pagedesign::AskSourceFile(this, !pdf, pdf);
     int count = PdfPageCount();
     if (path.isEmpty() || pagedesign::IsPdfSourceName(path) != pdf ||
-        !pagedesign::UseSourceFile(this, m_pDesigner, kKind, path, &count))
+        !pagedesign::UseSourceFile(this, m_pDesigner, kWatermarkKind, path, &count))
         return;
     const int saved = m_bReady;
     m_bReady = 0;
@@ -342,7 +342,7 @@ void CwatermarksettinDlg::PushPosition()
     const int unit = std::clamp(SelectedData(m_pUnitList, 0), 0, 5);
     const float h = BoxToDesigner(ParseBoxValue(GetDlgItemText(IDC_WATERMARK_HORIZONTAL)), unit);
     const float v = BoxToDesigner(ParseBoxValue(GetDlgItemText(IDC_WATERMARK_VERTICAL)), unit);
-    m_pDesigner->SetPosition(kKind, IsDlgButtonChecked(IDC_WATERMARK_BACK) ? 0 : 1, unit,
+    m_pDesigner->SetPosition(kWatermarkKind, IsDlgButtonChecked(IDC_WATERMARK_BACK) ? 0 : 1, unit,
                              SelectedData(m_pHAlignList, 1), h, SelectedData(m_pVAlignList, 1), v);
     Restamp();
 }
@@ -386,11 +386,11 @@ void CwatermarksettinDlg::OnOK()
             PushPosition();
     // Nothing is stamped that cannot be drawn: an empty text or a source that does not load keeps
     // the dialog open with a message.
-    if (!m_pDesigner->HasContent(kKind)) {
+    if (!m_pDesigner->HasContent(kWatermarkKind)) {
         MessageBox(this, LoadLangString("VorelPDF", IDS_DESIGN_WATERMARK_NO_SOURCE), QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kKind); !problem.isEmpty()) {
+    if (const QString problem = pagedesign::SourceProblem(m_pDesigner, kWatermarkKind); !problem.isEmpty()) {
         MessageBox(this, problem, QString(), MB_OK | MB_ICONWARNING);
         return;
     }

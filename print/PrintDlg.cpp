@@ -16,6 +16,7 @@
 #include "print/PrintPreviewCtrl.h"
 #include "print/PrintProgressDlg.h"
 #include "print/PrintSizePanel.h"
+#include "print/PrintTexts.h"
 #include "print/PrinterManager.h"
 #include "print/PrinterPropertiesDlg.h"
 #include "resources/ResourceIds.h"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr int kMaxCopies = 10000;
 // the navigator's report
-
-QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 
 } // namespace
 

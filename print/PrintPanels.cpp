@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "print/PrintNumEdit.h"
 #include "print/PrintOptions.h"
+#include "print/PrintTexts.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr double kMinScale = 1, kMaxScale = 800; // percent
 constexpr double kMaxOverlap = 2;                // inches
 constexpr int kMaxGrid = 99;
 
-QString PrintText(UINT id) { return LoadLangString("BrxPDFEdt", id); }
 } // namespace
 
 CPrintPanel::CPrintPanel(UINT templateId, CPrintOptions* options, std::function<void()> changed, CWnd* parent)

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kMinDrag = 1.0f;
+constexpr float kMinLinkDrag = 1.0f;
 
 CAnnotSelItem LinkEntry(IPdfEngineAnnot* annot, CBrxEdtPage* page)
 {
@@ -242,7 +242,7 @@ void CAnnotLinkHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
         return;
     const PdfPointF from = page->DeviceToPage(*press);
     const PdfPointF to = page->DeviceToPage(*release);
-    if (std::fabs(to.x - from.x) < kMinDrag && std::fabs(to.y - from.y) < kMinDrag)
+    if (std::fabs(to.x - from.x) < kMinLinkDrag && std::fabs(to.y - from.y) < kMinLinkDrag)
         return;
     if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
         return;

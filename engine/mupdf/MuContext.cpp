@@ -40,7 +40,7 @@ struct EngineState {
     std::atomic<bool> keepFreed{false};
 };
 
-EngineState& State()
+EngineState& SharedEngineState()
 {
     static EngineState* state = new EngineState;
     return *state;
@@ -79,7 +79,7 @@ void LockCloneFn(void* user, int lock)
     if (lock == FZ_LOCK_GLYPHCACHE)
         static_cast<ThreadClone*>(user)->glyphCacheLock.lock();
     else
-        State().locks[lock].lock();
+        SharedEngineState().locks[lock].lock();
 }
 
 void UnlockCloneFn(void* user, int lock)
@@ -87,7 +87,7 @@ void UnlockCloneFn(void* user, int lock)
     if (lock == FZ_LOCK_GLYPHCACHE)
         static_cast<ThreadClone*>(user)->glyphCacheLock.unlock();
     else
-        State().locks[lock].unlock();
+        SharedEngineState().locks[lock].unlock();
 }
 
 // Gives a fresh clone its own glyph cache and the lock that guards it. Where memory for the cache
@@ -113,15 +113,15 @@ namespace mu {
 
 fz_context* BaseContext()
 {
-    std::lock_guard lock(State().guard);
-    return State().base;
+    std::lock_guard lock(SharedEngineState().guard);
+    return SharedEngineState().base;
 }
 
 fz_context* Ctx()
 {
     // The loading thread works in a clone too: a thread puts a document's store in its context
     // while it works for that document (MuStore.h), and clones copy the base context's store.
-    EngineState& s = State();
+    EngineState& s = SharedEngineState();
     fz_context* base;
     unsigned generation;
     {
@@ -218,7 +218,7 @@ void KeepFreedMemory()
 void mu::GiveBackFreedMemory()
 {
 #ifdef __GLIBC__
-    if (!State().keepFreed.load())
+    if (!SharedEngineState().keepFreed.load())
         malloc_trim(0);
 #endif
 }
@@ -227,7 +227,7 @@ namespace {
 
 int LoadBaseContext()
 {
-    EngineState& s = State();
+    EngineState& s = SharedEngineState();
     std::lock_guard lock(s.guard);
     if (s.loadCount > 0) {
         ++s.loadCount;
@@ -272,7 +272,7 @@ int PDF_LoadSDK()
 
 void PDF_UnLoadSDK()
 {
-    EngineState& s = State();
+    EngineState& s = SharedEngineState();
     {
         std::lock_guard lock(s.guard);
         if (s.loadCount == 0)
@@ -301,25 +301,25 @@ void PDF_UnLoadSDK()
 void PDF_StopRendering()
 {
     vorel::viewer::ViewerRenderQueue::HaltAll();
-    State().keepFreed.store(true);
+    SharedEngineState().keepFreed.store(true);
 }
 
 bool PDF_RenderingStopped() { return vorel::viewer::ViewerRenderQueue::AllHalted(); }
 
 int PDF_IsSDKLoaded()
 {
-    std::lock_guard lock(State().guard);
-    return State().base != nullptr;
+    std::lock_guard lock(SharedEngineState().guard);
+    return SharedEngineState().base != nullptr;
 }
 
 void MuSetPageExtensions(const MuPageExtensions& ext)
 {
-    std::lock_guard lock(State().guard);
-    State().extensions = ext;
+    std::lock_guard lock(SharedEngineState().guard);
+    SharedEngineState().extensions = ext;
 }
 
 MuPageExtensions MuGetPageExtensions()
 {
-    std::lock_guard lock(State().guard);
-    return State().extensions;
+    std::lock_guard lock(SharedEngineState().guard);
+    return SharedEngineState().extensions;
 }

@@ -34,7 +34,7 @@ struct Disposal {
     }
 };
 
-Disposal& State()
+Disposal& SharedDisposal()
 {
     static Disposal disposal;
     return disposal;
@@ -67,7 +67,7 @@ void DisposeLater(PdfDisplayList* list)
 {
     if (!list)
         return;
-    Disposal& d = State();
+    Disposal& d = SharedDisposal();
     {
         std::lock_guard lock(d.mutex);
         if (!d.ending) {
@@ -84,7 +84,7 @@ void DisposeLater(PdfDisplayList* list)
 
 void EndDisposal()
 {
-    Disposal& d = State();
+    Disposal& d = SharedDisposal();
     std::thread thread;
     {
         std::lock_guard lock(d.mutex);
@@ -100,7 +100,7 @@ void EndDisposal()
 
 int ListsAwaitingDisposal()
 {
-    Disposal& d = State();
+    Disposal& d = SharedDisposal();
     std::lock_guard lock(d.mutex);
     return d.awaiting;
 }

@@ -27,8 +27,8 @@ namespace {
 // The longest the window's thread spends putting arrived pages into the list at one time.
 constexpr qint64 kSliceMs = 8;
 constexpr int kScrollLineStep = 80;
-constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kWheelStep = 120;
-const QColor kBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
+constexpr int kMargin = 12, kRowGap = 24, kLineGap = 4, kMinRowHeight = 40, kResultWheelStep = 120;
+const QColor kResultBackground(245, 247, 250), kRule(223, 223, 223), kBorder(158, 158, 158), kHoverBorder(0, 158, 158),
     kMatch(176, 72, 0), kMatchBack(255, 226, 160), kPageText(96, 96, 96);
 
 bool IsBreakChar(QChar c)
@@ -301,7 +301,7 @@ void CBrxEdt_FindResultView::OnSize(UINT, int, int)
 void CBrxEdt_FindResultView::OnPaint()
 {
     QPainter g(this);
-    g.fillRect(rect(), kBackground);
+    g.fillRect(rect(), kResultBackground);
     g.setPen(kRule);
     g.drawLine(kMargin, 1, width(), 1);
     g.setFont(m_font);
@@ -410,7 +410,7 @@ void CBrxEdt_FindResultView::OnLButtonUp(UINT, CPoint pt)
 
 BOOL CBrxEdt_FindResultView::OnMouseWheel(UINT, short delta, CPoint)
 {
-    ScrollTo(m_scroll - delta * kWheelStep / 120);
+    ScrollTo(m_scroll - delta * kResultWheelStep / 120);
     update();
     return TRUE;
 }

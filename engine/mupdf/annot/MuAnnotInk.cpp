@@ -8,12 +8,6 @@
 
 namespace {
 
-PdfRectF Normal(const PdfRectF& r)
-{
-    return PdfRectF{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-                    std::max(r.bottom, r.top)};
-}
-
 PdfPointF Lerp(PdfPointF a, PdfPointF b, float t) { return PdfPointF{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 // The part of segment a-b inside the rectangle as parameters t0 <= t1 (Liang-Barsky).
@@ -110,7 +104,7 @@ bool MuAnnot::WriteInk(const Strokes& strokes)
 
 int MuAnnot::HitsInkRect(const PdfRectF& rect) const
 {
-    const PdfRectF r = Normal(rect);
+    const PdfRectF r = rect.Normalised();
     for (const auto& stroke : ReadInk()) {
         for (size_t i = 0; i < stroke.size(); ++i) {
             const PdfPointF a = stroke[i];
@@ -126,7 +120,7 @@ int MuAnnot::EraseInkRect(const PdfRectF& rect)
 {
     if (m_code != kPdfAnnotInk)
         return 0;
-    const PdfRectF r = Normal(rect);
+    const PdfRectF r = rect.Normalised();
     Strokes kept;
     auto flush = [&](std::vector<PdfPointF>& run) {
         if (run.size() >= 2)
@@ -188,7 +182,7 @@ int MuAnnot::ScaleToRect(const PdfRectF& rect)
     if (!any)
         return 0;
     // The strokes fill the target inside the room their line width needs.
-    const PdfRectF to = Normal(rect);
+    const PdfRectF to = rect.Normalised();
     const float inset = std::min({std::max(GetBorderWidth(), 1.0f) / 2, to.Width() / 2, to.Height() / 2});
     const float sx = from.Width() > 0 ? (to.Width() - 2 * inset) / from.Width() : 1;
     const float sy = from.Height() > 0 ? (to.Height() - 2 * inset) / from.Height() : 1;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+constexpr int kMaxXmlDepth = 32;
 
 // Keys that tie an annotation to its page, its pop-up or its appearance streams.
 bool IsPageBoundKey(fz_context* ctx, pdf_obj* key)
@@ -78,10 +78,10 @@ pdf_obj* CopyArray(fz_context* ctx, pdf_document* doc, pdf_obj* const array, boo
 }
 
 // A new direct copy of `v` (the caller drops it), or null when the value goes: streams always,
-// references unless `resolve`, anything nested deeper than kMaxDepth.
+// references unless `resolve`, anything nested deeper than kMaxXmlDepth.
 pdf_obj* DirectCopy(fz_context* ctx, pdf_document* doc, pdf_obj* v, bool resolve, int depth)
 {
-    if (depth > kMaxDepth || !v)
+    if (depth > kMaxXmlDepth || !v)
         return nullptr;
     pdf_obj* value = v;
     if (pdf_is_indirect(ctx, v)) {
@@ -161,7 +161,7 @@ IPdfEngineAnnot* PDSDK_NewAnnotFromXML(IPdfEngineXmlElement* element, IPdfEngine
     if (!element || !mdoc)
         return nullptr;
     const QByteArray text = element->GetAttribute("Dict").toUtf8();
-    if (text.isEmpty() || NestingDepth(text) > kMaxDepth)
+    if (text.isEmpty() || NestingDepth(text) > kMaxXmlDepth)
         return nullptr;
     DocLock lock(mdoc->Mutex());
     pdf_document* doc = mdoc->Pdf();

@@ -38,8 +38,8 @@ bool PageInView(CBrxEdt_NavPageThumbnView* view, int index, CRect* page, CRect* 
     return false;
 }
 
-void Send(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
-          Qt::KeyboardModifiers mods)
+void SendToThumbnails(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers mods)
 {
     QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
     QApplication::sendEvent(w, &e);
@@ -74,8 +74,8 @@ VOREL_DRIVER_STEP("thumb-click", "thumb-click <page> [ctrl|shift]", [](drive::Co
     if (!PageInView(view, index, &page, &cell))
         return drive::WaitFor(ctx, "the thumbnail does not come into view");
     const QPoint at = page.CenterPoint().ToQt();
-    Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
-    Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+    SendToThumbnails(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+    SendToThumbnails(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
     return drive::Result::Ok(QStringLiteral("page %1 at %2,%3").arg(index + 1).arg(at.x()).arg(at.y()));
 });
 
@@ -102,12 +102,12 @@ VOREL_DRIVER_STEP(
             end.setY(after ? ontoCell.bottom - ontoCell.Height() / 4 : ontoCell.top + ontoCell.Height() / 4);
         else
             end.setX(after ? ontoCell.right - ontoCell.Width() / 4 : ontoCell.left + ontoCell.Width() / 4);
-        Send(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        Send(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        SendToThumbnails(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        SendToThumbnails(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         constexpr int kSteps = 10;
         for (int i = 1; i <= kSteps; ++i)
-            Send(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
-                 Qt::NoModifier);
+            SendToThumbnails(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
         QString shot;
         if (args.size() > 3) {
             view->repaint();
@@ -117,7 +117,7 @@ VOREL_DRIVER_STEP(
             if (view->GetDropBar().IsRectEmpty())
                 return drive::Result::Fail("no drop bar shows during the drag");
         }
-        Send(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        SendToThumbnails(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         return drive::Result::Ok(QStringLiteral("page %1 %2 page %3%4")
                                      .arg(from + 1)
                                      .arg(after ? "after" : "before")
