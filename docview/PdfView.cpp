@@ -295,9 +295,9 @@ void CBrxEdt_PDFView::GetVisiblePosition(int page, float* zoom, float* x, float*
     m_viewer->GetPageRect(page, &rc, 0);
     if (!visible.IntersectRect(rc, ViewClientRect()))
         visible = rc;
-    const PdfRectF r = object->DeviceToPage(visible);
-    *x = std::min(r.left, r.right);
-    *y = std::max(r.top, r.bottom);
+    const PdfRectF r = object->DeviceToPage(visible).Normalised();
+    *x = r.left;
+    *y = r.top;
 }
 
 // ---- navigation ----

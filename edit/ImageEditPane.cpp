@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "app/interfaces/BrxEdtPage.h"
+#include "edit/EditPaneButton.h"
 #include "edit/PageObjActions.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-struct ImageBarButton {
-    int id;
-    const char* icon;
-    UINT tip;
-};
-constexpr ImageBarButton kImageBarButtons[] = {
+constexpr EditPaneButton kImageBarButtons[] = {
     {IDC_IMAGE_BAR_ROTATE_LEFT, "EditPaneBtns/Img_RL_normal.pdf", IDS_IMAGE_BAR_ROTATE_LEFT},
     {IDC_IMAGE_BAR_ROTATE_RIGHT, "EditPaneBtns/Img_RR_normal.pdf", IDS_IMAGE_BAR_ROTATE_RIGHT},
     {IDC_IMAGE_BAR_EXPORT, "EditPaneBtns/Img_Export_normal.pdf", IDS_IMAGE_BAR_EXPORT},
@@ -57,7 +53,7 @@ CImageEditPane::CImageEditPane(CWnd* parent) : CDialogEx(IDD_IMAGE_BAR, parent)
 
 CWnd* CImageEditPane::CreateControl(const DialogControlTemplate& item)
 {
-    for (const ImageBarButton& b : kImageBarButtons)
+    for (const EditPaneButton& b : kImageBarButtons)
         if (b.id == item.id)
             return new CBrxEdtIconButton(this);
     return CDialogEx::CreateControl(item);
@@ -68,7 +64,7 @@ BOOL CImageEditPane::OnInitDialog()
     TranslateDialog("VorelPDF", this, IDD_IMAGE_BAR);
     if (CWnd* sep = GetDlgItem(IDC_IMAGE_BAR_SEPARATOR))
         sep->ShowWindow(SW_HIDE);
-    for (const ImageBarButton& b : kImageBarButtons)
+    for (const EditPaneButton& b : kImageBarButtons)
         if (auto* button = GetDlgItemAs<CBrxEdtIconButton>(b.id)) {
             button->SetIcon(SkinPath(QString::fromLatin1(b.icon)));
             button->SetColors(RGB(240, 240, 240), RGB(216, 216, 216), RGB(192, 192, 192));

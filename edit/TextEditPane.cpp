@@ -5,6 +5,7 @@
 #include "app/Language.h"
 #include "app/fonts/BrxEdtFontManager.h"
 #include "app/fonts/FontTables.h"
+#include "edit/EditPaneButton.h"
 #include "engine/PdfParagraph.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-struct TextBarButton {
-    int id;
-    const char* icon;
-    UINT tip;
-};
-constexpr TextBarButton kTextBarButtons[] = {
+constexpr EditPaneButton kTextBarButtons[] = {
     {IDC_TEXT_FORMAT_BAR_COLOR, "EditPaneBtns/SelColor_Normal.pdf", IDS_TEXT_BAR_COLOR},
     {IDC_TEXT_FORMAT_BAR_BOLD, "EditPaneBtns/Bold_normal.pdf", IDS_TEXT_BAR_BOLD},
     {IDC_TEXT_FORMAT_BAR_ITALIC, "EditPaneBtns/Italic_normal.pdf", IDS_TEXT_BAR_ITALIC},
@@ -69,7 +65,7 @@ QString CTextEditPane::SizeText(float size)
 
 CWnd* CTextEditPane::CreateControl(const DialogControlTemplate& item)
 {
-    for (const TextBarButton& b : kTextBarButtons)
+    for (const EditPaneButton& b : kTextBarButtons)
         if (b.id == item.id)
             return new CBrxEdtIconButton(this);
     return CDialogEx::CreateControl(item);
@@ -99,7 +95,7 @@ BOOL CTextEditPane::OnInitDialog()
         return TRUE;
     FillFontBox();
     FillSizeBox();
-    for (const TextBarButton& b : kTextBarButtons)
+    for (const EditPaneButton& b : kTextBarButtons)
         if (CBrxEdtIconButton* button = Button(b.id)) {
             button->SetIcon(SkinPath(QString::fromLatin1(b.icon)));
             button->SetColors(RGB(240, 240, 240), RGB(216, 216, 216), RGB(192, 192, 192));

@@ -243,8 +243,8 @@ QRectF MapViewRect(IPdfEnginePage* page, const PdfRectF& view, int width, int he
     PdfRectF r = view;
     matrix->TransformRect(&r);
     // Device y grows downward: the smaller y of the bounds is the top.
-    return QRectF(QPointF(std::min(r.left, r.right), std::min(r.bottom, r.top)),
-                  QPointF(std::max(r.left, r.right), std::max(r.bottom, r.top)));
+    r = r.Normalised();
+    return QRectF(QPointF(r.left, r.bottom), QPointF(r.right, r.top));
 }
 } // namespace
 

@@ -22,12 +22,13 @@ inline QWidget* WidgetAt(QWidget* top, QPoint pos, QPoint* local)
     return w;
 }
 
-inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons)
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     // A press gives the keyboard focus to a widget that takes it by click, as the window system does.
     if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus))
         w->setFocus(Qt::MouseFocusReason);
-    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
     QApplication::sendEvent(w, &e);
 }
 

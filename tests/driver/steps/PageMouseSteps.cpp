@@ -84,10 +84,7 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
         p = popup->mapFromGlobal(w->mapToGlobal(p));
         w = popup;
     }
-    if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus))
-        w->setFocus(Qt::MouseFocusReason);
-    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
+    drive::SendMouse(w, type, p, button, buttons, mods);
 }
 
 // The release of a click or drag is queued (it runs before the next step): a release that opens a

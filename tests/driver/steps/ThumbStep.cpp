@@ -13,9 +13,6 @@
 #include "tests/driver/steps/ThumbSupport.h"
 #include "tests/navpanes/ThumbnailInk.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
 namespace {
 
 using drive::ActiveThumbnails;
@@ -36,13 +33,6 @@ bool PageInView(CBrxEdt_NavPageThumbnView* view, int index, CRect* page, CRect* 
         view->GetViewer()->Refresh();
     view->update();
     return false;
-}
-
-void SendToThumbnails(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
-                      Qt::KeyboardModifiers mods)
-{
-    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
 }
 
 bool ParsePage(const QString& text, int count, int* index)
@@ -74,8 +64,8 @@ VOREL_DRIVER_STEP("thumb-click", "thumb-click <page> [ctrl|shift]", [](drive::Co
     if (!PageInView(view, index, &page, &cell))
         return drive::WaitFor(ctx, "the thumbnail does not come into view");
     const QPoint at = page.CenterPoint().ToQt();
-    SendToThumbnails(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
-    SendToThumbnails(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+    drive::SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+    drive::SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
     return drive::Result::Ok(QStringLiteral("page %1 at %2,%3").arg(index + 1).arg(at.x()).arg(at.y()));
 });
 
@@ -102,11 +92,11 @@ VOREL_DRIVER_STEP(
             end.setY(after ? ontoCell.bottom - ontoCell.Height() / 4 : ontoCell.top + ontoCell.Height() / 4);
         else
             end.setX(after ? ontoCell.right - ontoCell.Width() / 4 : ontoCell.left + ontoCell.Width() / 4);
-        SendToThumbnails(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        SendToThumbnails(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        drive::SendMouse(view, QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        drive::SendMouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         constexpr int kSteps = 10;
         for (int i = 1; i <= kSteps; ++i)
-            SendToThumbnails(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
+            drive::SendMouse(view, QEvent::MouseMove, start + (end - start) * i / kSteps, Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
         QString shot;
         if (args.size() > 3) {
@@ -117,7 +107,7 @@ VOREL_DRIVER_STEP(
             if (view->GetDropBar().IsRectEmpty())
                 return drive::Result::Fail("no drop bar shows during the drag");
         }
-        SendToThumbnails(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        drive::SendMouse(view, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         return drive::Result::Ok(QStringLiteral("page %1 %2 page %3%4")
                                      .arg(from + 1)
                                      .arg(after ? "after" : "before")
