@@ -500,3 +500,5 @@ void CNotePopupWnd::ApplyColour(COLORREF colour)
     else
         handler->SetFillColor(page, m_annot, colour);
 }
+
+#include "moc_NotePopupWnd.cpp"

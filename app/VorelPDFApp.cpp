@@ -473,3 +473,5 @@ int CVorelPDFApp::HasPageDesignDialog(int kind) const
 {
     return m_factories.hasPageDesignDialog ? m_factories.hasPageDesignDialog(kind) : 0;
 }
+
+#include "moc_VorelPDFApp.cpp"

@@ -691,3 +691,5 @@ void CMultiplDlg::PaintBody(QPainter& g)
         g.drawImage(QPoint(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2), m_resultPicture);
     }
 }
+
+#include "moc_MultiplDlg.cpp"

@@ -240,3 +240,5 @@ void CBrxEdt_SavePromptDlg::OnMouseMove(UINT, CPoint pt)
 void CBrxEdt_SavePromptDlg::OnDestroy() { DestroyOverlay(); }
 
 void CBrxEdt_SavePromptDlg::DestroyOverlay() { m_overlay.reset(); }
+
+#include "moc_DocDialogs.cpp"

@@ -494,3 +494,5 @@ void CFindTextDlg::Close()
     if (hadFocus && m_view)
         m_view->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_FindPane.cpp"

@@ -387,3 +387,5 @@ void CViewNavBar::HideUnlessInUse()
     }
     hide();
 }
+
+#include "moc_PageBar.cpp"

@@ -573,3 +573,5 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 }
+
+#include "moc_PageViewInput.cpp"

@@ -488,3 +488,5 @@ void CBrxEdt_PDFView::OnPagesChanged(int currentPage)
     BroadcastCurrentPage();
     Invalidate();
 }
+
+#include "moc_PdfView.cpp"

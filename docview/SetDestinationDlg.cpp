@@ -94,3 +94,5 @@ void CSetDestinationDlg::OnCancel()
     EndDialog(IDCANCEL);
     deleteLater();
 }
+
+#include "moc_SetDestinationDlg.cpp"

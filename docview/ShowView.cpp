@@ -73,3 +73,5 @@ void CBrxEdt_ShowView::OnPaint()
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
 }
+
+#include "moc_ShowView.cpp"

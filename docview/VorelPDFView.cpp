@@ -235,3 +235,5 @@ void CVorelPDFView::ResetTransientState()
     if (CBrxEdt_PDFView* view = GetPDFView())
         view->ClearHighlights();
 }
+
+#include "moc_VorelPDFView.cpp"

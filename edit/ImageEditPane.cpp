@@ -216,3 +216,5 @@ void CImageEditPane::OnPaint()
         p.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
     }
 }
+
+#include "moc_ImageEditPane.cpp"

@@ -414,3 +414,5 @@ void CTextEditPane::OnPaint()
                     m_tip);
     }
 }
+
+#include "moc_TextEditPane.cpp"

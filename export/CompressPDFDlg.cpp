@@ -186,3 +186,5 @@ void CCompressPDFDlg::OnPaint()
     CWnd* folder = GetDlgItem(IDC_COMPRESS_PDF_FOLDER_ICON);
     DrawDonePictures(&dc, success ? success->geometry() : QRect(), folder ? folder->geometry() : QRect());
 }
+
+#include "moc_CompressPDFDlg.cpp"

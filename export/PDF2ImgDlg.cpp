@@ -105,3 +105,5 @@ void CPDF2ImgDlg::OnCancel()
     m_result.cancelled = true;
     CDialogEx::OnCancel();
 }
+
+#include "moc_PDF2ImgDlg.cpp"

@@ -124,3 +124,5 @@ void CAboutDlg::OnDestroy()
     m_banner = QImage();
     delete m_overlay.data();
 }
+
+#include "moc_AboutDlg.cpp"

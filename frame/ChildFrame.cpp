@@ -103,3 +103,5 @@ void CChildFrame::OnSize(UINT, int cx, int cy)
     if (m_view && m_view->GetViewWnd())
         m_view->GetViewWnd()->setGeometry(0, 0, cx, cy);
 }
+
+#include "moc_ChildFrame.cpp"

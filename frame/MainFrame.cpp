@@ -696,3 +696,5 @@ bool CMainFrame::OnDroppedFiles(const QStringList& paths)
     TabBar()->GetActiveTab()->GetChild()->GetDocView()->InsertImages(images);
     return true;
 }
+
+#include "moc_MainFrame.cpp"

@@ -99,3 +99,5 @@ void CRestartDlg::OnLButtonUp(UINT, CPoint pt)
         EndDialog(IDCANCEL);
     m_pressedInClose = false;
 }
+
+#include "moc_RestartDlg.cpp"

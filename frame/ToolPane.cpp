@@ -744,3 +744,5 @@ void CBrxEdt_Rebar::OnPaint()
     if (m_tabRight > m_tabLeft)
         p->fillRect(QRect(m_tabLeft - 8, 0, m_tabRight - 7 - (m_tabLeft - 8), 4), ToQColor(kPaneColor));
 }
+
+#include "moc_ToolPane.cpp"

@@ -509,3 +509,5 @@ bool CClassicFileList::OnEntryCommand(UINT command, CFileItem* target)
     }
     return false;
 }
+
+#include "moc_ClassicLists.cpp"

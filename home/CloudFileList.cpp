@@ -612,3 +612,5 @@ BOOL CCloudFilePage::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     return CWnd::OnCommand(wParam, lParam);
 }
+
+#include "moc_CloudFileList.cpp"

@@ -540,3 +540,5 @@ void CFileListView::RequestThumbnails()
         });
     }
 }
+
+#include "moc_FileListView.cpp"

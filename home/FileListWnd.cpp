@@ -575,3 +575,5 @@ void CFileListWnd::OnRename(CFileItem* entry)
     RecalcLayout();
     update();
 }
+
+#include "moc_FileListWnd.cpp"

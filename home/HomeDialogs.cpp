@@ -181,3 +181,5 @@ BOOL CUploadProgressDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     return CDialogEx::OnCommand(wParam, lParam);
 }
+
+#include "moc_HomeDialogs.cpp"

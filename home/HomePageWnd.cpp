@@ -674,3 +674,5 @@ void CHomePageWnd::OnToolTile(UINT command)
     if (m_batch && BatchRequestFor(command, &request))
         m_batch(request);
 }
+
+#include "moc_HomePageWnd.cpp"

@@ -157,3 +157,5 @@ void CStarFileList::OnDownloaded(CFileItem* entry, const QString& target, const 
     if (auto* app = GetVorelApp())
         app->OpenFiles({target});
 }
+
+#include "moc_StarFileList.cpp"

@@ -700,3 +700,5 @@ void CBrxEdt_NavPageThumbnView::OnPagesStamped(IDocServices* doc, const std::vec
         ResetItemPage(page);
     Invalidate();
 }
+
+#include "moc_NavPageThumbnView.cpp"

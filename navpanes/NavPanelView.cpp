@@ -534,3 +534,5 @@ void CBrxEdt_NavPanelView::SaveSettings()
 }
 
 void CBrxEdt_NavPanelView::OnDestroy() { SaveSettings(); }
+
+#include "moc_NavPanelView.cpp"

@@ -166,3 +166,5 @@ CNavPageThumbnCaption::CNavPageThumbnCaption(QWidget* parent) : CNavViewCaption(
     };
     BuildToolBar(kRows, int(std::size(kRows)));
 }
+
+#include "moc_NavViewCaption.cpp"

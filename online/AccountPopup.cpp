@@ -163,3 +163,5 @@ void CBrxEdtAccountDlg::OnPaint()
         p->drawRoundedRect(content->geometry(), 6, 6);
     }
 }
+
+#include "moc_AccountPopup.cpp"

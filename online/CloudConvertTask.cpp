@@ -71,3 +71,5 @@ void CloudConvertTask::Release()
 }
 
 } // namespace online
+
+#include "moc_CloudConvertTask.cpp"

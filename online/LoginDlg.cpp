@@ -349,3 +349,5 @@ void CWXLoginDlg::OnPaint()
         }
     }
 }
+
+#include "moc_LoginDlg.cpp"

@@ -342,3 +342,5 @@ void CVeriyCodeDlg::LoginWithCode()
             }
         });
 }
+
+#include "moc_LoginPages.cpp"

@@ -191,3 +191,5 @@ void CBrxEdt_OCRProgressDlg::PaintBody(QPainter& painter)
     CWnd* folder = GetDlgItem(IDC_OCR_PROGRESS_FOLDER_ICON);
     DrawDonePictures(&dc, success ? success->geometry() : QRect(), folder ? folder->geometry() : QRect());
 }
+
+#include "moc_OCRProgressDlg.cpp"

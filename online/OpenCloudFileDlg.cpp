@@ -46,3 +46,5 @@ void COpenCloudFileDlg::PaintBody(QPainter& painter)
         painter.fillRect(QRect(r.left(), r.center().y(), r.width(), 1), QColor(213, 213, 213));
     }
 }
+
+#include "moc_OpenCloudFileDlg.cpp"

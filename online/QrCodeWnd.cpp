@@ -194,3 +194,5 @@ void CQrCodeWnd::OnLButtonDown(UINT, CPoint pt)
     if ((m_face == Face::Expired || m_face == Face::Failed) && m_refreshRect.PtInRect(pt))
         Refresh();
 }
+
+#include "moc_QrCodeWnd.cpp"

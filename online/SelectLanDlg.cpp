@@ -91,3 +91,5 @@ void CSelectLanDlg::OnOK()
                             m_strLanguages.isEmpty() ? QString() : m_strLanguages);
     CSkinnedDialogFrame::OnOK();
 }
+
+#include "moc_SelectLanDlg.cpp"

@@ -532,3 +532,5 @@ void InstallTranslateCommands(CVorelPDFView& view)
     };
     view.AddCommand(ID_TRANSLATE_MODE, run, update);
 }
+
+#include "moc_TranslatePane.cpp"

@@ -232,3 +232,5 @@ void LinkUpdateCheck(CVorelPDFApp& app, CMainFrameLinks& links)
     };
     links.showUpdatePrompt = [](CWnd* frame, const UpdateInfoRecord& record) { ShowUpdatePrompt(frame, record); };
 }
+
+#include "moc_UpdateUi.cpp"

@@ -236,3 +236,5 @@ void CPageDesignAppearanceDialog::OnPdfPage()
                            m_pDesigner->GetSourcePassword(m_nKind), n - 1);
     Restamp();
 }
+
+#include "moc_AppearanceDialog.cpp"

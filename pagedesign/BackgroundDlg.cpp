@@ -268,3 +268,5 @@ void CBackgroundDlg::OnOK()
     }
     CPageDesignDialog::OnOK();
 }
+
+#include "moc_BackgroundDlg.cpp"

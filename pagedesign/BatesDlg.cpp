@@ -264,3 +264,5 @@ void CBatesDlg::OnOK()
     }
     CHeaderFooterDlg::OnOK();
 }
+
+#include "moc_BatesDlg.cpp"

@@ -39,3 +39,5 @@ void CBatesPreviewWnd::OnPaint()
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
+
+#include "moc_BatesPreviewWnd.cpp"

@@ -172,3 +172,5 @@ void CDynamicPreviewWnd::OnPaint()
         horizontal(visible.top - m_footerBottom);
     }
 }
+
+#include "moc_DynamicPreviewWnd.cpp"

@@ -476,3 +476,5 @@ int HasPageDesignDialog(int kind)
                ? 1
                : 0;
 }
+
+#include "moc_HeaderFooterDlg.cpp"

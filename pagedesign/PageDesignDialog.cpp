@@ -273,3 +273,5 @@ void CPageDesignDialog::OnDestroy()
         m_pDesigner->Begin(0);
     CSkinnedDialogFrame::OnDestroy();
 }
+
+#include "moc_PageDesignDialog.cpp"

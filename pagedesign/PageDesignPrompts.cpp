@@ -449,3 +449,5 @@ BOOL CWatermarkExistDlg::OnInitDialog()
     SetDlgItemText(IDC_DESIGN_PROMPT_NOTE_TEXT, note);
     return TRUE;
 }
+
+#include "moc_PageDesignPrompts.cpp"

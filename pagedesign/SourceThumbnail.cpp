@@ -79,3 +79,5 @@ void CSourceThumbnail::OnPaint()
     painter.setPen(QColor(213, 213, 213));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
+
+#include "moc_SourceThumbnail.cpp"

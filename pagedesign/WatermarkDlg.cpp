@@ -396,3 +396,5 @@ void CwatermarksettinDlg::OnOK()
     }
     CPageDesignDialog::OnOK();
 }
+
+#include "moc_WatermarkDlg.cpp"

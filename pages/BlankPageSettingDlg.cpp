@@ -134,3 +134,5 @@ void CreateBlankDocumentFromDialog(CWnd* owner)
         return;
     app->CreateBlankDocument(dlg.m_fWidth, dlg.m_fHeight, dlg.m_nPageCount, dlg.m_strTitle);
 }
+
+#include "moc_BlankPageSettingDlg.cpp"

@@ -238,3 +238,5 @@ void CCropPageDlg::OnOK()
     }
     CDialogEx::OnOK();
 }
+
+#include "moc_CropPageDlg.cpp"

@@ -287,3 +287,5 @@ void CCropPreviewWnd::ReportMargins()
     if (m_onMargins)
         m_onMargins(top, bottom, left, right);
 }
+
+#include "moc_CropPreviewWnd.cpp"

@@ -303,3 +303,5 @@ void CReplacePagesDlg::OnOK()
     m_nSourceToPage = srcTo - 1;
     CDialogEx::OnOK();
 }
+
+#include "moc_PageDialogs.cpp"

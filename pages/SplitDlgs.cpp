@@ -173,3 +173,5 @@ void CSplitPDFDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+#include "moc_SplitDlgs.cpp"

@@ -386,3 +386,5 @@ void RegisterDefaultControlClasses()
     RegisterControlClass(QStringLiteral("progress"),
                          [](const DialogControlTemplate&, CWnd* p) { return new CProgressCtrl(p); });
 }
+
+#include "moc_Controls.cpp"

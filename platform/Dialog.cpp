@@ -281,3 +281,5 @@ void CDialog::keyPressEvent(QKeyEvent* e)
     }
     CWnd::keyPressEvent(e);
 }
+
+#include "moc_Dialog.cpp"

@@ -296,3 +296,5 @@ void CSingleInstance::OnPeerDone(Peer*, const QStringList* args)
     if (args)
         emit ArgumentsReceived(*args);
 }
+
+#include "moc_SingleInstance.cpp"

@@ -104,3 +104,5 @@ bool CWinApp::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_WinApp.cpp"

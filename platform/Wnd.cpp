@@ -470,3 +470,5 @@ void CWnd::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     OnShowWindow(FALSE, 0);
 }
+
+#include "moc_Wnd.cpp"

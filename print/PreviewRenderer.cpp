@@ -173,3 +173,5 @@ void CPreviewRenderer::Deliver(int generation, int slot, const QImage& image, co
     else
         emit PagePartReady(generation, slot, image, area);
 }
+
+#include "moc_PreviewRenderer.cpp"

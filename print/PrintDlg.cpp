@@ -858,3 +858,5 @@ void CPrintDlg::OnOK()
     m_printers->SetCurrentPrinterName(settings.name);
     EndDialog(m_runResult == 1 ? IDOK : IDCANCEL);
 }
+
+#include "moc_PrintDlg.cpp"

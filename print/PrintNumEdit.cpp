@@ -301,3 +301,5 @@ bool CPrintNumEdit::eventFilter(QObject* watched, QEvent* event)
     }
     return CSkinEdit::eventFilter(watched, event);
 }
+
+#include "moc_PrintNumEdit.cpp"

@@ -191,3 +191,5 @@ BOOL CPrintBookletPanel::OnInitDialog()
     });
     return TRUE;
 }
+
+#include "moc_PrintPanels.cpp"

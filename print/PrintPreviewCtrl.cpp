@@ -263,3 +263,5 @@ void CPrintPreviewCtrl::paintEvent(QPaintEvent*)
     painter.drawRect(m_sheetRect.adjusted(0, 0, -1, -1));
     DrawTiles(painter);
 }
+
+#include "moc_PrintPreviewCtrl.cpp"

@@ -110,3 +110,5 @@ void CPrintProgressDlg::OnSheetProgress(int sheet, int count, int permille)
 }
 
 void CPrintProgressDlg::OnDone() { PostMessage(kMsgDone, 0, 0); }
+
+#include "moc_PrintProgressDlg.cpp"

@@ -98,3 +98,5 @@ bool CPrintSizePanel::IsScaleValid() const
     const double percent = GetDlgItem(IDC_PRINT_SIZE_SCALE)->GetWindowText().toDouble(&ok);
     return ok && percent >= kMinScale && percent <= kMaxScale;
 }
+
+#include "moc_PrintSizePanel.cpp"

@@ -106,3 +106,5 @@ void CPrinterPropertiesDlg::OnOK()
     s.color = m_printer.color && !Checked(IDC_PRINTER_PROPERTIES_GRAYSCALE);
     CDialogEx::OnOK();
 }
+
+#include "moc_PrinterPropertiesDlg.cpp"

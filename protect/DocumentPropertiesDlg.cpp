@@ -184,3 +184,5 @@ void CDocumentPropertiesDlg::SelectTab(int tab)
     if (m_pSecurityPage)
         m_pSecurityPage->setVisible(tab == 1);
 }
+
+#include "moc_DocumentPropertiesDlg.cpp"

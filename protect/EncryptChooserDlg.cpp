@@ -81,3 +81,5 @@ void CEncryptChooserDlg::OnPaint()
             p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
         }
 }
+
+#include "moc_EncryptChooserDlg.cpp"

@@ -237,3 +237,5 @@ PermissionChoices CPermPwdDlg::GetChoices() const
     c.access = IsDlgButtonChecked(IDC_PERMISSION_ACCESSIBILITY) != 0 || c.copy;
     return c;
 }
+
+#include "moc_PasswordPages.cpp"

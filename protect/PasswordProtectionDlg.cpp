@@ -276,3 +276,5 @@ void CPasswordProtectionDlg::OnCancel()
         m_pPermPage->WipePasswords();
     CSkinnedDialogFrame::OnCancel();
 }
+
+#include "moc_PasswordProtectionDlg.cpp"

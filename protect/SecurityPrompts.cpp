@@ -67,3 +67,5 @@ BOOL CPasswordSaveHintDlg::OnInitDialog()
         SetDlgItemText(IDC_SECURITY_PROMPT_FIRST_LINE, m_strText);
     return TRUE;
 }
+
+#include "moc_SecurityPrompts.cpp"

@@ -261,3 +261,5 @@ void CPlaceSignDlg::OnOK()
     m_strSignaturePath = path;
     EndDialog(IDOK);
 }
+
+#include "moc_PlaceSignDlg.cpp"

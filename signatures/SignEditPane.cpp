@@ -90,3 +90,5 @@ void CSignEditPane::OnPaint()
                   qRgb(228, 228, 228), 2, 1, 0, 1, qRgb(254, 254, 254));
     DrawPopupShadow(p, client, face);
 }
+
+#include "moc_SignEditPane.cpp"

@@ -213,3 +213,5 @@ void CSignListPane::OnPaint()
     inner.DeflateRect(6, 6);
     DrawPopupShadow(p, client, inner);
 }
+
+#include "moc_SignListPane.cpp"

@@ -280,3 +280,5 @@ void CBrxEdtProgressWnd::OnMouseMove(UINT, CPoint pt)
 }
 
 void CBrxEdtProgressWnd::OnMouseLeave() { m_cancelButton->OnMouseLeave(); }
+
+#include "moc_ProgressWnd.cpp"

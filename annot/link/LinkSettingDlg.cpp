@@ -157,3 +157,5 @@ void CBrxEdt_LinkSettingDlg::OnOK()
     m_settings = s;
     EndDialog(IDOK);
 }
+
+#include "moc_LinkSettingDlg.cpp"

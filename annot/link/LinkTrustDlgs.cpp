@@ -81,3 +81,5 @@ BOOL CBrxEdt_TrustWebSiteDlg::OnInitDialog()
         FillIn(GetDlgItemText(IDC_LINK_TRUST_WEB_SENTENCE), {m_address, Caption(this, IDOK), Caption(this, IDCANCEL)}));
     return TRUE;
 }
+
+#include "moc_LinkTrustDlgs.cpp"

@@ -235,3 +235,5 @@ bool CAnnotEditPane::OnPointerMove(QPoint global)
     }
     return true;
 }
+
+#include "moc_AnnotEditPane.cpp"

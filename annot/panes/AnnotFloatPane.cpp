@@ -229,3 +229,5 @@ void CAnnotFloatPane::hideEvent(QHideEvent* event)
     m_entered = false;
     CDialogEx::hideEvent(event);
 }
+
+#include "moc_AnnotFloatPane.cpp"

@@ -464,3 +464,5 @@ void CAnnotPropertyPane::PaintFace(QPainter& g, const CRect& face)
         PaintSeparator(g, IDC_ANNOT_PANE_FILL_SEPARATOR);
     }
 }
+
+#include "moc_AnnotPropertyPane.cpp"

@@ -104,3 +104,5 @@ void CFindAhead::OnCount(int page, int matches)
             Qt::QueuedConnection);
     }
 }
+
+#include "moc_FindAhead.cpp"

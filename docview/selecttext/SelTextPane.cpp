@@ -88,3 +88,5 @@ bool CSelTextPane::eventFilter(QObject* watched, QEvent* event)
         hide();
     return false;
 }
+
+#include "moc_SelTextPane.cpp"

@@ -55,3 +55,5 @@ void CAttachmentDescDlg::PaintBody(QPainter& painter)
         painter.drawLine(r.left(), r.top(), r.right(), r.top());
     }
 }
+
+#include "moc_AttachmentDescDlg.cpp"

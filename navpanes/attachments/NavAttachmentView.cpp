@@ -457,3 +457,5 @@ void CBrxEdt_NavAttachmentView::DeleteAttachment()
     const int index = m_rows[size_t(m_selected)].index;
     m_editor.Delete(index);
 }
+
+#include "moc_NavAttachmentView.cpp"

@@ -471,3 +471,5 @@ void CBrxEdt_NavCatalogView::ShowMenu(const QPoint& at)
 }
 
 QTreeView* CBrxEdt_NavCatalogView::Tree() const { return m_tree; }
+
+#include "moc_NavCatalogView.cpp"

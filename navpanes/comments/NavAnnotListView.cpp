@@ -852,3 +852,5 @@ void CBrxEdt_NavAnnotListView::OnKeyDown(UINT vk, UINT, UINT)
     if (pos != before)
         update();
 }
+
+#include "moc_NavAnnotListView.cpp"

@@ -27,3 +27,5 @@ void CBrxEdt_LayerView::OnPaint()
     }
     DrawNavEmptyState(p, rect(), m_picture, LoadLangString(IDS_NO_LAYER));
 }
+
+#include "moc_NavLayerView.cpp"

@@ -379,3 +379,5 @@ void CAdvSearchResultPage::OnPaint()
 }
 
 void CAdvSearchResultPage::OnDestroy() { StopSearch(); }
+
+#include "moc_AdvSearchResultPage.cpp"

@@ -259,3 +259,5 @@ void CAdvSearchCriteriaPage::OnMouseLeave()
         update();
     }
 }
+
+#include "moc_AdvancedSearchDlg.cpp"

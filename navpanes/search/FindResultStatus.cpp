@@ -104,3 +104,5 @@ void CFindResultStatus::OnPaint()
                    kStatusBar);
     }
 }
+
+#include "moc_FindResultStatus.cpp"

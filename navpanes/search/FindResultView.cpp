@@ -459,3 +459,5 @@ void CBrxEdt_FindResultView::OpenRow(int index)
     if (IPDFViewSite* site = GetViewSite(page))
         site->Invalidate();
 }
+
+#include "moc_FindResultView.cpp"

@@ -201,3 +201,5 @@ void CBrxEdt_NavSearchingView::OnPaint()
     QPainter painter(this);
     painter.fillRect(rect(), QColor(245, 247, 250));
 }
+
+#include "moc_NavSearchingView.cpp"

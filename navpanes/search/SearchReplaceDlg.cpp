@@ -237,3 +237,5 @@ void CSearchReplaceDlg::Step(int direction)
         m_page += direction;
     }
 }
+
+#include "moc_SearchReplaceDlg.cpp"

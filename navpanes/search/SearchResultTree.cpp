@@ -374,3 +374,5 @@ BOOL CSearchResultTree::OnMouseWheel(UINT, short delta, CPoint)
     }
     return TRUE;
 }
+
+#include "moc_SearchResultTree.cpp"

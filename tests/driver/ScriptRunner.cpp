@@ -313,3 +313,5 @@ bool ScriptRunner::RunStepsOutsideLoop()
 }
 
 } // namespace drive
+
+#include "moc_ScriptRunner.cpp"

@@ -647,3 +647,5 @@ QImage GalleryPage::Render()
     }
     return image;
 }
+
+#include "moc_GalleryPage.cpp"

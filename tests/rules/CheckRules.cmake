@@ -42,6 +42,9 @@
 #   blank, a width, a precision and a length, then e, f, g or a in either case), and no floating
 #   format ('e', 'f', 'g' in either case) is handed to QString::number or QString::arg. Those write
 #   exponents, "nan" and "inf", which PDF syntax has not.
+# - a header that declares a Q_OBJECT class has a source of its name beside it, which includes
+#   "moc_<name>.cpp": the class's meta-object code is compiled with that source, not in a file of
+#   its own that parses the toolkit's headers again.
 #
 # Prints every fault with its file and fails when there is one.
 
@@ -290,6 +293,18 @@ foreach(rel ${files})
   endif()
 
   file(READ ${path} text)
+  if(rel MATCHES "\\.h$" AND text MATCHES "(^|\n)[ \t]*Q_OBJECT[ \t]*(\n|$)")
+    string(REGEX REPLACE "\\.h$" ".cpp" source "${rel}")
+    get_filename_component(name "${rel}" NAME_WE)
+    if(NOT EXISTS ${SOURCE_DIR}/${source})
+      list(APPEND faults "${rel}: a Q_OBJECT class without a source of its name beside it for its meta-object code")
+    else()
+      file(READ ${SOURCE_DIR}/${source} beside)
+      if(NOT beside MATCHES "(^|\n)#include[ \t]*\"moc_${name}\\.cpp\"")
+        list(APPEND faults "${source}: the meta-object code of ${rel} is not included (#include \"moc_${name}.cpp\")")
+      endif()
+    endif()
+  endif()
   if(NOT rel MATCHES "^(engine|platform|resources|tests|bench)/")
     string(REGEX MATCHALL "${message_calls}[ \t]*\\([^;]*" calls "${text}")
     foreach(call ${calls})

@@ -63,6 +63,8 @@ void CExportDlg::OnOK()
 ]=])
   file(WRITE ${root}/app/InterfaceFonts.h
        "inline QFont Plain() { QFont f(QStringLiteral(\"DejaVu Sans\"))\; f.setFamilies({QStringLiteral(\"Noto Sans\")})\; return f\; }\n")
+  file(WRITE ${root}/ui/Good.h "class CGood : public QWidget\n{\n    Q_OBJECT\n}\;\n")
+  file(WRITE ${root}/ui/Good.cpp "CGood::CGood() = default\;\n\n#include \"moc_Good.cpp\"\n")
   file(WRITE ${root}/tests/home/FontTest.cpp "TEST(Font, Named) { QFont font(QStringLiteral(\"DejaVu Sans\")); }\n")
   file(WRITE ${root}/engine/mupdf/MuWriter.cpp
        "bool Write(QString* error) { *error = QStringLiteral(\"The file could not be written.\")\; return false\; }\n")
@@ -251,6 +253,14 @@ check_case(font_family_in_a_local "navpanes/Bad.cpp: a font family named in code
            navpanes/Bad.cpp "QFont f(QLatin1String(\"Tahoma\"))<semi>")
 check_case(font_family_set "ui/Bad.cpp: a font family named in code"
            ui/Bad.cpp "void F(QFont& f) { f.setFamilies({QStringLiteral(\"Arial\"), QStringLiteral(\"Sans\")})<semi> }")
+check_case(meta_object_code_apart "ui/Bad.cpp: the meta-object code of ui/Bad.h is not included"
+           ui/Bad.h "class CBad : public QWidget\n{\n    Q_OBJECT\n}<semi>"
+           ui/Bad.cpp "CBad::CBad() = default<semi>\n// #include \"moc_Bad.cpp\"\n")
+check_case(meta_object_code_of_another_class "ui/Bad.cpp: the meta-object code of ui/Bad.h is not included"
+           ui/Bad.h "class CBad : public QWidget\n{\n    Q_OBJECT\n}<semi>"
+           ui/Bad.cpp "CBad::CBad() = default<semi>\n#include \"moc_Good.cpp\"\n")
+check_case(meta_object_class_without_source "home/Bad.h: a Q_OBJECT class without a source of its name"
+           home/Bad.h "class CBad : public QObject\n{\n    Q_OBJECT\n}<semi>")
 
 if(failures)
   message(FATAL_ERROR "The house rule check misjudged:${failures}")

@@ -49,3 +49,5 @@ void CBrxEdtBorderEdit::DrawFrame(QPainter& g, const CRect& w)
     g.fillRect(QRect(w.left, w.bottom - 1, w.Width(), 1),
                ToQColor(HasEditFocus() ? RGB(148, 64, 255) : RGB(125, 125, 125)));
 }
+
+#include "moc_BorderEdit.cpp"

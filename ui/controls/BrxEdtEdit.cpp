@@ -71,3 +71,5 @@ void CBrxEdtEdit::OnHoverChanged(bool hover)
     m_bHover = hover;
     update();
 }
+
+#include "moc_BrxEdtEdit.cpp"

@@ -190,3 +190,5 @@ void CBrxEdtOptionButton::DrawControl(QPainter& g, const CRect& item)
     g.drawText(QRect(item.left, top + size.height() + 4, item.Width(), textHeight),
                Qt::AlignCenter | Qt::TextSingleLine, text);
 }
+
+#include "moc_CheckBox.cpp"

@@ -80,3 +80,5 @@ void CCircleProgressStatic::DrawControl(QPainter& g, const CRect& rc)
         g.drawText(rc.ToQt(), Qt::AlignCenter | Qt::TextSingleLine, m_strText);
     }
 }
+
+#include "moc_CircleProgress.cpp"

@@ -90,3 +90,5 @@ void CBrxEdtColorButton::DrawControl(QPainter& g, const CRect& item)
         StrokeRoundRect(g, ring, 4, RGB(225, 225, 225), 2);
     }
 }
+
+#include "moc_ColorButton.cpp"

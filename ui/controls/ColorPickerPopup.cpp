@@ -170,3 +170,5 @@ void CColorPickerPopup::OnPaint()
     g.setBrush(Qt::NoBrush);
     g.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
 }
+
+#include "moc_ColorPickerPopup.cpp"

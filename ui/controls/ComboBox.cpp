@@ -204,3 +204,5 @@ void CBrxEdtComboBox::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     }
     CSkinControl::OnKeyDown(vk, repeat, flags);
 }
+
+#include "moc_ComboBox.cpp"

@@ -396,3 +396,5 @@ void CBrxEdtDropList::OnCancel()
     CloseChild();
     Close(IDCANCEL);
 }
+
+#include "moc_DropList.cpp"

@@ -39,3 +39,5 @@ void CFilePathStatic::DrawControl(QPainter& g, const CRect& rc)
     g.setPen(ToQColor(RGB(0, 0, 250)));
     g.drawText(rc.ToQt(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ElidePath(text, f, rc.Width()));
 }
+
+#include "moc_FilePathStatic.cpp"

@@ -41,3 +41,5 @@ void CBrxEdtFlatButton::DrawControl(QPainter& g, const CRect& rc)
         g.drawRect(r.ToQt().adjusted(2, 2, -3, -3));
     }
 }
+
+#include "moc_FlatButton.cpp"

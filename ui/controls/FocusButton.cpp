@@ -22,3 +22,5 @@ void CBrxEdtFocusButton::DrawControl(QPainter& g, const CRect& rc)
         g.drawRect(rc.ToQt().adjusted(0, 0, -1, -1));
     }
 }
+
+#include "moc_FocusButton.cpp"

@@ -51,3 +51,5 @@ bool CGroupFrames::eventFilter(QObject* watched, QEvent* event)
                 m_owner->update(FrameRect(g.first, g.last).adjusted(-1, -1, 1, 1));
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_GroupFrames.cpp"

@@ -74,3 +74,5 @@ CBrxEdtHoverButton* MakeOkCancelHoverButton(QWidget* parent, bool isOk, const Ca
     }
     return button;
 }
+
+#include "moc_HoverButton.cpp"

@@ -111,3 +111,5 @@ void CBrxEdtIconButton::DrawControl(QPainter& g, const CRect& item)
                       10.0f, ToQColor(color).rgba(), float(m_nOutlineWidth), 1, 0, 0, 0);
     }
 }
+
+#include "moc_IconButton.cpp"

@@ -50,3 +50,5 @@ void CBrxEdtIconTile::DrawControl(QPainter& g, const CRect& rc)
     g.drawText(QRect(textLeft, top + titleHeight + 6, textRight - textLeft, descriptionHeight),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strDescription);
 }
+
+#include "moc_IconTile.cpp"

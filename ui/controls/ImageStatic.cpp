@@ -21,3 +21,5 @@ void CBrxEdtImageStatic::DrawControl(QPainter& g, const CRect& rc)
     if (!m_image.isNull())
         g.drawImage(rc.ToQt(), m_image);
 }
+
+#include "moc_ImageStatic.cpp"

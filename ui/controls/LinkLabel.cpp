@@ -89,3 +89,5 @@ void CLinkLabel::DrawControl(QPainter& g, const CRect& rc)
         g.drawLine(x, y, rc.right, y);
     }
 }
+
+#include "moc_LinkLabel.cpp"

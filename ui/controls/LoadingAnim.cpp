@@ -44,3 +44,5 @@ void CBrxEdtLoadingAnim::DrawControl(QPainter& g, const CRect& rc)
     }
     g.restore();
 }
+
+#include "moc_LoadingAnim.cpp"

@@ -306,3 +306,5 @@ void CMyComboBox::PaintField(QPainter& out, const QRect& rect)
     }
     out.drawImage(rect.topLeft(), image);
 }
+
+#include "moc_MyComboBox.cpp"

@@ -123,3 +123,5 @@ void CBrxEdtNumberEdit::DrawFrame(QPainter& g, const CRect& w)
     g.fillRect(QRect(w.left, w.bottom - 1, w.Width(), 1),
                ToQColor(HasEditFocus() ? RGB(148, 64, 255) : RGB(190, 190, 190)));
 }
+
+#include "moc_NumberEdit.cpp"

@@ -40,3 +40,5 @@ std::unique_ptr<CBrxEdtOverlayWnd> DimMainWindow()
     auto overlay = std::make_unique<CBrxEdtOverlayWnd>();
     return overlay->Create(mainWnd) ? std::move(overlay) : nullptr;
 }
+
+#include "moc_OverlayWnd.cpp"

@@ -22,3 +22,5 @@ QString CBrxEdt_RightPanelView::GetPanelTitle() const
         return {};
     return ControlText(kTitles[m_nCurrentPanel]);
 }
+
+#include "moc_RightPanelView.cpp"

@@ -58,3 +58,5 @@ bool BrowseForFolder(const QString& title, QString* folder, CWnd* owner)
         *folder = dialog.m_strFolder;
     return true;
 }
+
+#include "moc_SelectFolderDlg.cpp"

@@ -150,3 +150,5 @@ void CSelectPagePane::OnPaint()
     g.fillRect(client.ToQt(), ToQColor(RGB(250, 250, 250)));
     StrokeRoundRect(g, client, 6, RGB(192, 192, 192), 2.0);
 }
+
+#include "moc_SelectPagePane.cpp"

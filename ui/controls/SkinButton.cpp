@@ -100,3 +100,5 @@ void CSkinButton::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     }
     CSkinControl::OnKeyDown(vk, repeat, flags);
 }
+
+#include "moc_SkinButton.cpp"

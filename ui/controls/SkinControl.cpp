@@ -53,3 +53,5 @@ void CSkinControl::NotifyParent(UINT code)
 }
 
 QFont CSkinControl::ParentFont() const { return parentWidget() ? parentWidget()->font() : font(); }
+
+#include "moc_SkinControl.cpp"

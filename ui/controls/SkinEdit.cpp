@@ -140,3 +140,5 @@ void CSkinEdit::OnPaint()
     GetClientRect(&rc);
     DrawFrame(g, rc);
 }
+
+#include "moc_SkinEdit.cpp"

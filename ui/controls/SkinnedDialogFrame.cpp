@@ -147,3 +147,5 @@ void CSkinnedDialogFrame::OnMouseMove(UINT, CPoint pt)
 void CSkinnedDialogFrame::OnDestroy() { DestroyOverlay(); }
 
 void CSkinnedDialogFrame::DestroyOverlay() { m_overlay.reset(); }
+
+#include "moc_SkinnedDialogFrame.cpp"

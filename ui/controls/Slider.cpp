@@ -165,3 +165,5 @@ void CBrxEdt_Slider::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     }
     MoveTo(m_pos, TB_ENDTRACK);
 }
+
+#include "moc_Slider.cpp"

@@ -138,3 +138,5 @@ void CBrxEdtTextStatic::DrawControl(QPainter& g, const CRect& rc)
         g.drawText(layout.description, layout.descriptionFlags, m_strDescription);
     }
 }
+
+#include "moc_TextStatic.cpp"
