@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 namespace vtest {
@@ -71,9 +70,12 @@ std::vector<std::string> RealCorpusNames()
 
 std::string RealCorpusTestName(const std::string& name)
 {
-    return QString::fromStdString(name)
-        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
-        .toStdString();
+    // Every test program names its cases at its start, a corpus file's for each suite: a plain loop,
+    // where a pattern compiled for each name took a tenth of a test process's start.
+    std::string out;
+    for (const char32_t c : QString::fromStdString(name).toUcs4())
+        out += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? char(c) : '_';
+    return out;
 }
 
 RealFile RealCorpusFile(const QString& name)
