@@ -257,9 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Real, ParagraphMovedMarks,
                                            MovedMarksPage{"reference-marks/groff-gropdf.pdf", 7}),
                          [](const ::testing::TestParamInfo<MovedMarksPage>& param) {
                              // Named as the corpus sweeps name their files.
-                             return QString::fromLatin1(param.param.name)
-                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"))
-                                 .toStdString();
+                             return vtest::RealCorpusTestName(param.param.name);
                          });
 
 QStringList SplitWords(const QString& text)
