@@ -26,6 +26,8 @@ public:
     virtual void ShowWrongPassword(const QString& path) { ShowOpenError(path); }
     // The file cannot be read at all (missing, unreadable).
     virtual void ShowFileUnreadable(const QString& path) = 0;
+    // The file opened, but only by a repair of its damage: it may show otherwise than its writer meant.
+    virtual void ShowRepaired(const QString& path) { (void)path; }
     // The file to save to; false when cancelled.
     virtual bool AskSaveTarget(const QString& proposedName, QString* path) = 0;
     virtual void ShowSaveFailed(const QString& path, const QString& reason) = 0;

@@ -113,6 +113,8 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
         docapp::NotifyDocumentOpened(m_pathName);
+        if (m_engine->WasRepaired() && m_prompts)
+            m_prompts->ShowRepaired(path);
         return TRUE;
     }
 

@@ -49,6 +49,11 @@ public:
 
     void ShowOpenError(const QString& path) override { ShowOpenFailure(path); }
 
+    void ShowRepaired(const QString& path) override
+    {
+        AfxMessageBox(LoadLangString(IDS_OPEN_REPAIRED).arg(QFileInfo(path).fileName()), MB_OK | MB_ICONWARNING);
+    }
+
     // The file is looked at again to say why it did not open and what the user can do.
     static void ShowOpenFailure(const QString& path)
     {

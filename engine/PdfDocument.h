@@ -124,6 +124,10 @@ public:
     virtual int SetInfo(const char* key, const QString& value) = 0;
     // Nonzero when the document changed since it was loaded or saved.
     virtual int IsDirty() const = 0;
+    // Nonzero when the file was damaged and read by a repair at its load: its cross-reference
+    // table was rebuilt, or objects it placed wrongly had more than one definition to choose from
+    // (or none), so the document may read otherwise than its writer meant.
+    virtual int WasRepaired() const = 0;
 
     // Ends, within milliseconds, every recording of this document's pages that a worker runs or
     // waits to run, and keeps new ones from starting until as many ResumeRecordings: the window

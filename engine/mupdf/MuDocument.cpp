@@ -126,6 +126,8 @@ void MuDocument::DropDocument()
     m_doc = nullptr;
     m_loaded = false;
     m_pageCount = -1;
+    m_repaired = false;
+    m_placedAtOpen = false;
     // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
     m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
@@ -152,7 +154,7 @@ int MuDocument::OpenFile(const QString& path)
         return kPdfLoadFormatError;
     }
     // Before any page is read: an object the table misplaces would rebuild the table mid-session.
-    mu::PlaceMisplacedObjects(ctx, doc);
+    const mu::XrefPlacing placing = mu::PlaceMisplacedObjects(ctx, doc);
     // Authenticate before any other access: objects read earlier would stay cached undecrypted.
     int auth = 0;
     int needs = 0;
@@ -209,6 +211,8 @@ int MuDocument::OpenFile(const QString& path)
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = m_doc->crypt != nullptr;
     m_openPasswordNeeded = needs != 0;
+    m_repaired = m_doc->repair_attempted || placing.changed > 0;
+    m_placedAtOpen = placing.misplaced > 0;
     m_explicitSecuritySaved = false;
     m_path = path;
     ++m_generation;

@@ -70,6 +70,7 @@ public:
     QString GetPdfVersion() const override;
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
+    int WasRepaired() const override { return m_repaired ? 1 : 0; }
     void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
     void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
     int HoldIfFree() override { return m_mutex.LockIfNoRecordingWaits() ? 1 : 0; }
@@ -142,6 +143,9 @@ public:
     // Whether the file was encrypted when it was loaded. An encrypted save of a document changes
     // the library's own security state, so this, not that state, says what the document is.
     bool LoadedEncrypted() const { return m_loadedEncrypted; }
+    // Whether the open placed objects the file's table misplaces (engine/mupdf/MuXrefPlaces.h):
+    // another handle of the file would read them otherwise.
+    bool PlacedAtOpen() const { return m_placedAtOpen; }
     // Set once this document was written with an explicit security choice; keeping the file's
     // own security afterwards writes a broken file, so it needs a reload first.
     bool ExplicitSecuritySaved() const { return m_explicitSecuritySaved; }
@@ -218,6 +222,10 @@ private:
     bool m_ownerAccess = false;
     bool m_loadedEncrypted = false;
     bool m_openPasswordNeeded = false; // the file opens with no empty password
+    bool m_repaired = false;           // read by a repair at open (see WasRepaired)
+    // Objects the table misplaced were placed at open: a reader of the file itself (a search
+    // thread's own handle) would have the library rebuild the table, and read other objects.
+    bool m_placedAtOpen = false;
     QpdfSecurityTemplate m_takenSecurity;
     bool m_explicitSecuritySaved = false;
     bool m_writing = false;

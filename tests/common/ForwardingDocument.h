@@ -54,6 +54,7 @@ public:
     QString GetPdfVersion() const override { return doc_->GetPdfVersion(); }
     int SetInfo(const char* key, const QString& value) override { return doc_->SetInfo(key, value); }
     int IsDirty() const override { return doc_->IsDirty(); }
+    int WasRepaired() const override { return doc_->WasRepaired(); }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
     int HoldIfFree() override { return doc_->HoldIfFree(); }

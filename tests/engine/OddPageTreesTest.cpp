@@ -9,6 +9,8 @@
 #include "engine/PdfRender.h"
 #include "engine/PdfTextPage.h"
 #include <QFile>
+#include <QRegularExpression>
+#include <map>
 #include <vector>
 
 using namespace etest;
@@ -172,12 +174,107 @@ TEST_F(OddPageTrees, AnObjectTheTableMisplacesLeavesThePagesAsTheTableSays)
             EXPECT_EQ(doc->GetPageCount(), c.pages) << "after page " << i + 1;
         }
         EXPECT_EQ(shown, want);
+        EXPECT_EQ(doc->WasRepaired(), 0) << "the stream has one definition: nothing was chosen";
         const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
         ASSERT_EQ(Save(doc.get(), out), 1);
         const auto check = vtest::RunTool("qpdf", {"--check", out});
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
         EXPECT_EQ(PageTexts(out), want);
         EXPECT_EQ(MutoolTexts(out), want);
+    }
+}
+
+// The rest of make-lazy-repair.py's files: the table misplaces an object defined more than once,
+// or only inside another stream's data. The object is read at its last definition outside stream
+// data, as qpdf and poppler read it (and the library's own rebuild, but for the file whose root
+// also sits in an object stream the table lists nowhere: the rebuild takes that one); the document
+// says it was repaired, its pages stay as they are while read, and the saved copy holds them.
+TEST_F(OddPageTrees, AMisplacedObjectIsReadAtItsLastDefinitionOutsideStreams)
+{
+    AllowMessages();
+    const struct {
+        const char* name;
+        QStringList texts;
+        bool asMutool;
+    } cases[] = {
+        {"update-offset-flipped.pdf", {"Potato 0 new", "Page 2"}, true},
+        {"inside-own-older.pdf", {"Potato 0 new", "Page 2"}, true},
+        {"two-later-updates.pdf", {"Potato 2", "Page 2"}, true},
+        {"node-into-stream.pdf", Labels(1, 6), true},
+        {"only-in-stream.pdf", {"P1", "", "P3"}, true},
+        {"node-in-objstm.pdf", Labels(1, 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = vtest::Fixture(QString("docview/") + c.name);
+        ASSERT_EQ(PageTexts(source), c.texts) << "poppler's reading";
+        if (c.asMutool) {
+            EXPECT_EQ(MutoolTexts(source), QStringList(c.texts).filter(QRegularExpression(".")));
+        }
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->WasRepaired(), 1);
+        ASSERT_EQ(doc->GetPageCount(), c.texts.size());
+        QStringList shown;
+        for (int i = 0; i < int(c.texts.size()); ++i) {
+            shown << EngineText(doc.get(), i);
+            EXPECT_EQ(doc->GetPageCount(), c.texts.size()) << "after page " << i + 1;
+        }
+        EXPECT_EQ(shown, c.texts);
+        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
+        ASSERT_EQ(Save(doc.get(), out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_EQ(PageTexts(out), c.texts);
+        EXPECT_EQ(MutoolTexts(out), QStringList(c.texts).filter(QRegularExpression(".")));
+    }
+}
+
+// The scan for definitions reads the file in parts: a stream's keywords are recognised wherever a
+// part ends, so an object's text spelt inside a later stream's data is never taken for its last
+// definition, and the misplaced content stream reads "Real".
+TEST_F(OddPageTrees, StreamDataIsPassedOverWhereverTheScanSplitsTheFile)
+{
+    AllowMessages();
+    const auto object = [](int num, const QByteArray& body) {
+        return QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const auto stream = [](const QByteArray& data) {
+        return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    const QByteArray shown = "BT /F1 24 Tf 20 100 Td (Real) Tj ET";
+    const QByteArray spelt = object(5, stream("BT /F1 24 Tf 20 100 Td (Spelt) Tj ET"));
+    // The first part ends near 64 KiB: the padding before it moves the spelling stream across.
+    for (int pad = 65536 - 660; pad < 65536 - 400; ++pad) {
+        QByteArray file = "%PDF-1.7\n";
+        std::map<int, qsizetype> at;
+        const auto add = [&](int num, const QByteArray& body) {
+            at[num] = file.size();
+            file += object(num, body);
+        };
+        add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 5 0 R "
+               "/Resources << /Font << /F1 3 0 R >> >> >>");
+        add(5, stream(shown));
+        add(6, stream(QByteArray(pad, 'x')));
+        add(7, stream(spelt));
+        const qsizetype xref = file.size();
+        file += "xref\n0 8\n0000000000 65535 f \n";
+        for (int num = 1; num <= 7; ++num)
+            file += QByteArray::number(num == 5 ? at[5] + 4 : at[num]).rightJustified(10, '0') + " 00000 n \n";
+        file += "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        const QString path = Path(QString("split-%1.pdf").arg(pad));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        DocPtr doc = Open(path);
+        ASSERT_TRUE(doc) << pad;
+        ASSERT_EQ(EngineText(doc.get(), 0), "Real") << "padding " << pad;
+        EXPECT_EQ(doc->WasRepaired(), 0) << "padding " << pad;
+        QFile::remove(path);
     }
 }
 

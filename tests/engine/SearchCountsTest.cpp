@@ -290,6 +290,18 @@ TEST_F(SearchCountsTest, PagesChangedInMemoryOrOnDiskAreReadAsTheOpenDocumentHas
         EXPECT_EQ(Count(doc.get(), "needle"), (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 0}}));
     }
     {
+        // The file's table misplaces a content stream, and its page tree is defined again later:
+        // a handle of the file's own would have the library rebuild the table and read the later
+        // tree's five pages. The open placed the stream; the search reads the twelve pages it shows.
+        AllowMessages();
+        DocPtr doc = Open(vtest::Fixture("docview/twelve-then-five.pdf"));
+        ASSERT_TRUE(doc);
+        std::map<int, int> want;
+        for (int i = 0; i < 12; ++i)
+            want[i] = i == 4 ? 1 : 0;
+        EXPECT_EQ(Count(doc.get(), "A5"), want);
+    }
+    {
         // A document made in memory has no file at all.
         DocPtr doc(PDSDK_NewDocument());
         ASSERT_EQ(doc->CreateNew(200, 300, 3), 1);

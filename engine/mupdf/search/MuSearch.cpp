@@ -158,8 +158,9 @@ void MuSearch::Start(const PdfSearchRequest& request)
         fz_context* ctx = mu::Ctx();
         m_path = m_doc.GetPath();
         if (pdf && !m_path.isEmpty() && !request.openDocumentOnly && !m_doc.Writing() &&
-            !pdf_has_unsaved_changes(ctx, pdf) && !pdf->repair_attempted) {
-            // A repaired file would be repaired again by every thread: read it once, in memory.
+            !pdf_has_unsaved_changes(ctx, pdf) && !pdf->repair_attempted && !m_doc.PlacedAtOpen()) {
+            // A repaired file would be repaired again by every thread, and one whose objects the
+            // open placed read otherwise: read it once, in memory.
             m_identity = IdentityOf(ctx, pdf);
             m_password = m_doc.OpenPassword();
             m_useFile = m_identity.pages >= 0;

@@ -51,6 +51,7 @@ struct PromptLog {
     int openErrors = 0;
     int wrongPasswords = 0;
     int passwordsAsked = 0;
+    int repairsTold = 0;
     QString failure;
 };
 
@@ -77,6 +78,7 @@ public:
     void ShowOpenError(const QString&) override { ++log->openErrors; }
     void ShowWrongPassword(const QString&) override { ++log->wrongPasswords; }
     void ShowFileUnreadable(const QString& path) override { log->failure = QStringLiteral("cannot read ") + path; }
+    void ShowRepaired(const QString&) override { ++log->repairsTold; }
     bool AskSaveTarget(const QString&, QString* path) override
     {
         if (saveTarget.isEmpty())

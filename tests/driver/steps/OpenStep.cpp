@@ -1,5 +1,7 @@
 // open <file> [password...]: opens a PDF as File > Open does; the passwords answer the password prompt in turn.
 // open-fails <file> [password...]: the same, and the file must be refused.
+// open-repaired <file> [password...]: opens it, and the user must have been told once that the
+// file was damaged and repaired (`open` tells no repair; a repair it meets is in its report).
 #include "tests/driver/steps/DocDriverSupport.h"
 
 namespace {
@@ -29,7 +31,8 @@ OpenOutcome OpenScripted(drive::Context& ctx, const QStringList& args)
     return out;
 }
 
-VOREL_DRIVER_STEP("open", "open <file.pdf> [password ...]", [](drive::Context& ctx, const QStringList& args) {
+drive::Result OpenAndTell(drive::Context& ctx, const QStringList& args, bool repaired)
+{
     if (args.isEmpty())
         return drive::Result::Fail("open needs a file");
     if (!drive::DocTemplate(ctx))
@@ -41,8 +44,17 @@ VOREL_DRIVER_STEP("open", "open <file.pdf> [password ...]", [](drive::Context& c
                                        .arg(asked)
                                        .arg(r.log->openErrors)
                                        .arg(r.log->failure));
-    return drive::Result::Ok(QStringLiteral("%1 pages, %2").arg(r.doc->GetPageCount()).arg(asked));
-});
+    const QString told = QStringLiteral("told %1 time(s) that the file was repaired").arg(r.log->repairsTold);
+    if (repaired && r.log->repairsTold != 1)
+        return drive::Result::Fail(told);
+    return drive::Result::Ok(QStringLiteral("%1 pages, %2, %3").arg(r.doc->GetPageCount()).arg(asked, told));
+}
+
+VOREL_DRIVER_STEP("open", "open <file.pdf> [password ...]",
+                  [](drive::Context& ctx, const QStringList& args) { return OpenAndTell(ctx, args, false); });
+
+VOREL_DRIVER_STEP("open-repaired", "open-repaired <file.pdf> [password ...]",
+                  [](drive::Context& ctx, const QStringList& args) { return OpenAndTell(ctx, args, true); });
 
 VOREL_DRIVER_STEP("open-fails", "open-fails <file.pdf> [password ...]",
                   [](drive::Context& ctx, const QStringList& args) {
