@@ -160,7 +160,7 @@ int MuDocument::OpenFile(const QString& path)
     int needs = 0;
     int pages = -1;
     int owner = 0;
-    const int ok = mu::TryCall(ctx, [&] {
+    const auto read = [&] {
         needs = pdf_needs_password(ctx, doc);
         if (needs) {
             auth = pdf_authenticate_password(ctx, doc, m_password.constData());
@@ -176,7 +176,22 @@ int MuDocument::OpenFile(const QString& path)
             owner = !doc->crypt || (auth & 4);
             pages = pdf_count_pages(ctx, doc);
         }
-    });
+    };
+    int ok = mu::TryCall(ctx, read);
+    // Tables that read without fault but lead to no catalog (a /Prev chain that loops back before
+    // the sections holding it, say): the file is read by a rebuild of its table from its objects,
+    // as other readers read it.
+    const auto noCatalog = [&] {
+        int missing = 1;
+        mu::TryCall(ctx,
+                    [&] { missing = !pdf_is_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root))); });
+        return missing != 0;
+    };
+    if ((!ok || (pages == 0 && noCatalog())) && !doc->repair_attempted && mu::TryCall(ctx, [&] {
+            pdf_repair_xref(ctx, doc);
+            pdf_repair_trailer(ctx, doc);
+        }))
+        ok = mu::TryCall(ctx, read);
     if (!ok || pages < 0)
         return !ok ? kPdfLoadFormatError : kPdfLoadPassword;
     // A long document's pages are checked later, as their sizes are read: parsing every page

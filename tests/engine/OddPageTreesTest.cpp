@@ -185,24 +185,30 @@ TEST_F(OddPageTrees, AnObjectTheTableMisplacesLeavesThePagesAsTheTableSays)
 }
 
 // The rest of make-lazy-repair.py's files: the table misplaces an object defined more than once,
-// or only inside another stream's data. The object is read at its last definition outside stream
-// data, as qpdf and poppler read it (and the library's own rebuild, but for the file whose root
-// also sits in an object stream the table lists nowhere: the rebuild takes that one); the document
-// says it was repaired, its pages stay as they are while read, and the saved copy holds them.
-TEST_F(OddPageTrees, AMisplacedObjectIsReadAtItsLastDefinitionOutsideStreams)
+// or only inside another stream's data, or a /Prev chain loops. The object is read at its last
+// definition outside stream data, as qpdf and poppler read it (and the library's own rebuild, but
+// for the file whose root also sits in an object stream the table lists nowhere: the rebuild takes
+// that one); a chain that loops before the sections holding the pages is read by a rebuild, as
+// qpdf and poppler read it (mutool finds no pages), one that loops after them as it stands. The
+// document says whether it was repaired, its pages stay as they are while read, and the saved copy
+// holds them.
+TEST_F(OddPageTrees, DamagedTablesAreReadAsOtherReadersReadThem)
 {
     AllowMessages();
     const struct {
         const char* name;
         QStringList texts;
         bool asMutool;
+        int repaired;
     } cases[] = {
-        {"update-offset-flipped.pdf", {"Potato 0 new", "Page 2"}, true},
-        {"inside-own-older.pdf", {"Potato 0 new", "Page 2"}, true},
-        {"two-later-updates.pdf", {"Potato 2", "Page 2"}, true},
-        {"node-into-stream.pdf", Labels(1, 6), true},
-        {"only-in-stream.pdf", {"P1", "", "P3"}, true},
-        {"node-in-objstm.pdf", Labels(1, 3), false},
+        {"update-offset-flipped.pdf", {"Potato 0 new", "Page 2"}, true, 1},
+        {"inside-own-older.pdf", {"Potato 0 new", "Page 2"}, true, 1},
+        {"two-later-updates.pdf", {"Potato 2", "Page 2"}, true, 1},
+        {"node-into-stream.pdf", Labels(1, 6), true, 1},
+        {"only-in-stream.pdf", {"P1", "", "P3"}, true, 1},
+        {"node-in-objstm.pdf", Labels(1, 3), false, 1},
+        {"prev-names-itself.pdf", {"P1 new", "P2", "P3"}, false, 1},
+        {"prev-loops-back.pdf", {"P1 new", "P2", "P3"}, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +219,7 @@ TEST_F(OddPageTrees, AMisplacedObjectIsReadAtItsLastDefinitionOutsideStreams)
         }
         DocPtr doc = Open(source);
         ASSERT_TRUE(doc);
-        EXPECT_EQ(doc->WasRepaired(), 1);
+        EXPECT_EQ(doc->WasRepaired(), c.repaired);
         ASSERT_EQ(doc->GetPageCount(), c.texts.size());
         QStringList shown;
         for (int i = 0; i < int(c.texts.size()); ++i) {
