@@ -147,8 +147,8 @@ TEST_F(PageOperations, DeleteUndoRedoRestoreThePagesAndTellObservers)
     observer.log.clear();
     undo->Undo();
     EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240}));
-    // Blank stand-ins are inserted, then the saved pages written into them.
-    EXPECT_EQ(observer.log, (QStringList{"B-ins 1 2", "A-ins 1 2", "A-rep 1 1,2"}));
+    // The pages themselves come back.
+    EXPECT_EQ(observer.log, (QStringList{"B-ins 1 2", "A-ins 1 2"}));
     EXPECT_EQ(SavedWidths(), (QList<int>{200, 210, 220, 230, 240}));
 
     undo->Redo();
