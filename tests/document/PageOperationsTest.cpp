@@ -9,7 +9,13 @@
 #include "engine/PdfPageOrganizer.h"
 #include "platform/Rounding.h"
 #include "tests/common/ForwardingDocument.h"
+#include "tests/common/ProcessRun.h"
+#include "tests/common/RealCorpus.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -306,3 +312,94 @@ TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
 }
 
 } // namespace
+
+namespace {
+
+// What a saved file's outline entries and form fields lead to, judged by qpdf: each outline entry
+// as "title -> first word of its page" ("title -> -" when it leads nowhere), each field as
+// "name=value @ first word of its page", the words as pdftotext reads the pages.
+QStringList Targets(const QString& pdf)
+{
+    const vtest::ProcessResult json =
+        vtest::RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=outlines", "--json-key=acroform", pdf});
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QMap<QString, int> pageOf;
+    const QJsonArray pages = root["pages"].toArray();
+    for (int i = 0; i < pages.size(); ++i)
+        pageOf[pages[i].toObject()["object"].toString()] = i;
+    auto firstWord = [&](int index) {
+        if (index < 0)
+            return QStringLiteral("-");
+        const vtest::ProcessResult text =
+            vtest::RunTool("pdftotext", {"-f", QString::number(index + 1), "-l", QString::number(index + 1), pdf, "-"});
+        return text.out.simplified().section(' ', 0, 0);
+    };
+    QStringList out;
+    for (const QJsonValue& entry : root["outlines"].toArray()) {
+        QJsonValue dest = entry.toObject()["dest"];
+        if (dest.isObject())
+            dest = dest.toObject()["/D"];
+        const QString page = dest.toArray().isEmpty() ? QString() : dest.toArray()[0].toString();
+        out << entry.toObject()["title"].toString() + " -> " + firstWord(pageOf.value(page, -1));
+    }
+    for (const QJsonValue& field : root["acroform"].toObject()["fields"].toArray()) {
+        const QJsonObject f = field.toObject();
+        out << f["fullname"].toString() + "=" + f["value"].toVariant().toString() + " @ " +
+                   firstWord(f["pageposfrom1"].toInt() - 1);
+    }
+    return out;
+}
+
+} // namespace
+
+// A LaTeX form (outline entries over named destinations, text, check box, choice and radio
+// fields on its second page): every page operation and its undo, each saved and judged by qpdf.
+TEST_F(PageOperations, RealFormKeepsEveryTargetThroughDeleteReplaceAndTheirUndo)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile("own-sources/form-pdftex.pdf");
+    ASSERT_FALSE(real.path.isEmpty());
+    const QString form = dir.filePath("form.pdf");
+    ASSERT_TRUE(QFile::copy(real.path, form));
+    const QStringList original = Targets(form);
+    ASSERT_TRUE(original.contains("Applicant -> 1")) << original.join('|').toStdString();
+    ASSERT_TRUE(original.contains("city=Leeds @ 1")) << original.join('|').toStdString();
+
+    CVorelPDFDoc formDoc;
+    ASSERT_TRUE(formDoc.OnOpenDocument(form));
+    CUndoManager* undo = formDoc.GetUndoManager();
+    auto saved = [&] {
+        EXPECT_EQ(formDoc.Save(), 1);
+        EXPECT_TRUE(QpdfCheckOk(form));
+        return Targets(form);
+    };
+    // The form's page leaves: its fields leave the form and the file, the outline entry that led
+    // to it keeps its title and leads nowhere, the other still leads to its page.
+    const QStringList deleted{"Applicant -> -", "Notes -> 2"};
+    ASSERT_EQ(formDoc.DeletePages(1, 1), 1);
+    EXPECT_EQ(saved(), deleted);
+    // Nothing reachable only through the page is written: no field of it, no value.
+    const QString objects = vtest::RunTool("qpdf", {"--json=1", "--json-key=objects", form}).out;
+    EXPECT_TRUE(objects.contains("Notes"));
+    EXPECT_FALSE(objects.contains("fullname"));
+    EXPECT_FALSE(objects.contains("Leeds"));
+    // Undo after the save gives back the page itself: every target and value as before.
+    undo->Undo();
+    EXPECT_EQ(saved(), original);
+    undo->Redo();
+    EXPECT_EQ(saved(), deleted);
+    undo->Undo();
+    EXPECT_EQ(saved(), original);
+
+    // Replaced by a page of another file: what led to the old page leads to the new one.
+    const QString other = dir.filePath("other.pdf");
+    MakePdf(other, 1);
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->Load(other, 0), 0);
+    ASSERT_EQ(formDoc.ReplacePages(1, source.get(), {0}), 1);
+    const QStringList replaced = saved();
+    EXPECT_TRUE(replaced.contains("Notes -> 2")) << replaced.join('|').toStdString();
+    EXPECT_FALSE(replaced.join('|').contains("Leeds")) << replaced.join('|').toStdString();
+    EXPECT_FALSE(replaced.join('|').contains("Applicant -> -")) << replaced.join('|').toStdString();
+    undo->Undo();
+    EXPECT_EQ(saved(), original);
+}
