@@ -87,12 +87,13 @@ int CVorelPDFDoc::DeletePages(int index, int count)
     if (!organizer)
         return 0;
     auto item = std::make_unique<CDeletePagesUndo>(this, index, count);
-    item->CapturePages();
+    item->Begin();
     docnotify::BeforeDeletePages(this, index, count);
     const int ok = organizer->DeletePages(index, count);
     organizer.reset();
     if (!ok)
         return Refused(); // nothing changed, so nothing to undo
+    item->End();
     docnotify::AfterDeletePages(this, index, count);
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
@@ -109,13 +110,14 @@ int CVorelPDFDoc::InsertPages(int index, IPdfEngineDocument* source, const PageL
         return 0;
     const int count = int(pages.size());
     auto item = std::make_unique<CInsertPagesUndo>(this, index, count);
+    item->Begin();
     docnotify::BeforeInsertPages(this, index, count);
     const int ok = organizer->InsertPages(index, source, pages.data(), count);
     organizer.reset();
     if (!ok)
         return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterInsertPages(this, index, count);
-    item->CapturePages();
+    item->End();
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }
@@ -132,14 +134,14 @@ int CVorelPDFDoc::ReplacePages(int index, IPdfEngineDocument* source, const Page
     if (!organizer)
         return 0;
     auto item = std::make_unique<CReplacePagesUndo>(this, index, count);
-    item->CapturePages();
+    item->Begin();
     docnotify::BeforeReplacePages(this, index, source, pages);
     const int ok = organizer->ReplacePages(index, count, source, pages.data(), count);
     organizer.reset();
     if (!ok)
         return Refused(); // nothing changed, so nothing to undo
     docnotify::AfterReplacePages(this, index, source, pages);
-    item->CaptureNewPages();
+    item->End();
     docapp::AddUndoItem(GetUndoManager(), item.release());
     return 1;
 }

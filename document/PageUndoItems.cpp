@@ -22,69 +22,46 @@ PageList Range(int first, int count)
 
 } // namespace
 
-void CDeletePagesUndo::CaptureRange(IPdfEngineDocument* doc, int index, int count, std::vector<PageCloneRef>* out)
+void CDocumentChangeUndo::Begin()
 {
-    out->clear();
-    for (int k = index; k < index + count; ++k) {
-        if (PdfPageHandle handle = PageHandleAt(doc, k))
-            out->emplace_back(PDSDK_ClonePageHandler(handle));
-        else
-            out->emplace_back(nullptr);
-    }
+    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    m_change.reset(engine ? PDSDK_BeginDocumentChange(engine) : nullptr);
 }
 
-void CDeletePagesUndo::CapturePages() { CaptureRange(m_doc->GetEngineDocument(), m_index, m_count, &m_clones); }
-
-PageList CDeletePagesUndo::WriteBack(const std::vector<PageCloneRef>& clones)
+void CDocumentChangeUndo::End()
 {
-    PageList written;
-    IPdfEngineDocument* engine = m_doc->GetEngineDocument();
-    for (int k = m_index; k < m_index + int(clones.size()); ++k) {
-        const PdfPageHandlerClone* clone = clones[k - m_index].get();
-        PdfPageHandle handle = PageHandleAt(engine, k);
-        if (handle && clone && PDSDK_CopyPageHandler(handle, clone))
-            written.push_back(k);
-    }
-    return written;
+    if (m_change && !PDSDK_EndDocumentChange(m_change.get()))
+        m_change.reset();
 }
 
-void CDeletePagesUndo::ReinsertPages()
+void CDocumentChangeUndo::Apply(bool after)
 {
-    EngineDocumentRef scratch(PDSDK_NewDocument());
-    if (!scratch || !scratch->CreateNew(1.0f, 1.0f, m_count))
-        return;
-    auto organizer = OrganizerOf(m_doc);
-    if (!organizer)
-        return;
-    const PageList all = Range(0, scratch->GetPageCount());
-    docnotify::BeforeInsertPages(m_doc, m_index, int(all.size()));
-    organizer->InsertPages(m_index, scratch.get(), all.data(), int(all.size()));
-    organizer.reset();
-    docnotify::AfterInsertPages(m_doc, m_index, int(all.size()));
-    const PageList restored = WriteBack(m_clones);
-    docnotify::AfterReplacePages(m_doc, m_index, scratch.get(), restored);
+    if (m_change)
+        PDSDK_ApplyDocumentChange(m_change.get(), after ? 1 : 0);
 }
 
-void CDeletePagesUndo::RemovePages()
+void CDeletePagesUndo::PutBack(bool after)
 {
-    auto organizer = OrganizerOf(m_doc);
-    if (!organizer)
-        return;
+    docnotify::BeforeInsertPages(m_doc, m_index, m_count);
+    Apply(after);
+    docnotify::AfterInsertPages(m_doc, m_index, m_count);
+}
+
+void CDeletePagesUndo::TakeOut(bool after)
+{
     docnotify::BeforeDeletePages(m_doc, m_index, m_count);
-    organizer->DeletePages(m_index, m_count);
-    organizer.reset();
+    Apply(after);
     docnotify::AfterDeletePages(m_doc, m_index, m_count);
 }
 
-void CReplacePagesUndo::CaptureNewPages() { CaptureRange(m_doc->GetEngineDocument(), m_index, m_count, &m_newClones); }
-
-void CReplacePagesUndo::Undo() { docnotify::AfterReplacePages(m_doc, m_index, nullptr, WriteBack(m_clones)); }
-
-void CReplacePagesUndo::Redo() { docnotify::AfterReplacePages(m_doc, m_index, nullptr, WriteBack(m_newClones)); }
+void CReplacePagesUndo::Swap(bool after)
+{
+    Apply(after);
+    docnotify::AfterReplacePages(m_doc, m_index, nullptr, Range(m_index, m_count));
+}
 
 CMovePagesUndo::CMovePagesUndo(IDocServices* doc, int destination, PageList pages)
-    : CDeletePagesUndo(doc, pages.empty() ? 0 : pages.front(), int(pages.size())), m_destination(destination),
-      m_pages(std::move(pages))
+    : m_doc(doc), m_destination(destination), m_pages(std::move(pages))
 {
 }
 
@@ -143,53 +120,30 @@ void CMovePagesUndo::Redo()
     docnotify::AfterMovePages(m_doc, m_destination, m_pages);
 }
 
-void CCropPagesUndo::CapturePages()
-{
-    IPdfEngineDocument* engine = m_doc->GetEngineDocument();
-    m_clones.clear();
-    for (int p : m_pages) {
-        PdfPageHandle handle = PageHandleAt(engine, p);
-        m_clones.emplace_back(handle ? PDSDK_ClonePageHandler(handle) : nullptr);
-    }
-}
-
 void CCropPagesUndo::CapturePage(int page)
 {
-    PdfPageHandle handle = PageHandleAt(m_doc->GetEngineDocument(), page);
+    if (!m_begun) {
+        Begin();
+        m_begun = true;
+    }
     m_pages.push_back(page);
-    m_clones.emplace_back(handle ? PDSDK_ClonePageHandler(handle) : nullptr);
 }
 
 void CCropPagesUndo::DropLastPage()
 {
+    if (!m_pages.empty())
+        m_pages.pop_back();
+}
+
+void CCropPagesUndo::CaptureAfterPages() { End(); }
+
+void CCropPagesUndo::Restore(bool after)
+{
     if (m_pages.empty())
         return;
-    m_pages.pop_back();
-    m_clones.pop_back();
-}
-
-void CCropPagesUndo::CaptureAfterPages()
-{
-    IPdfEngineDocument* engine = m_doc->GetEngineDocument();
-    m_afterClones.clear();
-    for (int p : m_pages) {
-        PdfPageHandle handle = PageHandleAt(engine, p);
-        m_afterClones.emplace_back(handle ? PDSDK_ClonePageHandler(handle) : nullptr);
-    }
-}
-
-void CCropPagesUndo::Restore(const std::vector<PageCloneRef>& clones)
-{
-    if (clones.empty())
-        return;
-    IPdfEngineDocument* engine = m_doc->GetEngineDocument();
-    for (size_t i = 0; i < m_pages.size() && i < clones.size(); ++i) {
-        PdfPageHandle handle = PageHandleAt(engine, m_pages[i]);
-        if (!handle || !clones[i])
-            continue;
-        BeforeRestorePage(m_pages[i]);
-        PDSDK_CopyPageHandler(handle, clones[i].get());
-    }
+    for (int page : m_pages)
+        BeforeRestorePage(page);
+    Apply(after);
     AfterRestore();
 }
 

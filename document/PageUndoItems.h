@@ -1,6 +1,8 @@
 #pragma once
-// Undo items of the page operations. They keep whole-page copies made by the engine and raise the same observer
-// notices as the operation they reverse, so every view follows an undo or redo.
+// Undo items of the page operations. Each keeps what the operation did to the document's objects
+// (engine/PdfPageOrganizer.h): undo and redo give back the very pages, annotations and fields, so
+// whatever names them finds them again, also after a save. They raise the same observer notices
+// as the operation they reverse, so every view follows an undo or redo.
 
 #include "app/UndoManager.h"
 #include "app/interfaces/IDocServices.h"
@@ -8,77 +10,92 @@
 
 #include <vector>
 
-class CDeletePagesUndo : public IUndoItem {
+// The document's objects before and after one change.
+class CDocumentChangeUndo : public IUndoItem {
 public:
-    CDeletePagesUndo(IDocServices* doc, int index, int count) : m_index(index), m_count(count), m_doc(doc) {}
+    explicit CDocumentChangeUndo(IDocServices* doc) : m_doc(doc) {}
 
     void Release() override { delete this; }
     QString GetName() const override { return m_name; }
-    void Undo() override { ReinsertPages(); }
-    void Redo() override { RemovePages(); }
     void Resolve() override {}
 
-    // Copies the pages [index, index + count) as they are now.
-    virtual void CapturePages();
+    // Before the change.
+    void Begin();
+    // After the change.
+    void End();
 
 protected:
-    // Puts the captured pages back at index (blank stand-ins first, then the copies written into them).
-    void ReinsertPages();
-    void RemovePages();
-    // Writes clones into the pages [index, index + clones) and lists the pages written.
-    PageList WriteBack(const std::vector<PageCloneRef>& clones);
-    static void CaptureRange(IPdfEngineDocument* doc, int index, int count, std::vector<PageCloneRef>* out);
+    // Puts the objects back as before the change, or as after it.
+    void Apply(bool after);
 
     QString m_name;
+    IDocServices* m_doc;
+
+private:
+    DocumentChangeRef m_change;
+};
+
+class CDeletePagesUndo : public CDocumentChangeUndo {
+public:
+    CDeletePagesUndo(IDocServices* doc, int index, int count) : CDocumentChangeUndo(doc), m_index(index), m_count(count)
+    {
+    }
+    void Undo() override { PutBack(false); }
+    void Redo() override { TakeOut(true); }
+
+protected:
+    // The pages come back, or leave, as the objects stood before the change or after it.
+    void PutBack(bool after);
+    void TakeOut(bool after);
+
     int m_index;
     int m_count;
-    IDocServices* m_doc;
-    std::vector<PageCloneRef> m_clones;
 };
 
 class CInsertPagesUndo : public CDeletePagesUndo {
 public:
     using CDeletePagesUndo::CDeletePagesUndo;
-    void Undo() override { RemovePages(); }
-    void Redo() override { ReinsertPages(); }
+    void Undo() override { TakeOut(false); }
+    void Redo() override { PutBack(true); }
 };
 
 class CReplacePagesUndo : public CDeletePagesUndo {
 public:
     using CDeletePagesUndo::CDeletePagesUndo;
-    void Undo() override;
-    void Redo() override;
-    void CaptureNewPages();
+    void Undo() override { Swap(false); }
+    void Redo() override { Swap(true); }
 
 private:
-    std::vector<PageCloneRef> m_newClones;
+    void Swap(bool after);
 };
 
 // A move of a list of pages in front of a destination. The list is kept whole, so moves of scattered pages and
 // moves backwards are reversed exactly.
-class CMovePagesUndo : public CDeletePagesUndo {
+class CMovePagesUndo : public IUndoItem {
 public:
     CMovePagesUndo(IDocServices* doc, int destination, PageList pages);
+    void Release() override { delete this; }
+    QString GetName() const override { return {}; }
     void Undo() override;
     void Redo() override;
-    void CapturePages() override {}
+    void Resolve() override {}
 
     // Where the moved pages stand after the move: one block, in list order, starting here.
     int BlockStart() const;
 
 private:
+    IDocServices* m_doc;
     int m_destination;
     PageList m_pages;
 };
 
-class CCropPagesUndo : public CDeletePagesUndo {
+// Changes to the boxes (or the look) of a list of pages, undone and redone in place.
+class CCropPagesUndo : public CDocumentChangeUndo {
 public:
-    CCropPagesUndo(IDocServices* doc, PageList pages) : CDeletePagesUndo(doc, -1, 0), m_pages(std::move(pages)) {}
-    void Undo() override { Restore(m_clones); }
-    void Redo() override { Restore(m_afterClones); }
-    // Before the first change: the pages of the list as they are.
-    void CapturePages() override;
-    // Adds one page to the list, as it is before its change.
+    CCropPagesUndo(IDocServices* doc, PageList pages) : CDocumentChangeUndo(doc), m_pages(std::move(pages)) {}
+    void Undo() override { Restore(false); }
+    void Redo() override { Restore(true); }
+    // Adds one page to the list, just before its change (the first takes the document as it is).
     void CapturePage(int page);
     // Forgets the page captured last (it did not change after all).
     void DropLastPage();
@@ -92,9 +109,9 @@ protected:
     virtual void AfterRestore();
 
 private:
-    void Restore(const std::vector<PageCloneRef>& clones);
+    void Restore(bool after);
     PageList m_pages;
-    std::vector<PageCloneRef> m_afterClones;
+    bool m_begun = false;
 };
 
 // Marks stamped on or removed from pages: the pages' looks before and after, restored page by

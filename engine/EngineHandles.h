@@ -53,3 +53,8 @@ inline PdfPageHandle PageHandleAt(IPdfEngineDocument* doc, int index)
     EngineRef<IPdfEnginePage> page(doc->GetPage(index));
     return page ? page->GetHandle() : nullptr;
 }
+
+struct DocumentChangeDeleter {
+    void operator()(PdfDocumentChange* change) const { PDSDK_DestroyDocumentChange(change); }
+};
+using DocumentChangeRef = std::unique_ptr<PdfDocumentChange, DocumentChangeDeleter>;

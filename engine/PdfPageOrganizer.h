@@ -43,3 +43,17 @@ PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle page);
 // Makes the page identical to the clone, keeping the page's identity. 1 on success.
 int PDSDK_CopyPageHandler(PdfPageHandle page, const PdfPageHandlerClone* clone);
 void PDSDK_DestroyPageHandlerClone(PdfPageHandlerClone* clone);
+
+// What one change did to a document's objects, taken before and after the change, so that undo
+// and redo give back the very objects (the same pages, annotations and fields, which everything
+// that names them still finds), also after the document was saved and read again.
+struct PdfDocumentChange;
+
+// Takes the document as it is, before a change; null on failure.
+PdfDocumentChange* PDSDK_BeginDocumentChange(IPdfEngineDocument* doc);
+// After the change: keeps what differs. 1 on success.
+int PDSDK_EndDocumentChange(PdfDocumentChange* change);
+// Puts the document back as it was before the change (after = 0) or as the change left it
+// (after = 1). 1 on success.
+int PDSDK_ApplyDocumentChange(PdfDocumentChange* change, int after);
+void PDSDK_DestroyDocumentChange(PdfDocumentChange* change);

@@ -5,6 +5,7 @@
 #include "engine/mupdf/MuGraft.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPageReferences.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -24,6 +25,14 @@ bool ValidList(const int* indices, int count, int pageCount, bool unique)
             return false;
     }
     return true;
+}
+
+std::vector<int> AllPages(int count)
+{
+    std::vector<int> all(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        all[size_t(i)] = i;
+    return all;
 }
 
 bool ValidBox(const PdfRectF& box)
@@ -119,7 +128,16 @@ int MuPageOrganizer::DeletePages(int index, int count)
     if (!doc || index < 0 || count <= 0 || count >= pages || index > pages - count)
         return 0;
     fz_context* ctx = mu::Ctx();
-    const bool ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });
+    std::vector<int> gone(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        gone[size_t(k)] = m_doc.PageObjectNumber(index + k);
+    bool ok = true;
+    try {
+        mu::ForgetPages(ctx, doc, m_doc.PageObjectNumbers(AllPages(pages)), gone, {});
+    } catch (const mu::Error&) {
+        ok = false;
+    }
+    ok = ok && mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
@@ -173,9 +191,16 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     // the page tree back as it was, so the document is unchanged.
     bool ok = true;
     try {
+        const std::vector<int> order = m_doc.PageObjectNumbers(AllPages(pages));
+        std::vector<int> gone(static_cast<size_t>(oldCount));
+        for (int k = 0; k < oldCount; ++k)
+            gone[size_t(k)] = m_doc.PageObjectNumber(index + k);
         const std::vector<int> list(indices, indices + count);
-        mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list, mu::OuterLinks::Drop,
-                       src->PageObjectNumbers(list));
+        const std::vector<int> added = mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list,
+                                                      mu::OuterLinks::Drop, src->PageObjectNumbers(list));
+        m_doc.PageTreeChanged();
+        // What named an old page goes to the page that takes its place.
+        mu::ForgetPages(ctx, doc, order, gone, added);
     } catch (const mu::Error&) {
         ok = false;
     }

@@ -9,7 +9,11 @@
 #include "engine/PdfPageOrganizer.h"
 #include "platform/Rounding.h"
 #include "tests/common/ForwardingDocument.h"
+#include "tests/common/PdfTargets.h"
+#include "tests/common/ProcessRun.h"
+#include "tests/common/RealCorpus.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -147,8 +151,8 @@ TEST_F(PageOperations, DeleteUndoRedoRestoreThePagesAndTellObservers)
     observer.log.clear();
     undo->Undo();
     EXPECT_EQ(Widths(), (QList<int>{200, 210, 220, 230, 240}));
-    // Blank stand-ins are inserted, then the saved pages written into them.
-    EXPECT_EQ(observer.log, (QStringList{"B-ins 1 2", "A-ins 1 2", "A-rep 1 1,2"}));
+    // The pages themselves come back.
+    EXPECT_EQ(observer.log, (QStringList{"B-ins 1 2", "A-ins 1 2"}));
     EXPECT_EQ(SavedWidths(), (QList<int>{200, 210, 220, 230, 240}));
 
     undo->Redo();
@@ -306,3 +310,135 @@ TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
 }
 
 } // namespace
+
+// A LaTeX form (outline entries over named destinations, text, check box, choice and radio
+// fields on its second page): every page operation and its undo, each saved and judged by qpdf.
+TEST_F(PageOperations, RealFormKeepsEveryTargetThroughDeleteReplaceAndTheirUndo)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile("own-sources/form-pdftex.pdf");
+    ASSERT_FALSE(real.path.isEmpty());
+    const QString form = dir.filePath("form.pdf");
+    ASSERT_TRUE(QFile::copy(real.path, form));
+    const QStringList original = vtest::PdfTargets(form);
+    ASSERT_TRUE(original.contains("outline Applicant -> 1")) << original.join('|').toStdString();
+    ASSERT_TRUE(original.contains("field city=Leeds @ 1")) << original.join('|').toStdString();
+
+    CVorelPDFDoc formDoc;
+    ASSERT_TRUE(formDoc.OnOpenDocument(form));
+    CUndoManager* undo = formDoc.GetUndoManager();
+    auto saved = [&] {
+        EXPECT_EQ(formDoc.Save(), 1);
+        EXPECT_TRUE(QpdfCheckOk(form));
+        return vtest::PdfTargets(form).join('|').toStdString();
+    };
+    // The form's page leaves: its fields leave the form and the file, the outline entry that led
+    // to it keeps its title and leads nowhere, the other still leads to its page.
+    const QStringList deleted{"outline Applicant -> -", "outline Notes -> 2", "link Application#0 -> -",
+                              "link Application#1 -> 2", "link 2#0 -> -"};
+    ASSERT_EQ(formDoc.DeletePages(1, 1), 1);
+    EXPECT_EQ(saved(), deleted.join('|').toStdString());
+    // Nothing reachable only through the page is written: no field of it, no value.
+    const QString objects = vtest::RunTool("qpdf", {"--json=1", "--json-key=objects", form}).out;
+    EXPECT_TRUE(objects.contains("Notes"));
+    EXPECT_FALSE(objects.contains("fullname"));
+    EXPECT_FALSE(objects.contains("Leeds"));
+    // Undo after the save gives back the page itself: every target and value as before.
+    undo->Undo();
+    EXPECT_EQ(saved(), original.join('|').toStdString());
+    undo->Redo();
+    EXPECT_EQ(saved(), deleted.join('|').toStdString());
+    undo->Undo();
+    EXPECT_EQ(saved(), original.join('|').toStdString());
+
+    // Replaced by a page of another file: what led to the old page leads to the new one.
+    const QString other = dir.filePath("other.pdf");
+    MakePdf(other, 1);
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->Load(other, 0), 0);
+    ASSERT_EQ(formDoc.ReplacePages(1, source.get(), {0}), 1);
+    const std::string replaced = saved();
+    // (The new page has no words: "#2" names it by its place.)
+    EXPECT_EQ(replaced, "outline Applicant -> #2|outline Notes -> 2|link Application#0 -> #2|"
+                        "link Application#1 -> 2|link 2#0 -> #2");
+    undo->Undo();
+    EXPECT_EQ(saved(), original.join('|').toStdString());
+}
+
+// Targets a reader meets in files made by hand: a link that names its page by number, an outline
+// entry over a name defined twice, a radio group and a text field whose widgets lie on two pages.
+// The middle page is deleted, saved, undone and saved again; the file is then put into itself.
+TEST_F(PageOperations, HandMadeTargetsFollowTheirPagesThroughDeleteUndoAndInsertIntoItself)
+{
+    auto page = [](int contents, const QByteArray& annots) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 9 0 R >> >> "
+               "/Contents " +
+               QByteArray::number(contents) + " 0 R /Annots [" + annots + "] >>";
+    };
+    auto text = [](const QByteArray& word) {
+        const QByteArray content = "BT /F1 24 Tf 20 100 Td (" + word + ") Tj ET";
+        return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    };
+    const QString made = dir.filePath("made.pdf");
+    ASSERT_FALSE(
+        vtest::WriteTestFile(made, vtest::RawPdf({
+                                       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 13 0 R] >> "
+                                       "/Outlines 18 0 R /Names << /Dests << /Names [(dup) [4 0 R /Fit] (dup) "
+                                       "[5 0 R /Fit]] >> >> >>",
+                                       "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                                       page(6, "11 0 R 15 0 R"),
+                                       page(7, "12 0 R 14 0 R"),
+                                       page(8, "16 0 R 17 0 R"),
+                                       text("First"),
+                                       text("Second"),
+                                       text("Third"),
+                                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                       "<< /FT /Btn /Ff 49152 /T (r) /V /b /Kids [11 0 R 12 0 R] >>",
+                                       "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /P 3 0 R "
+                                       "/Rect [10 10 30 30] /AS /Off >>",
+                                       "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /P 4 0 R "
+                                       "/Rect [10 10 30 30] /AS /b >>",
+                                       "<< /FT /Tx /T (t) /V (kept) /Kids [14 0 R 16 0 R] >>",
+                                       "<< /Type /Annot /Subtype /Widget /Parent 13 0 R /P 4 0 R "
+                                       "/Rect [10 40 100 60] >>",
+                                       "<< /Type /Annot /Subtype /Link /Rect [0 150 50 190] /Dest [2 /Fit] >>",
+                                       "<< /Type /Annot /Subtype /Widget /Parent 13 0 R /P 5 0 R "
+                                       "/Rect [10 40 100 60] >>",
+                                       "<< /Type /Annot /Subtype /Link /Rect [0 150 50 190] /Dest [4 0 R /Fit] >>",
+                                       "<< /Type /Outlines /First 19 0 R /Last 19 0 R /Count 1 >>",
+                                       "<< /Title (Dup) /Parent 18 0 R /Dest (dup) >>",
+                                   }))
+            .isEmpty());
+    const QString original = vtest::PdfTargets(made).join('|');
+    ASSERT_EQ(original.toStdString(), "outline Dup -> Second|link First#0 -> Third|link Third#0 -> Second|"
+                                      "field r=/b @ First|field r=/b @ Second|field t=kept @ Second|"
+                                      "field t=kept @ Third");
+
+    CVorelPDFDoc madeDoc;
+    ASSERT_TRUE(madeDoc.OnOpenDocument(made));
+    CUndoManager* undo = madeDoc.GetUndoManager();
+    auto saved = [&] {
+        EXPECT_EQ(madeDoc.Save(), 1);
+        EXPECT_TRUE(QpdfCheckOk(made));
+        return vtest::PdfTargets(made).join('|').toStdString();
+    };
+    ASSERT_EQ(madeDoc.DeletePages(1, 1), 1);
+    // The page number became the page itself; the name's other definition holds; each field keeps
+    // the widget of the page that stays, and its value.
+    const std::string deleted = "outline Dup -> Third|link First#0 -> Third|link Third#0 -> -|"
+                                "field r=/b @ First|field t=kept @ Third";
+    EXPECT_EQ(saved(), deleted);
+    undo->Undo();
+    EXPECT_EQ(saved(), original.toStdString());
+    undo->Redo();
+    EXPECT_EQ(saved(), deleted);
+    undo->Undo();
+
+    // Its own pages inserted into itself, and taken out again by undo.
+    ASSERT_EQ(madeDoc.InsertPages(3, madeDoc.GetEngineDocument(), {0, 2}), 1);
+    EXPECT_EQ(madeDoc.GetPageCount(), 5);
+    const std::string inserted = saved();
+    EXPECT_EQ(QpdfPageWidths(made).size(), 5);
+    EXPECT_TRUE(QString::fromStdString(inserted).startsWith(original)) << inserted;
+    undo->Undo();
+    EXPECT_EQ(saved(), original.toStdString());
+}

@@ -1,0 +1,72 @@
+#include "engine/PdfPageOrganizer.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuObjectChange.h"
+#include <memory>
+
+struct PdfDocumentChange {
+    MuDocument* doc = nullptr;
+    mu::ObjectChange objects;
+    bool finished = false;
+};
+
+PdfDocumentChange* PDSDK_BeginDocumentChange(IPdfEngineDocument* engine)
+{
+    auto* doc = dynamic_cast<MuDocument*>(engine);
+    if (!doc || !mu::BaseContext())
+        return nullptr;
+    DocChange change(doc->Mutex());
+    if (!doc->Pdf())
+        return nullptr;
+    doc->FinishPageTreeCheck();
+    auto taken = std::make_unique<PdfDocumentChange>();
+    taken->doc = doc;
+    try {
+        taken->objects.Start(mu::Ctx(), doc->Pdf());
+    } catch (const mu::Error&) {
+        return nullptr;
+    }
+    return taken.release();
+}
+
+int PDSDK_EndDocumentChange(PdfDocumentChange* taken)
+{
+    if (!taken || !taken->doc || taken->finished || !mu::BaseContext())
+        return 0;
+    MuDocument& doc = *taken->doc;
+    DocChange change(doc.Mutex());
+    if (!doc.Pdf())
+        return 0;
+    try {
+        taken->objects.Finish(mu::Ctx(), doc.Pdf());
+    } catch (const mu::Error&) {
+        return 0;
+    }
+    taken->finished = true;
+    return 1;
+}
+
+int PDSDK_ApplyDocumentChange(PdfDocumentChange* taken, int after)
+{
+    if (!taken || !taken->doc || !taken->finished || !mu::BaseContext())
+        return 0;
+    MuDocument& doc = *taken->doc;
+    DocChange change(doc.Mutex());
+    const auto changing = doc.ChangingPages();
+    if (!doc.Pdf())
+        return 0;
+    doc.FinishPageTreeCheck();
+    bool ok = true;
+    try {
+        taken->objects.Apply(mu::Ctx(), doc.Pdf(), after != 0);
+    } catch (const mu::Error&) {
+        ok = false;
+    }
+    doc.PageTreeChanged();
+    doc.BumpGeneration();
+    doc.DetachMissingPages();
+    return ok ? 1 : 0;
+}
+
+void PDSDK_DestroyDocumentChange(PdfDocumentChange* taken) { delete taken; }
