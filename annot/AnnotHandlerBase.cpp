@@ -92,10 +92,12 @@ bool CAnnotHandlerBase::MoveWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
 {
     IDocServices* doc = page->GetDocServices();
     EngineRef<CAnnotMoveUndo> item(NewAnnotItem<CAnnotMoveUndo>(doc, page, annot));
+    item->KeepBefore(annot);
     if (!annot->Move(dx, dy))
         return false;
     item->dx = dx;
     item->dy = dy;
+    item->KeepAfter(annot);
     doc->GetUndoManager()->AddItem(item.release());
     TellChanged(page, annot);
     return true;
@@ -106,10 +108,12 @@ bool CAnnotHandlerBase::ReshapeWithUndo(CBrxEdtPage* page, IPdfEngineAnnot* anno
     IDocServices* doc = page->GetDocServices();
     EngineRef<CAnnotReshapeUndo> item(NewAnnotItem<CAnnotReshapeUndo>(doc, page, annot));
     item->oldShape = CaptureAnnotShape(annot);
+    item->KeepBefore(annot);
     if (!reshape())
         return false;
     annot->UpdateAppearance();
     item->newShape = CaptureAnnotShape(annot);
+    item->KeepAfter(annot);
     doc->GetUndoManager()->AddItem(item.release());
     TellChanged(page, annot);
     return true;
@@ -239,9 +243,11 @@ void CAnnotHandlerBase::SetColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, COLO
     std::uint32_t old = 0;
     annot->GetColor(&old);
     item->oldColor = old;
+    item->KeepBefore(annot);
     annot->SetColor(colour);
     annot->UpdateAppearance();
     item->newColor = colour;
+    item->KeepAfter(annot);
     Record(page, annot, item);
     if (m_host)
         m_host->SetSetting(annot->GetType(), int(colour));
@@ -262,6 +268,7 @@ void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     auto* item = NewAnnotItem<CAnnotFillColorUndo>(page->GetDocServices(), page, annot);
     item->type = t;
     std::uint32_t old = 0;
+    item->KeepBefore(annot);
     if (interior) {
         if (!annot->GetInteriorColor(&old))
             old = kNoAnnotFill; // undo takes the fill away again
@@ -273,6 +280,7 @@ void CAnnotHandlerBase::SetFillColor(CBrxEdtPage* page, IPdfEngineAnnot* annot, 
     item->oldColor = old;
     item->newColor = colour;
     annot->UpdateAppearance();
+    item->KeepAfter(annot);
     Record(page, annot, item);
     if (m_host)
         m_host->SetSetting(t, int(colour));
@@ -292,8 +300,10 @@ void CAnnotHandlerBase::SetBorderWidth(CBrxEdtPage* page, IPdfEngineAnnot* annot
     item->type = annot->GetType();
     item->oldWidth = int(annot->GetBorderWidth());
     item->newWidth = w;
+    item->KeepBefore(annot);
     annot->SetBorderWidth(float(w));
     annot->UpdateAppearance();
+    item->KeepAfter(annot);
     Record(page, annot, item);
     if (annot->GetType() == kPdfAnnotLine) {
         CAnnotSettings* settings = CAnnotSettings::Instance();
@@ -312,10 +322,13 @@ void CAnnotHandlerBase::SetLineEndings(CBrxEdtPage* page, IPdfEngineAnnot* annot
     int oldStart = 0, oldEnd = 0;
     if (!annot->GetLineEndings(&oldStart, &oldEnd) || (oldStart == start && oldEnd == end))
         return;
+    EngineRef<CAnnotLineEndingsUndo> kept(NewAnnotItem<CAnnotLineEndingsUndo>(page->GetDocServices(), page, annot));
+    kept->KeepBefore(annot);
     if (!annot->SetLineEndings(start, end))
         return; // a style out of range
     annot->UpdateAppearance();
-    auto* item = NewAnnotItem<CAnnotLineEndingsUndo>(page->GetDocServices(), page, annot);
+    kept->KeepAfter(annot);
+    auto* item = kept.release();
     item->oldStart = oldStart;
     item->oldEnd = oldEnd;
     item->newStart = start;
@@ -342,8 +355,10 @@ void CAnnotHandlerBase::SetOpacity(CBrxEdtPage* page, IPdfEngineAnnot* annot, fl
     auto* item = NewAnnotItem<CAnnotOpacityUndo>(page->GetDocServices(), page, annot);
     item->oldOpacity = old;
     item->newOpacity = value;
+    item->KeepBefore(annot);
     annot->SetOpacity(value);
     annot->UpdateAppearance();
+    item->KeepAfter(annot);
     Record(page, annot, item);
     Refresh(page);
 }

@@ -2,7 +2,6 @@
 
 #include "annot/AnnotDragParts.h"
 
-#include "annot/AnnotNames.h"
 #include "annot/AnnotUndo.h"
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -132,7 +131,6 @@ void CAnnotLineHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
     } else {
         return;
     }
-    annot->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
     page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }

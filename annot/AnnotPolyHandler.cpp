@@ -2,7 +2,6 @@
 
 #include "annot/AnnotDragParts.h"
 
-#include "annot/AnnotNames.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "engine/PdfAnnot.h"
@@ -162,7 +161,6 @@ void CAnnotPolyHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
         if (!done)
             return;
     }
-    annot->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
     page->GetDocServices()->SetModified(TRUE);
     Refresh(page);
 }

@@ -18,6 +18,7 @@
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -74,6 +75,26 @@ bool CanAnnotate(IDocServices* doc)
     return annotate != 0;
 }
 
+namespace {
+
+// The replies to `annot` on its page, and the replies to those, each after its own replies.
+void CollectReplies(IPdfEngineAnnotList* list, IPdfEngineAnnot* annot, std::vector<IPdfEngineAnnot*>* out)
+{
+    // Deepest first; an annotation already taken is not walked again, so a loop of replies ends.
+    for (int i = 0; i < list->GetCount(); ++i) {
+        IPdfEngineAnnot* reply = list->GetAt(i);
+        if (!reply || reply == annot || reply->GetReplyTarget() != annot ||
+            std::find(out->begin(), out->end(), reply) != out->end())
+            continue;
+        out->push_back(reply);
+        const size_t at = out->size() - 1;
+        CollectReplies(list, reply, out);
+        std::rotate(out->begin() + long(at), out->begin() + long(at) + 1, out->end()); // after its own replies
+    }
+}
+
+} // namespace
+
 bool IsAnnotLocked(IPdfEngineAnnot* annot) { return annot && (annot->GetFlags() & kPdfAnnotFlagLocked); }
 
 int CAnnotSelection::DeleteSelected(IDocServices* doc, ISelItem*)
@@ -97,13 +118,25 @@ int CAnnotSelection::DeleteSelected(IDocServices* doc, ISelItem*)
         IPdfEngineAnnotList* list = page ? page->GetAnnotList() : nullptr;
         if (!annot || !list || IsAnnotLocked(annot))
             continue;
-        IPdfEngineAnnot* popup = annot->GetPopup();
-        if (IPDFViewSite* site = GetViewSite(page))
-            site->NotifyAnnotRemoved(page, annot);
-        undo->AddItem(NewAnnotItem<CAnnotDeleteUndo>(doc, page, annot));
-        list->Remove(annot);
-        if (popup)
-            list->Remove(popup);
+        if (list->IndexOf(annot) < 0) { // gone already, as a reply to another deleted note
+            doc->RemoveFromSelection(entry);
+            continue;
+        }
+        // The replies go with the note they answer, before it, so that undo puts the note back first.
+        std::vector<IPdfEngineAnnot*> thread;
+        CollectReplies(list, annot, &thread);
+        thread.push_back(annot);
+        for (IPdfEngineAnnot* gone : thread) {
+            if (list->IndexOf(gone) < 0)
+                continue; // a loop of replies named it twice
+            IPdfEngineAnnot* popup = gone->GetPopup();
+            if (IPDFViewSite* site = GetViewSite(page))
+                site->NotifyAnnotRemoved(page, gone);
+            undo->AddItem(NewAnnotItem<CAnnotDeleteUndo>(doc, page, gone));
+            list->Remove(gone);
+            if (popup)
+                list->Remove(popup);
+        }
         doc->RemoveFromSelection(entry);
         lastPage = page;
     }
@@ -289,13 +322,15 @@ int CAnnotSelection::OnKeyDown(IDocServices* doc, ISelItem* entry, UINT key, UIN
             continue;
         PdfRectF before;
         s.annot->GetRect(&before);
+        // Recorded on the annotation's own page, whichever page is current.
+        EngineRef<CAnnotMoveUndo> item(NewAnnotItem<CAnnotMoveUndo>(doc, s.page, s.annot));
+        item->KeepBefore(s.annot);
         if (!s.annot->Move(dx, dy))
             continue;
-        // Recorded on the annotation's own page, whichever page is current.
-        CAnnotMoveUndo* item = NewAnnotItem<CAnnotMoveUndo>(doc, s.page, s.annot);
         item->dx = dx;
         item->dy = dy;
-        undo->AddItem(item);
+        item->KeepAfter(s.annot);
+        undo->AddItem(item.release());
         ++moved;
         PdfRectF after;
         s.annot->GetRect(&after);

@@ -1,5 +1,6 @@
 #include "annot/AnnotUndo.h"
 
+#include "annot/AnnotNames.h"
 #include "annot/AnnotSelItem.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
@@ -122,6 +123,40 @@ void CAnnotUndoItem::PutBackOnPage()
             site->NotifyAnnotAdded(page, annot);
     }
     Refresh(page);
+}
+
+void StampModified(IPdfEngineAnnot* annot)
+{
+    if (annot)
+        annot->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
+}
+
+void CAnnotUndoItem::KeepBefore(IPdfEngineAnnot* annot)
+{
+    if (annot)
+        m_before.reset(annot->SaveState());
+}
+
+void CAnnotUndoItem::KeepAfter(IPdfEngineAnnot* annot)
+{
+    if (!annot)
+        return;
+    StampModified(annot);
+    m_after.reset(annot->SaveState());
+}
+
+bool CAnnotUndoItem::PutBack(bool before)
+{
+    const EngineRef<IPdfEngineAnnotState>& state = before ? m_before : m_after;
+    if (!state)
+        return false;
+    CBrxEdtPage* page = nullptr;
+    if (IPdfEngineAnnot* annot = FindAnnot(&page)) {
+        annot->RestoreState(state.get());
+        page->RefreshNotePopupColor(annot);
+    }
+    Refresh(page);
+    return true;
 }
 
 void CAnnotMoveUndo::MoveBy(float x, float y)

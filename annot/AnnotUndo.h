@@ -5,8 +5,12 @@
 // re-bound to the written file. An item whose page or annotation is gone changes nothing.
 // The add and delete items also keep where the annotation and its pop-up stood in the page's
 // list, so that putting them back restores their drawing and tab order.
+// A change item keeps the whole annotation before and after the change (every own entry with its
+// appearance and box): undo and redo put those back, so that an appearance another program made
+// comes back as it was rather than rebuilt from the colour and place alone.
 
 #include "app/UndoManager.h"
+#include "engine/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
@@ -32,6 +36,10 @@ public:
         m_annotPos = annotPos;
         m_popupPos = popupPos;
     }
+    // The annotation as it stands before the change, and after it (the change's modification
+    // date written first).
+    void KeepBefore(IPdfEngineAnnot* annot);
+    void KeepAfter(IPdfEngineAnnot* annot);
 
 protected:
     ~CAnnotUndoItem() override = default;
@@ -45,6 +53,15 @@ protected:
     // top when that is not known) and selects it.
     void RemoveFromPage();
     void PutBackOnPage();
+    // Puts the state kept before (or after) the change back; false when none was kept, and the
+    // item then applies its own fields.
+    bool PutBack(bool before);
+    // Undo (before) or redo of a change: the kept state, or else the item's own way.
+    template <class F> void Back(bool before, F&& own)
+    {
+        if (!PutBack(before))
+            own();
+    }
 
     IDocServices* m_doc;
     PdfPageHandle m_pageHandle;
@@ -53,6 +70,19 @@ protected:
     int m_pageIndex;
     int m_annotPos = -1;
     int m_popupPos = -1;
+    EngineRef<IPdfEngineAnnotState> m_before;
+    EngineRef<IPdfEngineAnnotState> m_after;
+};
+
+// Writes now as the annotation's modification date: every change a user makes moves it.
+void StampModified(IPdfEngineAnnot* annot);
+
+// A change that only the kept states undo and redo (a note's text).
+class CAnnotChangeUndo : public CAnnotUndoItem {
+public:
+    using CAnnotUndoItem::CAnnotUndoItem;
+    void Undo() override { PutBack(true); }
+    void Redo() override { PutBack(false); }
 };
 
 class CAnnotAddUndo : public CAnnotUndoItem {
@@ -72,8 +102,14 @@ public:
 class CAnnotMoveUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { MoveBy(-dx, -dy); }
-    void Redo() override { MoveBy(dx, dy); }
+    void Undo() override
+    {
+        Back(true, [&] { MoveBy(-dx, -dy); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { MoveBy(dx, dy); });
+    }
     float dx = 0;
     float dy = 0;
 
@@ -95,8 +131,14 @@ bool ApplyAnnotShape(IPdfEngineAnnot* annot, const AnnotShape& shape);
 class CAnnotReshapeUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { Apply(oldShape); }
-    void Redo() override { Apply(newShape); }
+    void Undo() override
+    {
+        Back(true, [&] { Apply(oldShape); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { Apply(newShape); });
+    }
     AnnotShape oldShape;
     AnnotShape newShape;
 
@@ -107,8 +149,14 @@ private:
 class CAnnotColorUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { Apply(oldColor); }
-    void Redo() override { Apply(newColor); }
+    void Undo() override
+    {
+        Back(true, [&] { Apply(oldColor); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { Apply(newColor); });
+    }
     int type = 0;
     COLORREF oldColor = 0;
     COLORREF newColor = 0;
@@ -128,8 +176,14 @@ protected:
 class CAnnotBorderWidthUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { Apply(oldWidth); }
-    void Redo() override { Apply(newWidth); }
+    void Undo() override
+    {
+        Back(true, [&] { Apply(oldWidth); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { Apply(newWidth); });
+    }
     int type = 0;
     int oldWidth = 0;
     int newWidth = 0;
@@ -141,8 +195,14 @@ private:
 class CAnnotOpacityUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { Apply(oldOpacity); }
-    void Redo() override { Apply(newOpacity); }
+    void Undo() override
+    {
+        Back(true, [&] { Apply(oldOpacity); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { Apply(newOpacity); });
+    }
     float oldOpacity = 1;
     float newOpacity = 1;
 
@@ -153,8 +213,14 @@ private:
 class CAnnotLineEndingsUndo : public CAnnotUndoItem {
 public:
     using CAnnotUndoItem::CAnnotUndoItem;
-    void Undo() override { Apply(oldStart, oldEnd); }
-    void Redo() override { Apply(newStart, newEnd); }
+    void Undo() override
+    {
+        Back(true, [&] { Apply(oldStart, oldEnd); });
+    }
+    void Redo() override
+    {
+        Back(false, [&] { Apply(newStart, newEnd); });
+    }
     int oldStart = 0, oldEnd = 0;
     int newStart = 0, newEnd = 0;
 

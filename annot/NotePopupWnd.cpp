@@ -1,7 +1,9 @@
 #include "annot/NotePopupWnd.h"
 
 #include "annot/AnnotDocument.h"
+#include "annot/AnnotUndo.h"
 #include "annot/NoteConnector.h"
+#include "annot/NoteRichText.h"
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/ToolInterfaces.h"
@@ -9,6 +11,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfAnnot.h"
 #include "resources/ResourceIds.h"
 
@@ -447,14 +450,34 @@ bool CNotePopupWnd::SaveText()
     const QString text = m_edit->toPlainText();
     if (text == m_annot->GetContents())
         return false;
+    CBrxEdtPage* page = Page();
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    EngineRef<CAnnotChangeUndo> item(doc ? NewAnnotItem<CAnnotChangeUndo>(doc, page, m_annot) : nullptr);
+    if (item)
+        item->KeepBefore(m_annot);
+    const QString rich = m_annot->GetRichContents();
     if (!m_annot->SetContents(text))
         return false;
-    CBrxEdtPage* page = Page();
-    if (IDocServices* doc = page ? page->GetDocServices() : nullptr)
+    // Rich text stays rich: the words the edit kept keep their format.
+    if (!rich.isEmpty())
+        m_annot->SetRichContents(RichTextAfterEdit(rich, text));
+    if (item) {
+        item->KeepAfter(m_annot);
+        doc->GetUndoManager()->AddItem(item.release());
         doc->SetModified(TRUE);
+    } else {
+        StampModified(m_annot);
+    }
     if (IPDFViewSite* site = GetViewSite(page))
         site->NotifyAnnotChanged(page, m_annot);
     return true;
+}
+
+void CNotePopupWnd::ReadText()
+{
+    // Only while nobody types: a change undone or redone shows the annotation's text again.
+    if (m_annot && !m_edit->hasFocus() && m_edit->toPlainText() != m_annot->GetContents())
+        m_edit->setPlainText(m_annot->GetContents());
 }
 
 void CNotePopupWnd::ClosePopup()

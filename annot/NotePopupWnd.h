@@ -3,7 +3,7 @@
 // with the annotation's type, author and date, its text in an edit area, five colour swatches and
 // a close icon. The caption moves it, the lower corners resize it. The text is written into the
 // annotation when it differs from the annotation's, at a loss of focus, at the close icon and
-// before the document is saved or closed.
+// before the document is saved or closed, as one undo step that keeps its rich text.
 
 #include "annot/NoteConnector.h"
 #include "engine/EngineTypes.h"
@@ -43,6 +43,8 @@ public:
     bool SaveText();
     // Takes the annotation's colour again.
     void UpdateColor();
+    // Takes the annotation's text again, unless the user is typing in it.
+    void ReadText();
     // Hides the window after writing its text.
     void ClosePopup();
     QPlainTextEdit* Edit() const { return m_edit; }

@@ -61,8 +61,10 @@ int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
 
 void CNotePopups::RefreshColour(IPdfEngineAnnot* annot)
 {
-    if (CNotePopupWnd* wnd = Find(annot))
+    if (CNotePopupWnd* wnd = Find(annot)) {
         wnd->UpdateColor();
+        wnd->ReadText();
+    }
 }
 
 void CNotePopups::SaveAll()

@@ -12,7 +12,8 @@ public:
     // Shows (show 1, with the focus in its text) or hides the annotation's pop-up window; 0 when
     // the annotation has none.
     virtual int Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show) = 0;
-    // The annotation's colour changed: its window, if any, takes it again.
+    // The annotation changed (its colour, or its text by an undo): its window, if any, takes them
+    // again.
     virtual void RefreshColour(IPdfEngineAnnot* annot) = 0;
     // Writes the text of every window whose text differs from its annotation's.
     virtual void SaveAll() = 0;

@@ -121,6 +121,16 @@ struct PdfDestination {
     float reserved = 0;
 };
 
+// An annotation's entries as they stood at one moment, kept outside its document (see
+// IPdfEngineAnnot::SaveState); given back with Release.
+class IPdfEngineAnnotState {
+public:
+    virtual void Release() = 0;
+
+protected:
+    virtual ~IPdfEngineAnnotState() = default;
+};
+
 class IPdfEngineAnnot {
 public:
     // The type code (PdfAnnotType).
@@ -136,7 +146,8 @@ public:
     virtual int GetRect(PdfRectF* rect) const = 0;
     virtual int SetRect(const PdfRectF& rect) = 0;
     // Nonzero when the page point lies on the annotation: near the stroke of lines, polylines and
-    // ink, inside the marked quads of text markups, inside the rectangle of everything else.
+    // ink, inside the marked quads of text markups, inside the rectangle of everything else. An
+    // annotation that is not drawn (hidden or no-view) is never hit.
     virtual int HitTest(float x, float y) const = 0;
     // Moves the annotation with all its geometry; the appearance moves along unchanged.
     virtual int Move(float dx, float dy) = 0;
@@ -152,7 +163,8 @@ public:
     // edge, middle of the last quad's right edge); 0 without quads.
     virtual int GetMarkupEnds(PdfPointF* first, PdfPointF* last) const = 0;
 
-    // Ink only: nonzero when a stroke passes through the page rectangle; cuts away the parts of
+    // Ink only: nonzero when a stroke passes through the page rectangle (never for a hidden
+    // one); cuts away the parts of
     // the strokes inside it (strokes left with fewer than two points go); fits all strokes into
     // a rectangle.
     virtual int HitsInkRect(const PdfRectF& rect) const = 0;
@@ -169,6 +181,8 @@ public:
     virtual IPdfEngineAnnot* GetPopup() const = 0;
     // Links the pop-up both ways (/Popup here, /Parent there); null removes the link.
     virtual int SetPopup(IPdfEngineAnnot* popup) = 0;
+    // The annotation this one replies to (/IRT), an object of the same list, or null.
+    virtual IPdfEngineAnnot* GetReplyTarget() const = 0;
 
     // The flag bits (PdfAnnotFlags); SetFlags replaces them all, 1 when written.
     virtual int GetFlags() const = 0;
@@ -186,7 +200,12 @@ public:
     virtual QString GetSubject() const = 0;
     virtual int SetSubject(const QString& subject) = 0;
     virtual QString GetContents() const = 0;
+    // SetContents drops the rich text, which would contradict the new plain text.
     virtual int SetContents(const QString& contents, int reserved = 0) = 0;
+    // The rich text (/RC, XHTML), empty when there is none; SetRichContents writes it as given
+    // (empty removes it).
+    virtual QString GetRichContents() const = 0;
+    virtual int SetRichContents(const QString& xhtml) = 0;
 
     // Colours: 0 when the annotation has none.
     virtual int GetColor(std::uint32_t* colorref) const = 0;
@@ -225,6 +244,15 @@ public:
 
     // Rebuilds the appearance after property changes.
     virtual int UpdateAppearance() = 0;
+    // The annotation's own entries as they stand, appearance streams included (everything but its
+    // links to its page, pop-up, parent and the note it replies to, its actions, layer, structure
+    // and attached file), copied out of the document so that the copy outlives saves and
+    // re-binding; the caller releases it. Null on failure.
+    virtual IPdfEngineAnnotState* SaveState() const = 0;
+    // Puts a saved state back: every own entry as it was saved, own entries added since removed,
+    // the links left as they are; the appearance comes back as saved, not rebuilt. 0 for a state
+    // of an annotation of another type.
+    virtual int RestoreState(const IPdfEngineAnnotState* state) = 0;
     // Draws the annotation with `matrix` (page points -> device pixels). Hidden annotations and
     // pop-ups draw nothing.
     virtual int DrawToDevice(IPdfEnginePage* page, IPdfEngineWindowsDevice* device, const IPdfEngineMatrix* matrix,

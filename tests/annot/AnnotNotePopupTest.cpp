@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTextCursor>
 
 using namespace annottest;
 
@@ -153,35 +155,87 @@ TEST_F(NotePopups, ASaveOverTheSameFileClosesThePopupsOfTheAnnotationsItReplaced
     view->grab(); // paints whatever windows are left
 }
 
-TEST_F(NotePopups, RichTextGoesOnceThePlainTextIsEdited)
+// A note whose rich text makes one word bold, edited in its pop-up at several caret places: the
+// written /RC keeps the bold word bold and reads as the new plain text; undo gives both back.
+TEST_F(NotePopups, RichTextStaysRichThroughAnEditAndItsUndo)
 {
-    // A page with a note carrying rich text that says the same as its plain text.
     const QString raw = dir.filePath("raw.pdf"), fixed = dir.filePath("rich.pdf");
+    const QByteArray rich = "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\"><p>A <span "
+                            "style=\"font-weight:bold\">bold</span> word</p></body>";
     {
         QFile f(raw);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.7\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
                 "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
                 "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Annots[4 0 R 5 0 R]>> endobj\n"
-                "4 0 obj <</Type/Annot/Subtype/Text/Rect[100 600 120 620]/Contents(old)"
-                "/RC(<body><p>old</p></body>)/Popup 5 0 R/C[1 1 0]>> endobj\n"
+                "4 0 obj <</Type/Annot/Subtype/Text/Rect[100 600 120 620]/Contents(A bold word)"
+                "/RC(" +
+                rich +
+                ")/Popup 5 0 R/C[1 1 0]/M(D:20200101120000Z)>> endobj\n"
                 "5 0 obj <</Type/Annot/Subtype/Popup/Rect[300 500 600 700]/Parent 4 0 R>> endobj\n"
                 "trailer <</Root 1 0 R>>\n%%EOF\n");
     }
     ASSERT_EQ(vtest::RunTool("qpdf", {raw, fixed}).exitCode == 0 || QFile::exists(fixed), true);
+    const struct {
+        const char* where;
+        int caret; // -1: the whole text selected
+        const char* typed;
+        const char* contents;
+        const char* bold; // the bold run of the written rich text, "" for none
+    } cases[] = {
+        {"at the end", 11, " more", "A bold word more", "bold"},
+        {"inside the bold word", 4, "X", "A boXld word", "boXld"},
+        {"after the bold word", 6, "er", "A bolder word", "bolder"},
+        {"at the start", 0, "So ", "So A bold word", "bold"},
+        {"over everything", -1, "new", "new", ""},
+    };
     Start(fixed);
-    IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
-    ASSERT_NE(note, nullptr);
-    ASSERT_EQ(Page(0)->CreateNotePopup(note, 1), 1);
-    CNotePopupWnd* popup = PopupOf(note);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->Edit()->toPlainText(), QStringLiteral("old"));
-    popup->Edit()->selectAll();
-    QTest::keyClicks(popup->Edit(), "new");
-    popup->ClosePopup();
-    const QJsonObject written = Written(SaveAs("edited.pdf"), "/Text");
-    EXPECT_EQ(written.value("/Contents").toString(), QStringLiteral("u:new"));
-    EXPECT_FALSE(written.contains("/RC"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        IPdfEngineAnnot* note = FirstOfType(kPdfAnnotNote);
+        ASSERT_NE(note, nullptr);
+        ASSERT_EQ(Page(0)->CreateNotePopup(note, 1), 1);
+        CNotePopupWnd* popup = PopupOf(note);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->Edit()->toPlainText(), QStringLiteral("A bold word"));
+        QTextCursor cursor = popup->Edit()->textCursor();
+        if (c.caret < 0)
+            cursor.select(QTextCursor::Document);
+        else
+            cursor.setPosition(c.caret);
+        popup->Edit()->setTextCursor(cursor);
+        QTest::keyClicks(popup->Edit(), c.typed);
+        const int steps = doc->GetUndoManager()->GetPosition();
+        popup->ClosePopup();
+        EXPECT_EQ(doc->GetUndoManager()->GetPosition(), steps + 1) << "one undo step";
+        doc->GetUndoManager()->Undo();
+        EXPECT_EQ(popup->Edit()->toPlainText(), QStringLiteral("A bold word")) << "the pop-up shows the undone text";
+        doc->GetUndoManager()->Redo();
+        EXPECT_EQ(popup->Edit()->toPlainText(), QString::fromLatin1(c.contents));
+        const QJsonObject written = Written(SaveAs("edited.pdf"), "/Text");
+        EXPECT_EQ(written.value("/Contents").toString(), QStringLiteral("u:") + c.contents);
+        EXPECT_NE(written.value("/M").toString(), QStringLiteral("u:D:20200101120000Z")) << "/M follows the edit";
+        const QString rc = written.value("/RC").toString().mid(2);
+        QString plain = rc;
+        plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_EQ(plain, QString::fromLatin1(c.contents)) << rc.toStdString();
+        const QRegularExpressionMatch bold =
+            QRegularExpression(QStringLiteral("<span style=\"[^\"]*font-weight:bold[^\"]*\">([^<]*)</span>")).match(rc);
+        EXPECT_EQ(bold.hasMatch() ? bold.captured(1) : QString(), QString::fromLatin1(c.bold)) << rc.toStdString();
+
+        doc->GetUndoManager()->Undo();
+        const QJsonObject undone = Written(SaveAs("undone.pdf"), "/Text");
+        EXPECT_EQ(undone.value("/Contents").toString(), QStringLiteral("u:A bold word"));
+        EXPECT_EQ(undone.value("/RC").toString(), QStringLiteral("u:") + QString::fromLatin1(rich));
+        EXPECT_EQ(undone.value("/M").toString(), QStringLiteral("u:D:20200101120000Z"));
+        // The next case starts from the file as it was.
+        active = nullptr;
+        host.reset();
+        doc.reset();
+        OpenFile(fixed);
+        active = doc.get();
+        view->SetZoomMode(1, 1.0f);
+    }
 }
 
 TEST(NoteConnectorGeometry, TheTriangleRunsFromTheAnnotationsFacingSideToThePopupsFacingEdge)

@@ -116,22 +116,31 @@ int MuAnnot::GetSubtype() const
     return arrow;
 }
 
-IPdfEngineAnnot* MuAnnot::GetPopup() const
+namespace {
+
+// The annotation of `list` that the entry `key` of `obj` refers to, or null.
+IPdfEngineAnnot* LinkedAnnot(MuAnnotList* list, pdf_obj* obj, pdf_obj* key)
 {
-    MuAnnotScope s(m_list);
+    MuAnnotScope s(list);
     if (!s.ok)
         return nullptr;
-    pdf_obj* popup = nullptr;
+    pdf_obj* linked = nullptr;
     if (!mu::TryCall(s.ctx,
                      [&] {
-                         pdf_obj* p = pdf_dict_get(s.ctx, m_obj, PDF_NAME(Popup));
+                         pdf_obj* p = pdf_dict_get(s.ctx, obj, key);
                          if (pdf_is_indirect(s.ctx, p) && pdf_is_dict(s.ctx, p))
-                             popup = p;
+                             linked = p;
                      }) ||
-        !popup)
+        !linked)
         return nullptr;
-    return m_list->Wrap(s.ctx, popup);
+    return list->Wrap(s.ctx, linked);
 }
+
+} // namespace
+
+IPdfEngineAnnot* MuAnnot::GetPopup() const { return LinkedAnnot(m_list, m_obj, PDF_NAME(Popup)); }
+
+IPdfEngineAnnot* MuAnnot::GetReplyTarget() const { return LinkedAnnot(m_list, m_obj, PDF_NAME(IRT)); }
 
 int MuAnnot::SetPopup(IPdfEngineAnnot* popup)
 {
@@ -279,6 +288,25 @@ int MuAnnot::SetContents(const QString& contents, int)
                    pdf_dict_del(ctx, m_obj, PDF_NAME(RC));
                },
                m_code == kPdfAnnotFreeText)
+               ? 1
+               : 0;
+}
+
+QString MuAnnot::GetRichContents() const { return ReadText(m_list, m_obj, "RC"); }
+
+int MuAnnot::SetRichContents(const QString& xhtml)
+{
+    const RecordingsHeldOff off(ChangeMutex()); // a change: what it reads first waits for no recording
+    const QByteArray utf8 = xhtml.toUtf8();
+    const char* bytes = utf8.constData();
+    return Edit(
+               [&](fz_context* ctx, pdf_document*) {
+                   if (utf8.isEmpty())
+                       pdf_dict_del(ctx, m_obj, PDF_NAME(RC));
+                   else
+                       pdf_dict_put_text_string(ctx, m_obj, PDF_NAME(RC), bytes);
+               },
+               false)
                ? 1
                : 0;
 }

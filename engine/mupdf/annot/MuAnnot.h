@@ -35,6 +35,7 @@ public:
     int SetInkStrokes(const PdfPointF* points, const int* counts, int strokes) override;
     IPdfEngineAnnot* GetPopup() const override;
     int SetPopup(IPdfEngineAnnot* popup) override;
+    IPdfEngineAnnot* GetReplyTarget() const override;
     int GetFlags() const override;
     int SetFlags(int flags) override;
     QString GetName() const override;
@@ -48,6 +49,8 @@ public:
     int SetSubject(const QString& subject) override;
     QString GetContents() const override;
     int SetContents(const QString& contents, int reserved) override;
+    QString GetRichContents() const override;
+    int SetRichContents(const QString& xhtml) override;
     int GetColor(std::uint32_t* colorref) const override;
     int SetColor(std::uint32_t colorref) override;
     int GetInteriorColor(std::uint32_t* colorref) const override;
@@ -71,6 +74,8 @@ public:
     int GetDestination(PdfDestination* dest) const override;
     IPdfEngineXmlElement* ToXml() const override;
     int UpdateAppearance() override;
+    IPdfEngineAnnotState* SaveState() const override;
+    int RestoreState(const IPdfEngineAnnotState* state) override;
     int DrawToDevice(IPdfEnginePage* page, IPdfEngineWindowsDevice* device, const IPdfEngineMatrix* matrix,
                      int reserved, const PdfRenderOptions& options) override;
     int DrawToBitmap(IPdfEnginePage* page, IPdfEngineBitmap* bitmap, const IPdfEngineMatrix* matrix,
@@ -100,6 +105,9 @@ public:
     QRect DeviceBounds(fz_matrix pageToDevice) const;
 
 private:
+    // False for an annotation its flags keep off the screen (hidden, no-view): it is neither drawn
+    // nor found under the pointer.
+    bool Shown() const;
     // The drawing over device rectangle `bounds` on a transparent ground; null when it fails.
     QImage RenderLayer(const QRect& bounds, fz_matrix pageToDevice) const;
     template <class F> bool Edit(F&& f, bool dirty = true);

@@ -98,11 +98,13 @@ bool MuAnnot::LinkBorderOf(LinkBorder* border) const
     return true;
 }
 
+bool MuAnnot::Shown() const { return (GetFlags() & (kPdfAnnotFlagHidden | kPdfAnnotFlagNoView)) == 0; }
+
 bool MuAnnot::Render(QImage& image, QPoint origin, fz_matrix pageToDevice) const
 {
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (GetFlags() & (kPdfAnnotFlagHidden | kPdfAnnotFlagNoView))
+    if (!Shown())
         return true;
     if (m_code == kPdfAnnotPopup)
         return true;

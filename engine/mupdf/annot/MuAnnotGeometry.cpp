@@ -133,7 +133,7 @@ int MuAnnot::HitTest(float x, float y) const
 {
     const PdfPointF p{x, y};
     PdfRectF rect;
-    if (!GetRect(&rect))
+    if (!Shown() || !GetRect(&rect))
         return 0;
     const float slop = std::max(GetBorderWidth() / 2, 0.0f) + kHitSlop;
     std::vector<PdfPointF> pts(size_t(std::max(GetVertexCount(), 0)));

@@ -104,6 +104,8 @@ bool MuAnnot::WriteInk(const Strokes& strokes)
 
 int MuAnnot::HitsInkRect(const PdfRectF& rect) const
 {
+    if (!Shown())
+        return 0;
     const PdfRectF r = rect.Normalised();
     for (const auto& stroke : ReadInk()) {
         for (size_t i = 0; i < stroke.size(); ++i) {

@@ -31,6 +31,7 @@ void MuRemovedAnnots::Clear()
     for (auto& [id, obj] : m_kept)
         pdf_drop_obj(ctx, obj); // by hand: dropped by whichever thread ends it
     m_kept.clear();
+    m_replyTo.clear();
     mu::DropPdfDocument(ctx, m_scratch); // by hand: dropped by whichever thread ends it
     m_scratch = nullptr;
 }
@@ -51,6 +52,8 @@ void MuRemovedAnnots::KeepAll(fz_context* ctx, pdf_document* doc)
                 return;
             // Without these keys the copy would drag in the page, the whole page tree and the
             // other annotations.
+            if (pdf_obj* irt = pdf_dict_get(ctx, ref, PDF_NAME(IRT)); pdf_is_indirect(ctx, irt))
+                m_replyTo[id] = pdf_to_num(ctx, irt);
             shallow.reset(pdf_copy_dict(ctx, ref));
             static const char* const kLinks[] = {"P", "Popup", "Parent", "IRT", "StructParent"};
             for (const char* key : kLinks)
@@ -69,7 +72,7 @@ bool MuRemovedAnnots::Restore(fz_context* ctx, pdf_document* doc, int id)
     if (it == m_kept.end())
         return false;
     bool restored = false;
-    mu::Owned<pdf_obj> ref(ctx), copy(ctx);
+    mu::Owned<pdf_obj> ref(ctx), copy(ctx), target(ctx);
     mu::TryCall(ctx, [&] {
         const int len = pdf_xref_len(ctx, doc);
         if (id < len) {
@@ -82,12 +85,19 @@ bool MuRemovedAnnots::Restore(fz_context* ctx, pdf_document* doc, int id)
         while (pdf_xref_len(ctx, doc) <= id)
             pdf_create_object(ctx, doc);
         copy.reset(pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, it->second)));
+        const auto to = m_replyTo.find(id);
+        if (to != m_replyTo.end() && to->second > 0 && to->second < pdf_xref_len(ctx, doc)) {
+            target.reset(pdf_new_indirect(ctx, doc, to->second, 0));
+            if (IsAnnotDict(ctx, target))
+                pdf_dict_put(ctx, copy, PDF_NAME(IRT), target);
+        }
         pdf_update_object(ctx, doc, id, copy);
         restored = true;
     });
     if (restored) {
         pdf_drop_obj(ctx, it->second); // by hand: the store owns what it keeps
         m_kept.erase(it);
+        m_replyTo.erase(id);
     }
     return restored;
 }

@@ -3,7 +3,8 @@
 // saved and re-bound to the written file. The writer drops objects nothing refers to, so before
 // the old document goes each removed annotation is copied, without its links to the page and its
 // pop-up or parent, into a scratch document of its own; putting it back re-creates it under its
-// old object number (its id) in the re-bound document. Use under the document lock.
+// old object number (its id) in the re-bound document, replying again to the annotation it
+// replied to when that is there. Use under the document lock.
 
 #include "engine/mupdf/MuPdf.h"
 #include <map>
@@ -30,4 +31,5 @@ private:
     pdf_document* m_scratch = nullptr;
     std::set<int> m_removed;
     std::map<int, pdf_obj*> m_kept; // id -> the copy, an object of m_scratch
+    std::map<int, int> m_replyTo;   // id -> the object number its /IRT named
 };
