@@ -35,6 +35,8 @@ constexpr Reason kReasons[] = {
     {"The page content has %1 operators with a wrong number of operands.", IDS_REFUSE_BAD_OPERANDS},
     {"A token of the page content is split between two streams.", IDS_REFUSE_SPLIT_TOKEN},
     {"The paragraph is no longer on the page.", IDS_REFUSE_GONE},
+    {"The page's text could not be kept as it was.", IDS_PARA_REFUSED_NOT_KEPT},
+    {"The page's text in the font %1 could not be kept as it was.", IDS_PARA_REFUSED_NOT_KEPT_FONT},
     // Written files, images, signatures, compression, security and modules.
     {"The file could not be written.", IDS_FILE_NOT_WRITTEN},
     {"The folder %1 does not exist.", IDS_FOLDER_MISSING},

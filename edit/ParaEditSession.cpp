@@ -1,5 +1,6 @@
 #include "edit/ParaEditSession.h"
 
+#include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "app/UndoManager.h"
 #include "app/interfaces/BrxEdtPage.h"
@@ -415,9 +416,19 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     const bool newRun = !m_run || m_runKind != kind || !last || last->Record() != m_run;
     EngineRef<IPdfEngineParaUndo> fresh(newRun ? PDSDK_CreateParaUndoItem(kind) : nullptr);
     IPdfEngineParaUndo* record = newRun ? fresh.get() : m_run;
+    const int caret = m_caret, anchor = m_anchor;
     if (!change(para, record))
         return false;
     if (!para->Commit()) {
+        if (para->GetRefusal() == kPdfParaRefusedNotKept) {
+            // The engine left the page and the paragraph as they were, and the run's record as
+            // it was before this change: the caret goes back to where the change was asked.
+            m_caret = caret;
+            m_anchor = anchor;
+            Repaint();
+            ExplainRefusal(kPdfParaRefusedNotKept, para->GetRefusalReason());
+            return false;
+        }
         // The page keeps what it had; the paragraph's model is read again from it.
         Resync();
         MessageBox(Owner(page), LoadLangString(IDS_EDIT_TEXT_NOT_WRITTEN), QString(), MB_OK | MB_ICONERROR);
@@ -494,8 +505,12 @@ bool CParaEditSession::InsertPlain(const std::u32string& text, IPdfEngineParaUnd
     return changed;
 }
 
-void CParaEditSession::ExplainRefusal(int refusal)
+void CParaEditSession::ExplainRefusal(int refusal, const QString& reason)
 {
+    if (refusal == kPdfParaRefusedNotKept) {
+        MessageBox(Owner(Page()), TranslateEngineReason(reason), QString(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const UINT id = refusal == kPdfParaRefusedNoRoom           ? IDS_PARA_REFUSED_NO_ROOM
                     : refusal == kPdfParaRefusedNoFace         ? IDS_PARA_REFUSED_NO_FACE
                     : refusal == kPdfParaRefusedLeader         ? IDS_PARA_REFUSED_LEADER

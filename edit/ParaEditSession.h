@@ -142,8 +142,9 @@ private:
                  const std::function<int(IPdfEngineParagraph*, int lo, int hi, IPdfEngineParaUndo*)>& change);
     void LoadFormat();
     bool DeleteSelection(IPdfEngineParaUndo* record);
-    // Tells the user why the engine refused a keystroke (a PdfParaRefusal).
-    void ExplainRefusal(int refusal);
+    // Tells the user why the engine refused a keystroke (a PdfParaRefusal; `reason`: the engine's
+    // words for it, where it gives them).
+    void ExplainRefusal(int refusal, const QString& reason = QString());
     bool InsertPlain(const std::u32string& text, IPdfEngineParaUndo* record);
     // `atLineEnd`: the caret stands at the end of the line before where a line ends at `index`
     // with no gap to the next (see IPdfEngineParagraph).

@@ -68,6 +68,10 @@ enum PdfParaRefusal : int {
     kPdfParaRefusedLeader = 3,
     // Backspace at the paragraph's start: it is not joined to the paragraph before.
     kPdfParaRefusedParagraphStart = 4,
+    // The paragraph as written did not read back as the change meant (a character lost or drawn
+    // elsewhere, a word gap lost, a glyph over its neighbour): the page is left as it was.
+    // GetRefusalReason says which font, where one is the cause.
+    kPdfParaRefusedNotKept = 5,
 };
 
 // Kinds of paragraph change an undo record is made for.
@@ -197,6 +201,9 @@ public:
     virtual int IsModified() const = 0;
     // Why the last change asked for was refused (PdfParaRefusal); kPdfParaRefusedNone when it was made.
     virtual int GetRefusal() const = 0;
+    // The last refusal in words, where its kind alone does not say all (kPdfParaRefusedNotKept:
+    // the font), in English for the layers above to translate; empty otherwise.
+    virtual QString GetRefusalReason() const = 0;
     // Writes the paragraph into the page content and regenerates the page. 0 on failure (the
     // page is left as it was).
     virtual int Commit() = 0;

@@ -80,11 +80,15 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page)
     };
     QString font;
     double size = 0;
+    int lines = 0;
     QXmlStreamReader xml(r.out);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("line") && lineStart < glyphs.size())
-            closeLine();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("line")) {
+            ++lines;
+            if (lineStart < glyphs.size())
+                closeLine();
+        }
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes a = xml.attributes();
@@ -98,6 +102,12 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page)
             g.size = size;
             g.x = a.value(QLatin1String("x")).toDouble();
             g.y = a.value(QLatin1String("y")).toDouble();
+            // The quad's lower corners lie on the advance's two ends, moved off the baseline
+            // together: the end is the origin moved by their difference.
+            const QStringList quad = a.value(QLatin1String("quad")).toString().split(QLatin1Char(' '));
+            g.endX = quad.size() == 8 ? g.x + quad[6].toDouble() - quad[4].toDouble() : g.x;
+            g.endY = quad.size() == 8 ? g.y + quad[7].toDouble() - quad[5].toDouble() : g.y;
+            g.line = lines;
             glyphs.push_back(std::move(g));
         }
     }
@@ -136,6 +146,50 @@ std::vector<Ink> InkOf(const std::vector<PdfGlyph>& all)
 }
 
 } // namespace
+
+namespace {
+
+// The pairs of neighbours on a line drawn over each other, by their two characters, with a count.
+std::map<std::pair<QString, QString>, int> Overlaps(const std::vector<PdfGlyph>& glyphs)
+{
+    std::map<std::pair<QString, QString>, int> out;
+    const PdfGlyph* prev = nullptr;
+    for (const PdfGlyph& g : glyphs) {
+        if (g.text.trimmed().isEmpty())
+            continue;
+        if (prev && prev->line == g.line) {
+            // Along the line's direction, from the glyph before's origin.
+            const double dx = prev->endX - prev->x, dy = prev->endY - prev->y;
+            const double length = std::hypot(dx, dy);
+            const double along = length > 0 ? ((g.x - prev->x) * dx + (g.y - prev->y) * dy) / length : 0;
+            // Full-width punctuation draws its ink in half its em: it may be set half an em closer.
+            auto halfInked = [](const QString& t) {
+                static const QRegularExpression punctuation(
+                    QStringLiteral("^[\\x{3000}-\\x{303F}\\x{FF01}-\\x{FF0F}\\x{FF1A}-\\x{FF20}\\x{FF3B}-"
+                                   "\\x{FF40}\\x{FF5B}-\\x{FF65}\\x{2018}-\\x{201F}\\x{30FB}]$"));
+                return punctuation.match(t).hasMatch();
+            };
+            const double share = halfInked(prev->text) || halfInked(g.text) ? 0.55 : 0.15;
+            if (length > 0 && along < length - share * prev->size)
+                ++out[{prev->text, g.text}];
+        }
+        prev = &g;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string NewOverlapFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after)
+{
+    const auto was = Overlaps(before);
+    for (const auto& [pair, count] : Overlaps(after)) {
+        const auto it = was.find(pair);
+        if (it == was.end() || it->second < count)
+            return "\"" + pair.second.toStdString() + "\" is drawn over \"" + pair.first.toStdString() + "\"";
+    }
+    return {};
+}
 
 std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
                             const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing)

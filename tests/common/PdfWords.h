@@ -62,6 +62,8 @@ std::string JustifiedLineFault(const std::vector<PdfWord>& line, const std::vect
 struct PdfGlyph {
     QString text, font;
     double size = 0, x = 0, y = 0, raise = 0;
+    double endX = 0, endY = 0; // where its advance (as the font draws it) ends on the baseline
+    int line = 0;              // the extraction's line it stands on
 };
 // The glyphs of one page (1-based) in the extraction's order; empty when mutool fails.
 std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page);
@@ -74,6 +76,11 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page);
 // line broken anew may no longer draw) are not compared.
 std::string GlyphsKeptFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after,
                             const QString& added, int removed, std::vector<PdfGlyph>* addedGlyphs, bool spacing);
+// Glyphs of `after` drawn over their neighbour on their line (the next one starts before this
+// one's advance ends, by more than a kerning's share of its size) that `before` did not show so:
+// as many pairs of the same two characters overlapping as before are the page's own. Empty when
+// none; otherwise the first such pair.
+std::string NewOverlapFault(const std::vector<PdfGlyph>& before, const std::vector<PdfGlyph>& after);
 // What `mutool draw` warns of a page's (1-based) glyphs while it draws it: a glyph its font file
 // does not hold ("FT_Load_Glyph(...): invalid argument"), one it cannot show; each warning once.
 QStringList GlyphWarnings(const QString& pdf, int page);

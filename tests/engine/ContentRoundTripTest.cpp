@@ -769,6 +769,8 @@ std::string RefusalName(int refusal)
         return "no-face";
     case kPdfParaRefusedLeader:
         return "leader";
+    case kPdfParaRefusedNotKept:
+        return "not-kept";
     default:
         return "other";
     }
@@ -953,6 +955,10 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
                         std::vector<vtest::PdfGlyph> added;
                         why = vtest::GlyphsKeptFault(read.glyphs, glyphs, word, 0, &added, false);
+                        // The read-back's own judge, by another reader: no glyph drawn over its
+                        // neighbour that was not so before.
+                        if (why.empty())
+                            why = vtest::NewOverlapFault(read.glyphs, glyphs);
                         if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);
@@ -1157,6 +1163,11 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                               << "\n";
             } else if (!para->Commit()) {
                 ++refused; // the tool says the text could not be written
+                // A write that did not read back as meant leaves every pixel of the page.
+                if (para->GetRefusal() == kPdfParaRefusedNotKept) {
+                    std::cout << "refused at " << where.toStdString() << ": not-kept\n";
+                    EXPECT_EQ(Changed(Draw(p), read.picture), 0) << "a refused write changed the page";
+                }
             } else {
                 ++joined;
                 para = analyser->GetParagraphById(place.id);
@@ -1197,6 +1208,8 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(edited, index + 1);
                         why = vtest::GlyphsKeptFault(read.glyphs, glyphs, QString(), uncompared ? 0 : letters, nullptr,
                                                      false);
+                        if (why.empty())
+                            why = vtest::NewOverlapFault(read.glyphs, glyphs);
                         if (why.empty() && (cjk || korean))
                             why = CjkFault(PageText(file, index + 1, true), read.glyphs,
                                            PageText(edited, index + 1, true), glyphs);

@@ -268,8 +268,11 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
             *refusal = para->GetRefusal();
             return *refusal != kPdfParaRefusedNone ? Typed::Refused : Typed::Lost;
         }
-        if (!para->Commit())
-            return Typed::NotWritten; // the tool says the text could not be written
+        if (!para->Commit()) {
+            // A write that did not read back as meant is refused with its reason, the page as it was.
+            *refusal = para->GetRefusal();
+            return *refusal == kPdfParaRefusedNotKept ? Typed::Refused : Typed::NotWritten;
+        }
         para = analyser->GetParagraphById(id);
         if (!para)
             return Typed::Lost;

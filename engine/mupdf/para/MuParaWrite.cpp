@@ -746,8 +746,21 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     if (!m_page)
         return false;
     DocChange change(m_page->DocMutex());
-    if (!Stage(p))
-        return false;
+    if (p.m_moveOnly) {
+        if (!StageMoves({&p}))
+            return false;
+    } else {
+        Composed composed;
+        if (!Compose(p, composed))
+            return false;
+        // Read back before it is kept: a page the layout does not understand is left as it was.
+        if (!ReadsAsWritten(p, composed)) {
+            PruneFonts(&p);
+            return false;
+        }
+        if (!Apply(p, composed))
+            return false;
+    }
     p.m_modified = true; // Finish keeps no fonts for it and marks it written
     return Finish(&p);
 }
@@ -883,8 +896,11 @@ bool MuStructAnalyser::Stage(MuParagraph& p)
     if (p.m_moveOnly)
         return StageMoves({&p});
     Composed composed;
-    if (!Compose(p, composed))
-        return false;
+    return Compose(p, composed) && Apply(p, composed);
+}
+
+bool MuStructAnalyser::Apply(MuParagraph& p, Composed& composed)
+{
     mupm::Model* model = m_page->ObjectModel();
     if (!model)
         return false;
@@ -915,11 +931,9 @@ bool MuStructAnalyser::Stage(MuParagraph& p)
     return true;
 }
 
-bool MuStructAnalyser::Finish(MuParagraph* written)
+std::string MuStructAnalyser::PruneFonts(const MuParagraph* written)
 {
     mupm::Model* model = m_page->ObjectModel();
-    if (!model)
-        return false;
     std::set<std::string> fontsUsed;
     for (const mupm::Object* o : model->Order())
         if (o->text)
@@ -936,7 +950,14 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
                 fontsUsed.insert(other->m_state.styles.front().font);
         }
     m_fonts.Prune(fontsUsed);
-    if (!m_page->Regenerate(std::move(content))) // the text just read: the page is serialised once
+    return content;
+}
+
+bool MuStructAnalyser::Finish(MuParagraph* written)
+{
+    if (!m_page->ObjectModel())
+        return false;
+    if (!m_page->Regenerate(PruneFonts(written))) // the text just read: the page is serialised once
         return false;
     if (written)
         written->m_modified = false;

@@ -355,6 +355,16 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
             return 0;
         }
     }
+    if (!m_changePending) {
+        m_changePending = true;
+        m_beforeWrite = before;
+        m_caretBeforeWrite = m_caret;
+    }
+    if (u && u != m_pendingUndo) {
+        m_pendingUndo = u;
+        m_pendingHadAfter = u->Recorded();
+        m_pendingAfter = u->AfterSnapshot();
+    }
     if (u && !u->Recorded())
         u->Before(m_id, m_owner->Capture(*this, before));
     if (reflow)
@@ -1040,7 +1050,28 @@ int MuParagraph::Commit()
 {
     if (!Editable())
         return 0;
-    if (!m_modified)
-        return 1;
-    return m_owner->Write(*this) ? 1 : 0;
+    m_refusalReason.clear();
+    bool written = true;
+    if (m_modified) {
+        if (m_refusal == kPdfParaRefusedNotKept)
+            m_refusal = kPdfParaRefusedNone;
+        written = m_owner->Write(*this);
+        if (!written && m_refusal == kPdfParaRefusedNotKept)
+            TakeBack();
+    }
+    m_changePending = false;
+    m_pendingUndo = nullptr;
+    return written ? 1 : 0;
+}
+
+void MuParagraph::TakeBack()
+{
+    if (m_changePending) {
+        m_state = m_beforeWrite;
+        m_caret = m_caretBeforeWrite;
+        m_modified = false;
+    }
+    if (m_pendingUndo && m_pendingHadAfter)
+        m_pendingUndo->After(m_pendingAfter);
+    m_layoutValid = false;
 }

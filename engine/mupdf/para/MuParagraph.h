@@ -13,6 +13,7 @@
 #include <vector>
 
 class MuPage;
+class MuParaUndo;
 class MuStructAnalyser;
 
 namespace mupara {
@@ -99,6 +100,7 @@ public:
     int GetCharsetAt(int index) const override;
     int IsModified() const override { return m_modified ? 1 : 0; }
     int GetRefusal() const override { return m_refusal; }
+    QString GetRefusalReason() const override { return m_refusalReason; }
     int Commit() override;
 
     // For the analyser.
@@ -150,6 +152,9 @@ private:
     // Read again after `written` (laid out as `lay`, the caret at `caret`) was written: spaces the
     // page does not show are put back and the caret is mapped; false when the page reads otherwise.
     bool Reconcile(const mupara::State& written, const mupara::Layout& lay, int caret);
+    // After a write that did not read back as meant: the paragraph as it was before the changes
+    // since the last write, and the undo record as it was before them.
+    void TakeBack();
 
     MuStructAnalyser* m_owner;
     unsigned m_id;
@@ -164,6 +169,15 @@ private:
     int m_objectIndex = -1;
     int m_caret = 0;
     int m_refusal = kPdfParaRefusedNone;
+    QString m_refusalReason;
+    // Changes made since the last write: the state and caret before them, and the undo record they
+    // went into with its state after before them (a write refused gives both back).
+    bool m_changePending = false;
+    mupara::State m_beforeWrite;
+    int m_caretBeforeWrite = 0;
+    MuParaUndo* m_pendingUndo = nullptr;
+    bool m_pendingHadAfter = false;
+    mupara::Snapshot m_pendingAfter;
     fz_rect m_clip = fz_infinite_rect; // where its text is clipped as read (page points)
     mutable mupara::Layout m_layout;
     mutable bool m_layoutValid = false;
@@ -192,6 +206,9 @@ public:
     // page's resources).
     bool Compose(MuParagraph& p, mupara::Composed& out);
     bool Write(MuParagraph& p);
+    // Whether the composed objects read back (through the library's structured text) as the
+    // paragraph's change meant; otherwise the paragraph's refusal is set, naming the font at fault.
+    bool ReadsAsWritten(MuParagraph& p, const mupara::Composed& composed);
     // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
     // paragraph into the page's object model, Finish writes the page and reads it again.
     bool Stage(MuParagraph& p);
@@ -236,6 +253,11 @@ private:
     unsigned NewId() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again.
     bool Finish(MuParagraph* written);
+    // Puts a composed paragraph into the page's object model.
+    bool Apply(MuParagraph& p, mupara::Composed& composed);
+    // Drops the fonts this editor added that no text and no paragraph still being edited (other
+    // than `written`) needs; the page's content as the model writes it.
+    std::string PruneFonts(const MuParagraph* written);
     // Changes several paragraphs and writes the page once.
     template <class F> int Batch(const unsigned* ids, int count, F change);
     bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
@@ -269,6 +291,7 @@ public:
         }
     }
     void After(const mupara::Snapshot& s) { m_after = s; }
+    const mupara::Snapshot& AfterSnapshot() const { return m_after; }
 
 private:
     int m_kind;

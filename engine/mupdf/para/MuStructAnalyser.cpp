@@ -1745,7 +1745,14 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     // Fonts of the page the state names that the page lost since; one still missing leaves its
     // characters to the layout's fallback.
     m_fonts.Revive(FontsOf(snap.state), snap.fonts);
-    return Write(*p) ? 1 : 0;
+    if (Write(*p))
+        return 1;
+    if (p->m_refusal == kPdfParaRefusedNotKept) {
+        // The page was left as it was: the paragraph reads as the page shows it.
+        p->m_modified = false;
+        Reanalyse();
+    }
+    return 0;
 }
 
 IPdfEngineStructAnalyser* PDSDK_CreateLogicalStructAnalyser() { return new MuStructAnalyser; }
