@@ -28,6 +28,13 @@ public:
     virtual void ShowFileUnreadable(const QString& path) = 0;
     // The file opened, but only by a repair of its damage: it may show otherwise than its writer meant.
     virtual void ShowRepaired(const QString& path) { (void)path; }
+    // The file opened, but `count` of the pages its page tree names could not be read: they are
+    // left out (said instead of ShowRepaired).
+    virtual void ShowPagesUnreadable(const QString& path, int count)
+    {
+        (void)path;
+        (void)count;
+    }
     // The file to save to; false when cancelled.
     virtual bool AskSaveTarget(const QString& proposedName, QString* path) = 0;
     virtual void ShowSaveFailed(const QString& path, const QString& reason) = 0;

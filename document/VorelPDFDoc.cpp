@@ -113,7 +113,10 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
         docapp::NotifyDocumentOpened(m_pathName);
-        if (m_engine->WasRepaired() && m_prompts)
+        // The damage is told once, the pages it cost first.
+        if (const int unreadable = m_engine->GetUnreadablePageCount(); unreadable > 0 && m_prompts)
+            m_prompts->ShowPagesUnreadable(path, unreadable);
+        else if (m_engine->WasRepaired() && m_prompts)
             m_prompts->ShowRepaired(path);
         return TRUE;
     }

@@ -54,6 +54,12 @@ public:
         AfxMessageBox(LoadLangString(IDS_OPEN_REPAIRED).arg(QFileInfo(path).fileName()), MB_OK | MB_ICONWARNING);
     }
 
+    void ShowPagesUnreadable(const QString& path, int count) override
+    {
+        AfxMessageBox(LoadLangString(IDS_PAGES_UNREADABLE).arg(QFileInfo(path).fileName()).arg(count),
+                      MB_OK | MB_ICONWARNING);
+    }
+
     // The file is looked at again to say why it did not open and what the user can do.
     static void ShowOpenFailure(const QString& path)
     {

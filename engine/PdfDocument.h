@@ -128,6 +128,9 @@ public:
     // table was rebuilt, or objects it placed wrongly had more than one definition to choose from
     // (or none), so the document may read otherwise than its writer meant.
     virtual int WasRepaired() const = 0;
+    // How many of the pages the file's page tree counts could not be read at its load (entries
+    // that are no pages, or objects that cannot be read), and are left out of the document.
+    virtual int GetUnreadablePageCount() const = 0;
 
     // Ends, within milliseconds, every recording of this document's pages that a worker runs or
     // waits to run, and keeps new ones from starting until as many ResumeRecordings: the window

@@ -128,6 +128,7 @@ void MuDocument::DropDocument()
     m_pageCount = -1;
     m_repaired = false;
     m_placedAtOpen = false;
+    m_unreadablePages = 0;
     // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
     m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
@@ -226,11 +227,18 @@ int MuDocument::OpenFile(const QString& path)
     m_ownerAccess = owner != 0;
     m_loadedEncrypted = m_doc->crypt != nullptr;
     m_openPasswordNeeded = needs != 0;
-    m_repaired = m_doc->repair_attempted || placing.changed > 0;
     m_placedAtOpen = placing.misplaced > 0;
     m_explicitSecuritySaved = false;
     m_path = path;
     ++m_generation;
+    // A tree that is long, but not so long that checking each page costs much of the open, is
+    // checked before its count is shown: then no page the file cannot give is ever shown or
+    // counted, and the count never changes under the user.
+    constexpr int kPagesCheckedBeforeShown = 4096;
+    if (onTrust && pages <= kPagesCheckedBeforeShown)
+        FinishPageTreeCheck();
+    m_unreadablePages = std::max(0, pages - CountPages());
+    m_repaired = m_doc->repair_attempted || placing.changed > 0;
     return kPdfLoadOk;
 }
 

@@ -71,6 +71,7 @@ public:
     int SetInfo(const char* key, const QString& value) override;
     int IsDirty() const override;
     int WasRepaired() const override { return m_repaired ? 1 : 0; }
+    int GetUnreadablePageCount() const override { return m_unreadablePages; }
     void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
     void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
     int HoldIfFree() override { return m_mutex.LockIfNoRecordingWaits() ? 1 : 0; }
@@ -223,6 +224,7 @@ private:
     bool m_loadedEncrypted = false;
     bool m_openPasswordNeeded = false; // the file opens with no empty password
     bool m_repaired = false;           // read by a repair at open (see WasRepaired)
+    int m_unreadablePages = 0;         // see GetUnreadablePageCount
     // Objects the table misplaced were placed at open: a reader of the file itself (a search
     // thread's own handle) would have the library rebuild the table, and read other objects.
     bool m_placedAtOpen = false;

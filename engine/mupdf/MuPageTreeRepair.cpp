@@ -34,11 +34,21 @@ pdf_obj* CopyOfKid(Walk& w, pdf_obj* kid)
     return ref;
 }
 
+// A dictionary without kids that says it is something else than a page (an annotation, say): the
+// view shows no such page. One without /Type is taken for a page, one with kids for a node (its
+// /Type misspelt, perhaps).
+bool TypedOtherThanPage(fz_context* ctx, pdf_obj* kid)
+{
+    pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
+    return pdf_is_name(ctx, type) && !pdf_name_eq(ctx, type, PDF_NAME(Page)) &&
+           !pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)));
+}
+
 // Walks the kids of `node` (an indirect inner node not yet placed) and returns the number of pages
-// below it. A kid that leads back to the node or an ancestor, and an entry that is no dictionary,
-// is taken out of /Kids (the loop's pages are reached once, where the walk first met them); a kid
-// placed before is replaced by a copy; each kid's /Parent and each node's /Type and /Count are set
-// to what the walk found. Nothing is written where the tree already holds it.
+// below it. A kid that leads back to the node or an ancestor, an entry that is no dictionary and
+// one typed as something else than a page or node, is taken out of /Kids (the loop's pages are reached once, where the
+// walk first met them); a kid placed before is replaced by a copy; each kid's /Parent and each node's /Type and /Count
+// are set to what the walk found. Nothing is written where the tree already holds it.
 int WalkNode(Walk& w, pdf_obj* node, int depth)
 {
     const int num = pdf_to_num(w.ctx, node);
@@ -63,7 +73,8 @@ int WalkNode(Walk& w, pdf_obj* node, int depth)
             pdf_obj* kids = pdf_dict_get(w.ctx, node, PDF_NAME(Kids));
             kid = pdf_array_get(w.ctx, kids, i);
             const int kidNum = pdf_to_num(w.ctx, kid);
-            if (!pdf_is_dict(w.ctx, kid) || (pdf_is_indirect(w.ctx, kid) && w.path.count(kidNum))) {
+            if (!pdf_is_dict(w.ctx, kid) || TypedOtherThanPage(w.ctx, kid) ||
+                (pdf_is_indirect(w.ctx, kid) && w.path.count(kidNum))) {
                 if (!w.dry)
                     pdf_array_delete(w.ctx, kids, i);
                 dropped = w.mended = true;

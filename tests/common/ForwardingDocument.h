@@ -55,6 +55,7 @@ public:
     int SetInfo(const char* key, const QString& value) override { return doc_->SetInfo(key, value); }
     int IsDirty() const override { return doc_->IsDirty(); }
     int WasRepaired() const override { return doc_->WasRepaired(); }
+    int GetUnreadablePageCount() const override { return doc_->GetUnreadablePageCount(); }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
     int HoldIfFree() override { return doc_->HoldIfFree(); }

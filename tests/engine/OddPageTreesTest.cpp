@@ -299,7 +299,8 @@ TEST_F(OddPageTrees, ASoundTreeIsLeftUntouched)
 TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
 {
     AllowMessages();
-    constexpr int kPages = 600, kAt = 450;
+    // Longer than the trees the open checks whole before it shows their count.
+    constexpr int kPages = 4200, kAt = 3900;
     QStringList expected;
     for (int i = 1; i <= kPages; ++i)
         expected << QString("P%1").arg(i);
@@ -343,6 +344,45 @@ TEST_F(OddPageTrees, ALongTreeIsCheckedPageByPageBeforeItIsWritten)
             EXPECT_EQ(PageTexts(out), expected);
             EXPECT_EQ(EngineText(doc.get(), kAt), expected[kAt]);
         }
+    }
+}
+
+// Files of make-looping-page-trees.py: 300 pages (more than the open checks page by page as it
+// reads the tree) of which some cannot be read: 40 in an object stream whose header is garbage, a
+// first kid that names a free object, a kid that is an annotation. The count shown at once is that
+// of the pages that can be read, it stays so while every page is read, the document says how many
+// it left out, and the saved copy holds the pages mutool draws from the source.
+TEST_F(OddPageTrees, ALongTreeWithUnreadablePagesShowsTheReadableOnesFromTheStart)
+{
+    AllowMessages();
+    const struct {
+        const char* name;
+        int first, last, unreadable;
+    } cases[] = {
+        {"long-broken-objstm.pdf", 1, 260, 40},
+        {"long-first-unreadable.pdf", 2, 300, 1},
+        {"long-kid-not-page.pdf", 1, 300, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = vtest::Fixture(QString("docview/") + c.name);
+        const QStringList want = Labels(c.first, c.last);
+        ASSERT_EQ(MutoolTexts(source), want);
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetPageCount(), want.size());
+        EXPECT_EQ(doc->GetUnreadablePageCount(), c.unreadable);
+        std::vector<float> w(size_t(want.size())), h(size_t(want.size()));
+        EXPECT_EQ(doc->GetPageSizeRange(0, int(want.size()), w.data(), h.data()), want.size());
+        for (int i : {0, 1, int(want.size()) - 1})
+            EXPECT_EQ(EngineText(doc.get(), i), want[i]) << "page " << i + 1;
+        EXPECT_EQ(doc->GetPageCount(), want.size());
+        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
+        ASSERT_EQ(Save(doc.get(), out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_EQ(PageTexts(out), want);
+        EXPECT_EQ(MutoolTexts(out), want);
     }
 }
 

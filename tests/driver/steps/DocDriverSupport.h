@@ -52,6 +52,7 @@ struct PromptLog {
     int wrongPasswords = 0;
     int passwordsAsked = 0;
     int repairsTold = 0;
+    int unreadablePagesTold = 0; // the count of the last telling
     QString failure;
 };
 
@@ -79,6 +80,11 @@ public:
     void ShowWrongPassword(const QString&) override { ++log->wrongPasswords; }
     void ShowFileUnreadable(const QString& path) override { log->failure = QStringLiteral("cannot read ") + path; }
     void ShowRepaired(const QString&) override { ++log->repairsTold; }
+    void ShowPagesUnreadable(const QString&, int count) override
+    {
+        ++log->repairsTold;
+        log->unreadablePagesTold = count;
+    }
     bool AskSaveTarget(const QString&, QString* path) override
     {
         if (saveTarget.isEmpty())

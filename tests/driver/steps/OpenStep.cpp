@@ -1,7 +1,8 @@
 // open <file> [password...]: opens a PDF as File > Open does; the passwords answer the password prompt in turn.
 // open-fails <file> [password...]: the same, and the file must be refused.
 // open-repaired <file> [password...]: opens it, and the user must have been told once that the
-// file was damaged and repaired (`open` tells no repair; a repair it meets is in its report).
+// file was damaged and repaired, or that pages could not be read (`open` requires neither; what it
+// was told is in its report).
 #include "tests/driver/steps/DocDriverSupport.h"
 
 namespace {
@@ -44,7 +45,9 @@ drive::Result OpenAndTell(drive::Context& ctx, const QStringList& args, bool rep
                                        .arg(asked)
                                        .arg(r.log->openErrors)
                                        .arg(r.log->failure));
-    const QString told = QStringLiteral("told %1 time(s) that the file was repaired").arg(r.log->repairsTold);
+    const QString told = QStringLiteral("told %1 time(s) that the file was damaged (%2 pages unreadable)")
+                             .arg(r.log->repairsTold)
+                             .arg(r.log->unreadablePagesTold);
     if (repaired && r.log->repairsTold != 1)
         return drive::Result::Fail(told);
     return drive::Result::Ok(QStringLiteral("%1 pages, %2, %3").arg(r.doc->GetPageCount()).arg(asked, told));
