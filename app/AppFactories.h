@@ -34,6 +34,13 @@ public:
     virtual IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) = 0;
     // File > New; null when not offered.
     virtual IDocServices* NewDocument() { return nullptr; }
+    // Whether a document shown in a window was opened from this file (the same file under
+    // another spelling of its path too): a program that shows no documents has none open.
+    virtual bool IsFileOpen(const QString& path) const
+    {
+        (void)path;
+        return false;
+    }
 };
 
 struct AppFactories {
@@ -65,6 +72,9 @@ struct AppFactories {
     std::function<int(const QString& path, const QString& title, QString* error)> sendMail;
     // Called with the full path after every document the user opened has loaded.
     std::function<void(const QString& path)> documentOpened;
+    // Called with the full path of a file the user removed from the recent list (a file that
+    // moved or was deleted): the start page's records forget it too.
+    std::function<void(const QString& path)> recentFileRemoved;
     // The cloud account (made once, right after the engine is loaded); none: nobody can sign in.
     std::function<std::unique_ptr<IAccountService>()> accountService;
 };

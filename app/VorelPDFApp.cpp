@@ -63,6 +63,14 @@ void CVorelPDFApp::OnDocumentOpened(const QString& path)
         m_factories.documentOpened(path);
 }
 
+void CVorelPDFApp::RemoveRecentFile(int index)
+{
+    const QString path = m_recentFiles[index];
+    m_recentFiles.Remove(index);
+    if (!path.isEmpty() && m_factories.recentFileRemoved)
+        m_factories.recentFileRemoved(path);
+}
+
 CVorelPDFApp::CVorelPDFApp(AppFactories factories)
     : CWinApp(LoadResString(AFX_IDS_APP_TITLE).isEmpty() ? QStringLiteral("Kestrionex")
                                                          : LoadResString(AFX_IDS_APP_TITLE)),

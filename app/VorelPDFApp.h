@@ -70,6 +70,9 @@ public:
     bool CanSendMail() const { return bool(m_factories.sendMail); }
     // A document was opened from a file: the start page's records learn of it.
     void OnDocumentOpened(const QString& path);
+    // The user removed the recent file at index (0 = the newest) from the File menu's list: the
+    // start page's records forget it too.
+    void RemoveRecentFile(int index);
     // The main window is about to go: page drawing stops everywhere at once.
     void StopRendering();
 

@@ -76,6 +76,21 @@ IDocServices* CVorelPDFDocTemplate::OpenDocumentFile(const QString& path)
     return Show(std::move(doc));
 }
 
+bool CVorelPDFDocTemplate::IsFileOpen(const QString& path) const
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    const QString absolute = QDir::cleanPath(file.absoluteFilePath());
+    for (const auto& entry : m_docs) {
+        if (entry->doc->IsCreatedInMemory())
+            continue;
+        const QString open = entry->doc->GetPathName();
+        if (open == absolute || (!canonical.isEmpty() && QFileInfo(open).canonicalFilePath() == canonical))
+            return true;
+    }
+    return false;
+}
+
 IDocServices* CVorelPDFDocTemplate::OpenEngineDocument(IPdfEngineDocument* engine, const QString& title,
                                                        bool markModified)
 {
@@ -167,7 +182,7 @@ void CVorelPDFDocTemplate::LinkRecentFilesToFrame(CMainFrame* frame)
     CMainFrameLinks links = frame->GetLinks();
     if (app && !links.recentFiles) {
         links.recentFiles = [app] { return app->GetRecentFileList().Paths(); };
-        links.removeRecentFile = [app](int index) { app->GetRecentFileList().Remove(index); };
+        links.removeRecentFile = [app](int index) { app->RemoveRecentFile(index); };
         frame->SetLinks(links);
     }
 }

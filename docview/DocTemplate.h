@@ -26,6 +26,7 @@ public:
     IDocServices* OpenDocumentFile(const QString& path) override;
     IDocServices* OpenEngineDocument(IPdfEngineDocument* doc, const QString& title, bool markModified) override;
     IDocServices* NewDocument() override;
+    bool IsFileOpen(const QString& path) const override;
 
     // Who answers the prompts of documents opened from now on (the scripted driver); null: the dialogs.
     using PromptsFactory = std::function<std::unique_ptr<IDocPrompts>()>;

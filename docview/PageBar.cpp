@@ -200,12 +200,16 @@ void CViewNavBar::SetPage(int number, int count)
     update();
 }
 
+// The zoom box's text: the factor in percent, truncated, after a margin for the factors that
+// binary fractions hold a hair below their value (0.29 x 100 is 28.999...).
+static QString ZoomBoxText(double factor) { return QStringLiteral("%1%").arg(int(factor * 100 + 1e-4)); }
+
 void CViewNavBar::SetZoom(double factor)
 {
     CDrawButton* box = FindButton(ID_ZOOM_TO);
     if (!box)
         return;
-    const QString text = QStringLiteral("%1%").arg(int(factor * 100));
+    const QString text = ZoomBoxText(factor);
     if (!box->GetText().isEmpty() && box->GetText() != text)
         Reveal();
     box->SetText(text);
@@ -251,7 +255,7 @@ void CViewNavBar::OnIdleUpdateCmdUI()
     int option = 0;
     FindButton(ID_TWO_PAGES)->SetCheck(m_view->GetPageLayout(&option) == 3);
     SetPage(page + 1, m_view->GetPageCount());
-    if (CDrawButton* box = FindButton(ID_ZOOM_TO); box && box->GetText() != QStringLiteral("%1%").arg(int(zoom * 100)))
+    if (CDrawButton* box = FindButton(ID_ZOOM_TO); box && box->GetText() != ZoomBoxText(zoom))
         SetZoom(zoom);
     update();
 }

@@ -12,7 +12,7 @@ CWnd* CreateMainFrame(CVorelPDFApp& app)
     CMainFrameLinks links;
     CVorelPDFApp* appPtr = &app;
     links.recentFiles = [appPtr] { return appPtr->GetRecentFileList().Paths(); };
-    links.removeRecentFile = [appPtr](int index) { appPtr->GetRecentFileList().Remove(index); };
+    links.removeRecentFile = [appPtr](int index) { appPtr->RemoveRecentFile(index); };
     links.savedLanguageId = [] { return GetSavedLanguageId(); };
     links.setLanguageId = [](int id) { SetLanguageId(id); };
     frame->SetLinks(links);

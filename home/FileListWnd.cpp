@@ -542,12 +542,25 @@ QString CFileListWnd::CloudFolderOrTell()
     return folder;
 }
 
+static bool IsOpenInTab(const QString& path)
+{
+    auto* app = GetVorelApp();
+    const IDocumentTemplate* documents = app ? app->GetDocumentTemplate() : nullptr;
+    return documents && documents->IsFileOpen(path);
+}
+
 void CFileListWnd::OnRename(CFileItem* entry)
 {
     const QString path = entry->GetFilePath();
     const QString name = entry->GetName();
     if (path.isEmpty() || name.lastIndexOf(QLatin1Char('.')) <= 0)
         return;
+    // A document open in a tab keeps writing to its path: renamed under it, its next save would
+    // make a new file under the old name and leave the renamed one without the edits.
+    if (IsOpenInTab(path)) {
+        ShowMessage(LoadLangString(IDS_RENAME_FILE_OPEN));
+        return;
+    }
     CRenameDlg dlg(this);
     dlg.SetName(NameWithoutExtension(name));
     if (dlg.DoModal() != IDOK)

@@ -269,8 +269,12 @@ void CTranslatePane::OnComboChanged(int id)
         m_nService = combo->GetItemData(sel);
     else if (id == IDC_TRANS_PROMPT_SOURCE_COMBO)
         m_nSourceKey = combo->GetItemData(sel);
-    else if (sel != 0) // "Auto detect" is no target
+    else if (sel != 0)
         m_nTargetKey = combo->GetItemData(sel);
+    else // "Auto detect" is no target: the combo shows again the language translated into
+        for (int i = 1; i < combo->GetCount(); ++i)
+            if (combo->GetItemData(i) == m_nTargetKey)
+                combo->SetCurSelRedraw(i);
     Layout();
 }
 
@@ -339,6 +343,12 @@ void CTranslatePane::FollowAnchor()
 
 void CTranslatePane::SetSourceLines(CBrxEdtPage*, const QStringList& lines)
 {
+    // A request still out answers an older selection: its answer must not show under this one,
+    // also when this one is empty and starts no request of its own.
+    ++m_generation;
+    for (auto& job : m_jobs)
+        job.second->cancelled = true;
+    m_busy = false;
     m_editResult->SetWindowText(QString());
     m_translation.clear();
     m_arrSourceLines = lines;

@@ -114,15 +114,10 @@ bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, 
         button->ClientToScreen(&anchor);
         popup.m_rcAnchor = anchor;
     }
-    // The background takes the choice only when it was confirmed; the other kinds also when the
-    // popup ended otherwise: Esc gives back the range it was handed, a right click outside keeps
-    // the choice made so far.
-    const bool confirmed = popup.DoModal() == IDOK;
+    // Only a confirmed choice is taken: Esc gives back the range the popup was handed, and a right
+    // click outside leaves a choice that may be half typed (a last page not yet read from its box).
     DesignPageRange range;
-    if ((!confirmed && kind == kDesignBackground) || !popup.GetRange(&range))
-        return false;
-    // Closed unconfirmed with nothing chosen (Esc): what was only offered is not taken.
-    if (!confirmed && !popup.ChoiceChanged())
+    if (popup.DoModal() != IDOK || !popup.GetRange(&range))
         return false;
     designer->SetPageRange(kind, range.start, range.end, range.odd, range.even);
     DesignPageRange after{-1, -1, 0, 0};

@@ -52,7 +52,6 @@ public:
     // they form no range with pages.
     bool GetRange(DesignPageRange* range) const;
     // Whether the choice differs from the one SetRange gave.
-    bool ChoiceChanged() const { return !(Fields() == m_saved); }
 
     CRect m_rcAnchor;
     int m_nPageCount = 0;

@@ -64,7 +64,7 @@ CwatermarksettinDlg::CwatermarksettinDlg(IPdfEnginePageDesigner* designer, int u
 {
 }
 
-CwatermarksettinDlg::~CwatermarksettinDlg() = default;
+CwatermarksettinDlg::~CwatermarksettinDlg() { m_keptSourcePassword.fill(0); }
 
 void CwatermarksettinDlg::InitDesignControls()
 {
@@ -301,6 +301,11 @@ void CwatermarksettinDlg::PushSource()
         return;
     const int type = SourceType();
     if (type == kDesignSourceText) {
+        // The file chosen before keeps its password here, for a switch back to it.
+        if (!m_pDesigner->GetFileName(kWatermarkKind).isEmpty()) {
+            m_keptSourcePath = m_pDesigner->GetFileName(kWatermarkKind);
+            m_keptSourcePassword = m_pDesigner->GetSourcePassword(kWatermarkKind);
+        }
         m_pDesigner->SetSource(kWatermarkKind, type, GetDlgItemText(IDC_WATERMARK_TEXT), QString(), QByteArray(), 0);
         m_pDesigner->SetFont(kWatermarkKind, pagedesign::SelectedFace(m_pFontList),
                              float(pagedesign::SelectedSize(m_pSizeList)), 0, 0);
@@ -311,7 +316,8 @@ void CwatermarksettinDlg::PushSource()
         // The password given for this file when it was chosen is kept while the file stays.
         const QByteArray password = path == m_pDesigner->GetFileName(kWatermarkKind)
                                         ? m_pDesigner->GetSourcePassword(kWatermarkKind)
-                                        : QByteArray();
+                                    : path == m_keptSourcePath ? m_keptSourcePassword
+                                                               : QByteArray();
         m_pDesigner->SetSource(kWatermarkKind, type, QString(), path, password, type == kDesignSourcePdf ? page : 0);
     }
     Restamp();

@@ -6,6 +6,9 @@
 
 #include "pagedesign/AppearanceDialog.h"
 
+#include <QByteArray>
+#include <QString>
+
 class IPdfEnginePageDesigner;
 class CDynamicPreviewWnd;
 class CBrxEdtComboBox;
@@ -44,4 +47,8 @@ private:
     CBrxEdtComboBox* m_pUnitList = nullptr;
     CBrxEdtComboBox* m_pHAlignList = nullptr;
     CBrxEdtComboBox* m_pVAlignList = nullptr;
+    // The protected PDF chosen before the text source, with the password it was opened with: a
+    // switch back to it does not ask again.
+    QString m_keptSourcePath;
+    QByteArray m_keptSourcePassword;
 };

@@ -586,8 +586,22 @@ void CPrintDlg::RefreshPreview()
         m_preview->Clear();
         return;
     }
+    // A poster numbers its sheets through its pages' tiles: a new grid keeps the preview on the page
+    // it showed, at the tile of the same reading-order number (the last when there are fewer).
+    int posterPage = -1, posterTile = 0;
+    if (m_pOptions->m_nLayout == kLayoutPoster) {
+        GetSheetCount(); // numbers the tiles of the list as it stands (it may come from another layout)
+        if (const int index = PosterEntryOfSheet(m_pOptions->m_nPreviewSheet, &posterTile); index >= 0)
+            posterPage = m_pOptions->m_arrPages[index]->m_nPage;
+    }
     RebuildPageList();
     m_sheetCount = std::max(1, GetSheetCount());
+    for (const auto& entry : m_pOptions->m_arrPages)
+        if (posterPage >= 0 && !entry->IsBlank() && entry->m_nPage == posterPage) {
+            const int tiles = std::max(1, entry->m_nTileColumns) * std::max(1, entry->m_nTileRows);
+            m_pOptions->m_nPreviewSheet = entry->m_nFirstTileSheet + std::min(posterTile, tiles - 1);
+            break;
+        }
     m_pOptions->m_nPreviewSheet = std::clamp(m_pOptions->m_nPreviewSheet, 0, m_sheetCount - 1);
     UpdateNavigator();
     ShowPreviewSheet(m_pOptions->m_nPreviewSheet);
@@ -616,16 +630,8 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
     DeviceMetrics m = GetDeviceMetrics();
     if (o.m_nLayout == kLayoutPoster) {
         // Poster: the tile sheet of the page it belongs to, cut as it prints.
-        int index = -1, tile = 0;
-        for (int i = 0; i < int(o.m_arrPages.size()); ++i) {
-            const CPrintPageEntry& e = *o.m_arrPages[i];
-            const int tiles = std::max(1, e.m_nTileColumns) * std::max(1, e.m_nTileRows);
-            if (!e.IsBlank() && o.m_nPreviewSheet >= e.m_nFirstTileSheet &&
-                o.m_nPreviewSheet < e.m_nFirstTileSheet + tiles) {
-                index = i;
-                tile = o.m_nPreviewSheet - e.m_nFirstTileSheet;
-            }
-        }
+        int tile = 0;
+        const int index = PosterEntryOfSheet(o.m_nPreviewSheet, &tile);
         if (index >= 0) {
             const CPrintPageEntry& e = *o.m_arrPages[index];
             m = SheetFor(e);
@@ -666,6 +672,9 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
             picture.pages.push_back({GetPage(e.m_nPage), rects[i].ToQt(), QRect(), e.m_nRotation});
         }
     }
+    // The print frames every page it places when the border is chosen.
+    for (CPrintPreviewCtrl::SheetPage& page : picture.pages)
+        page.border = o.m_bPrintBorder != 0 && page.page;
     picture.size = QSize(m.sheetWidth, m.sheetHeight);
     picture.printable = m.printable;
     m_preview->SetSheet(picture);
@@ -673,17 +682,29 @@ void CPrintDlg::ShowPreviewSheet(int sheet)
         picture.tiles.columns * picture.tiles.rows > 1 ? QPoint(o.m_nSelTileColumn, o.m_nSelTileRow) : QPoint(-1, -1));
 }
 
+int CPrintDlg::PosterEntryOfSheet(int sheet, int* tile) const
+{
+    const CPrintOptions& o = *m_pOptions;
+    for (int i = 0; i < int(o.m_arrPages.size()); ++i) {
+        const CPrintPageEntry& e = *o.m_arrPages[i];
+        const int tiles = std::max(1, e.m_nTileColumns) * std::max(1, e.m_nTileRows);
+        if (!e.IsBlank() && sheet >= e.m_nFirstTileSheet && sheet < e.m_nFirstTileSheet + tiles) {
+            *tile = sheet - e.m_nFirstTileSheet;
+            return i;
+        }
+    }
+    return -1;
+}
+
 void CPrintDlg::GoToPosterTile(QPoint tile)
 {
     CPrintOptions& o = *m_pOptions;
-    for (const auto& entry : o.m_arrPages) {
-        const CPrintPageEntry& e = *entry;
+    int shown = 0;
+    if (const int index = PosterEntryOfSheet(o.m_nPreviewSheet, &shown); index >= 0) {
+        const CPrintPageEntry& e = *o.m_arrPages[index];
         const int tiles = std::max(1, e.m_nTileColumns) * std::max(1, e.m_nTileRows);
-        if (e.IsBlank() || o.m_nPreviewSheet < e.m_nFirstTileSheet || o.m_nPreviewSheet >= e.m_nFirstTileSheet + tiles)
-            continue;
         const int n = std::clamp(tile.y() * std::max(1, e.m_nTileColumns) + tile.x(), 0, tiles - 1);
         o.m_nPreviewSheet = e.m_nFirstTileSheet + n;
-        break;
     }
     UpdateNavigator();
     ShowPreviewSheet(o.m_nPreviewSheet);

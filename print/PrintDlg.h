@@ -46,6 +46,9 @@ public:
     void ShowPreviewSheet(int sheet);
     // Shows the sheet of that tile (column, row) of the poster page in the preview.
     void GoToPosterTile(QPoint tile);
+    // The poster page entry (index in the page list) whose tiles hold the sheet, with the sheet's
+    // tile number in it in *tile; -1 when none does.
+    int PosterEntryOfSheet(int sheet, int* tile) const;
     // Checks that handling's radio button (0 Size, 1 Poster, 2 Multiple, 3 Booklet) and applies it.
     void SelectHandlingButton(int index);
     CPrintPreviewCtrl* Preview() const { return m_preview; }

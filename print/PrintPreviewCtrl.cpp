@@ -261,6 +261,11 @@ void CPrintPreviewCtrl::paintEvent(QPaintEvent*)
     painter.drawRect(m_printableRect.adjusted(0, 0, -1, -1));
     painter.setPen(QPen(QColor(120, 120, 120), 1));
     painter.drawRect(m_sheetRect.adjusted(0, 0, -1, -1));
+    // The page borders the print draws: one pixel, inside the printable area.
+    painter.setPen(QPen(Qt::black, 1));
+    for (size_t i = 0; i < m_pageRects.size() && i < m_sheet.pages.size(); ++i)
+        if (m_sheet.pages[i].border && !m_pageRects[i].isEmpty())
+            painter.drawRect(m_pageRects[i].intersected(m_printableRect).adjusted(0, 0, -1, -1));
     DrawTiles(painter);
 }
 

@@ -22,6 +22,7 @@ public:
         QRect rect;                     // placement on the printable area
         QRect clip;                     // what of it prints; empty: all of it
         int rotation = 0;
+        bool border = false; // "Print page border": a black frame round the page, as printed
     };
     // The tiles of a poster shown whole, in sheet pixels: tile (c, r) covers the rectangle of
     // `span` at (c x step, r x step); neighbours overlap by span - step. One tile: no grid.

@@ -57,6 +57,8 @@ void CPrintSizePanel::ShowOptions()
     for (int id : {IDC_PRINT_SIZE_FIT, IDC_PRINT_SIZE_ACTUAL, IDC_PRINT_SIZE_SHRINK, IDC_PRINT_SIZE_CUSTOM})
         GetDlgItemAs<CButton>(id)->SetCheck(id == checked ? 1 : 0);
     GetDlgItem(IDC_PRINT_SIZE_SCALE)->setEnabled(checked == IDC_PRINT_SIZE_CUSTOM);
+    // A custom scale prints on the chosen paper: choosing paper by page size does not apply to it.
+    GetDlgItem(IDC_PRINT_SIZE_PAPER_BY_SIZE)->setVisible(checked != IDC_PRINT_SIZE_CUSTOM);
     GetDlgItemAs<CButton>(IDC_PRINT_SIZE_PAPER_BY_SIZE)->SetCheck(m_options->m_bChoosePaperBySize ? 1 : 0);
 }
 

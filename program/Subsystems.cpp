@@ -136,4 +136,5 @@ void FillAppFactories(AppFactories& f)
         return r.code;
     };
     f.documentOpened = [](const QString& path) { CFileRecordStore().AddRecentFile(path, 0); };
+    f.recentFileRemoved = [](const QString& path) { CFileRecordStore().RemoveRecentFile(path); };
 }

@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "document/PendingSecurity.h"
 #include "engine/PdfDocument.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "protect/PasswordPages.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/SkinIcons.h"
 #include "ui/controls/TextStatic.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -101,6 +103,19 @@ BOOL CPasswordProtectionDlg::OnInitDialog()
         page->move(frame.topLeft());
         page->hide();
     }
+    // Tab goes through the page's fields before Apply and Cancel, which stand below the pages (the
+    // pages are made after the buttons, so the toolkit's order would reach the buttons first).
+    QWidget* previous = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (m_pOpenPage->isAncestorOf(w) || m_pPermPage->isAncestorOf(w))
+            previous = w;
+    for (int id : {IDOK, IDCANCEL})
+        if (CWnd* button = GetDlgItem(id); button && previous) {
+            auto* push = dynamic_cast<CButton*>(button);
+            QWidget* focusable = push ? static_cast<QWidget*>(push->GetQtButton()) : button;
+            QWidget::setTabOrder(previous, focusable);
+            previous = focusable;
+        }
     // The frame's height is what a collapsed page and the buttons below it need.
     const int collapsed = std::max(m_pOpenPage->height(), m_pPermPage->height());
     ResizeBy(collapsed - frame.height());

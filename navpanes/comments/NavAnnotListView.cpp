@@ -706,20 +706,20 @@ void CBrxEdt_NavAnnotListView::OnLButtonUp(UINT, CPoint pt)
     }
     const bool results = InSearchMode();
     CAnnotListItem* row = RowAt(pt);
-    if (!row) {
-        // A press that ended elsewhere selects nothing.
-        for (const auto& g : m_groups)
-            for (const auto& r : g->rows)
-                r->pressed = r->morePressed = false;
-        for (const auto& r : m_results)
+    // Only the row the press went down on and came up on is taken; every press ends here, so a
+    // press released over another row leaves no row marked for a later release.
+    const bool onMore =
+        row && MoreRect(*row, results ? m_resultScroll : m_groupScroll).PtInRect(pt) && row->morePressed;
+    const bool pressed = row && row->pressed;
+    for (const auto& g : m_groups)
+        for (const auto& r : g->rows)
             r->pressed = r->morePressed = false;
+    for (const auto& r : m_results)
+        r->pressed = r->morePressed = false;
+    if (!row) {
         update();
         return;
     }
-    const bool onMore = MoreRect(*row, results ? m_resultScroll : m_groupScroll).PtInRect(pt) && row->morePressed;
-    row->morePressed = false;
-    const bool pressed = row->pressed;
-    row->pressed = false;
     if (pressed && row != m_selected)
         SelectRow(row, results);
     if (onMore)

@@ -6,6 +6,7 @@
 #include "docview/HostViewCommands.h"
 #include "docview/PageBar.h"
 #include "docview/selecttext/SelectTextTool.h"
+#include "engine/PdfEngineViewer.h"
 #include "frame/FrameMessages.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -194,6 +195,24 @@ TEST_F(PageViewInput, ThePageBarComesBackOnAMoveOrANewPageOrZoomAndThenHides)
     bar->OnIdleUpdateCmdUI();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(hidesByItself());
+}
+
+// The zoom box shows the zoom in whole percent, truncated: a factor a binary fraction holds a
+// hair below its value is not shown a percent too low.
+TEST_F(PageViewInput, TheZoomBoxShowsTheZoomInWholePercent)
+{
+    Open({kFirstPage});
+    CViewNavBar* bar = Input()->GetPageBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        float zoom;
+        const char* shown;
+    } cases[] = {{0.01f, "1%"}, {0.29f, "29%"}, {0.333f, "33%"}, {0.57f, "57%"}, {1.0f, "100%"}, {1.15f, "115%"}};
+    for (const auto& c : cases) {
+        view->SetZoomMode(kViewerZoomCustom, c.zoom);
+        bar->OnIdleUpdateCmdUI();
+        EXPECT_EQ(bar->FindButton(ID_ZOOM_TO)->GetText(), QString(c.shown)) << c.zoom;
+    }
 }
 
 TEST_F(PageViewInput, ZoomInStopsAtTheLargestStepAndIsThenDisabled)

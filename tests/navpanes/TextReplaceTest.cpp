@@ -14,6 +14,7 @@
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "navpanes/search/TextReplacer.h"
 #include "platform/Controls.h"
+#include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"

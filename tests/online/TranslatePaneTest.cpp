@@ -114,6 +114,36 @@ TEST_F(TranslatePaneTest, ANewerSelectionShowsOnlyItsOwnResult)
     EXPECT_FALSE(seen.contains(QStringLiteral("en:first\n"))) << seen.join(QLatin1Char('|')).toStdString();
 }
 
+// A blank selection made while an older request is out starts no request of its own: the older
+// answer must still not show under it.
+TEST_F(TranslatePaneTest, ABlankSelectionShowsNoOlderAnswer)
+{
+    auto gate = std::make_shared<testservers::ReplyGate>();
+    server->HoldAnswers(gate);
+    pane->SetSourceLines(nullptr, {QStringLiteral("first")});
+    ASSERT_TRUE(WaitUntil([&] { return pane->IsTranslating() && !server->Http().Requests().empty(); }, 30000));
+    pane->SetSourceLines(nullptr, {});
+    gate->Open();
+    QElapsedTimer settle;
+    settle.start();
+    WaitUntil([&] { return !Shown().isEmpty() || settle.elapsed() > 1500; }, 30000);
+    EXPECT_EQ(Shown(), QString());
+    EXPECT_FALSE(pane->IsTranslating());
+}
+
+// "Auto detect" is no target: choosing it leaves the target, and the combo shows it again.
+TEST_F(TranslatePaneTest, AutoDetectIsNoTarget)
+{
+    CMyComboBox* target = pane->GetCombo(IDC_TRANS_PROMPT_TARGET_COMBO);
+    ASSERT_NE(target, nullptr);
+    const int english = target->GetCurSel();
+    ASSERT_GT(english, 0);
+    ASSERT_TRUE(target->ChooseByUser(0));
+    WaitUntil([&] { return target->GetCurSel() == english; }, 5000);
+    EXPECT_EQ(target->GetCurSel(), english);
+    EXPECT_EQ(pane->m_nTargetKey, 10);
+}
+
 TEST_F(TranslatePaneTest, FailuresAreNamedAndNotCopied)
 {
     QApplication::clipboard()->setText(QStringLiteral("before"));

@@ -266,7 +266,7 @@ TEST_F(HeaderFooterDlgTest, WatermarkApplyRefusesAnUnusableSource)
 }
 
 // A protected PDF chosen as the watermark keeps its password, held in memory only, while the page
-// box changes; typing another file drops it.
+// box changes and across a switch to the text source and back; typing another file drops it.
 TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
 {
     const QString locked = vtest::Fixture("engine/aes256-user-owner.pdf");
@@ -283,6 +283,18 @@ TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
             dlg.SetDlgItemText(IDC_DESIGN_PDF_PAGE, "1");
             EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
             QString reason;
+            EXPECT_EQ(m_designer->CheckSource(kDesignWatermark, &reason), 1) << reason.toStdString();
+            // To the text source and back: the file comes back with its password.
+            const auto choose = [&](int on, int off) {
+                dlg.CheckDlgButton(off, 0);
+                dlg.CheckDlgButton(on, 1);
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(on, BN_CLICKED), 0);
+            };
+            choose(IDC_WATERMARK_SOURCE_TEXT, IDC_WATERMARK_SOURCE_PDF);
+            EXPECT_EQ(m_designer->GetSourceType(kDesignWatermark), kDesignSourceText);
+            choose(IDC_WATERMARK_SOURCE_PDF, IDC_WATERMARK_SOURCE_TEXT);
+            EXPECT_EQ(m_designer->GetFileName(kDesignWatermark), locked);
+            EXPECT_EQ(m_designer->GetSourcePassword(kDesignWatermark), QByteArray("user"));
             EXPECT_EQ(m_designer->CheckSource(kDesignWatermark, &reason), 1) << reason.toStdString();
             dlg.SetDlgItemText(IDC_WATERMARK_PDF_PATH, m_dir.filePath("three.pdf"));
             EXPECT_TRUE(m_designer->GetSourcePassword(kDesignWatermark).isEmpty()) << "not handed to another file";

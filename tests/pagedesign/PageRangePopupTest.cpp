@@ -235,9 +235,9 @@ TEST_F(PageRangePopupDlg, OnePageDocumentsTakeOddPagesButNotEvenOnes)
     }
 }
 
-// The background takes only a confirmed choice; the other kinds also one left by a right click
-// outside the popup, and Esc gives back what they had.
-TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogsDo)
+// Every kind takes only a confirmed choice: a right click outside the popup, after a range was
+// typed but before the last page was read from its box, and Esc leave the range as it was.
+TEST_F(PageRangePopupDlg, KindsTakeOnlyAConfirmedChoice)
 {
     ASSERT_EQ(PDF_LoadSDK(), 1);
     IPdfEngineDocument* doc = PDSDK_NewDocument();
@@ -251,9 +251,11 @@ TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogs
         Qt::Key key; // Qt::Key_unknown: a right click outside
         bool taken;
     } cases[] = {
-        {kDesignBackground, Qt::Key_unknown, false}, {kDesignWatermark, Qt::Key_unknown, true},
-        {kDesignBates, Qt::Key_unknown, true},       {kDesignHeaderFooter, Qt::Key_Escape, false},
-        {kDesignHeaderFooter, Qt::Key_Return, true},
+        {kDesignBackground, Qt::Key_unknown, false},  {kDesignWatermark, Qt::Key_unknown, false},
+        {kDesignBates, Qt::Key_unknown, false},       {kDesignHeaderFooter, Qt::Key_unknown, false},
+        {kDesignHeaderFooter, Qt::Key_Escape, false}, {kDesignWatermark, Qt::Key_Escape, false},
+        {kDesignHeaderFooter, Qt::Key_Return, true},  {kDesignWatermark, Qt::Key_Return, true},
+        {kDesignBackground, Qt::Key_Return, true},    {kDesignBates, Qt::Key_Return, true},
     };
     for (const auto& c : cases) {
         designer->SetPageRange(c.kind, -1, -1, 1, 1);
@@ -265,7 +267,8 @@ TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogs
                 return;
             poll.stop();
             Pick(*popup, IDC_DESIGN_PROMPT_RANGE_MODE_COMBO, "Customize");
-            QTest::mouseClick(popup->GetDlgItem(IDC_PAGE_RANGE_LAST_DOWN), Qt::LeftButton);
+            popup->SetDlgItemText(IDC_PAGE_RANGE_FIRST, "2");
+            popup->SetDlgItemText(IDC_PAGE_RANGE_LAST, "3");
             if (c.key == Qt::Key_unknown)
                 QTest::mouseClick(&elsewhere, Qt::RightButton);
             else
@@ -276,7 +279,7 @@ TEST_F(PageRangePopupDlg, KindsTakeAChoiceLeftByARightClickOutsideAsTheirDialogs
         int start = 0, end = 0, odd = 0, even = 0;
         designer->GetPageRange(c.kind, &start, &end, &odd, &even);
         EXPECT_EQ(changed, c.taken) << c.kind << " " << c.key;
-        EXPECT_EQ(std::make_pair(start, end), c.taken ? std::make_pair(0, 4) : std::make_pair(-1, -1))
+        EXPECT_EQ(std::make_pair(start, end), c.taken ? std::make_pair(1, 2) : std::make_pair(-1, -1))
             << c.kind << " " << c.key;
     }
     PDSDK_ReleaseDocument(doc);

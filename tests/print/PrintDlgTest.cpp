@@ -14,6 +14,7 @@
 #include "print/PrintNumEdit.h"
 #include "print/PrintPanels.h"
 #include "print/PrintPreviewCtrl.h"
+#include "print/PrintSizePanel.h"
 #include "print/PrinterPropertiesDlg.h"
 #include "print/RecordingPrinterBackend.h"
 #include "resources/ResourceIds.h"
@@ -22,6 +23,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlClasses.h"
+#include "ui/controls/SelectPagePane.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,6 +434,51 @@ TEST(PrintDialog, HandlingPanelsShapeTheSheetAndTheJob)
     EXPECT_EQ(job.PageNumbers(), (std::vector<std::vector<int>>{{1}, {2}, {3}, {4, 5}}));
 }
 
+// "Print page border" frames every page of the sheet in the preview as the print does.
+TEST(PrintDialog, ThePreviewFramesItsPagesWhenTheBorderIsChosen)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(4);
+    auto dlg = f.Open();
+    Click(*dlg, IDC_PRINT_MULTIPLE);
+    ChooseInPanel(*dlg, 1004, "2");
+    CPrintPreviewCtrl* preview = dlg->Preview();
+    const auto framed = [&](int i) {
+        const QImage shown = preview->grab().toImage();
+        const QRect r = preview->PageRects()[size_t(i)];
+        return shown.pixelColor(r.left(), r.center().y()) == QColor(Qt::black) &&
+               shown.pixelColor(r.center().x(), r.top()) == QColor(Qt::black);
+    };
+    ASSERT_TRUE(WaitForPreview(preview));
+    ASSERT_EQ(preview->PageRects().size(), 2u);
+    EXPECT_FALSE(framed(0));
+    auto* panel = dlg->findChild<CPrintMultiplePanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->GetDlgItemAs<CButton>(IDC_PRINT_MULTIPLE_BORDER)->SetCheck(1);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_MULTIPLE_BORDER, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForPreview(preview));
+    EXPECT_TRUE(framed(0));
+    EXPECT_TRUE(framed(1));
+}
+
+// A custom scale prints on the chosen paper: the panel leaves out choosing paper by page size
+// while Custom Scales is chosen, and shows it again with another size choice.
+TEST(PrintDialog, CustomScalesLeaveOutChoosingPaperByPageSize)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(2);
+    auto dlg = f.Open();
+    Click(*dlg, IDC_PRINT_SIZE);
+    auto* panel = dlg->findChild<CPrintSizePanel*>();
+    ASSERT_NE(panel, nullptr);
+    const auto offered = [&] { return panel->GetDlgItem(IDC_PRINT_SIZE_PAPER_BY_SIZE)->isVisibleTo(panel); };
+    EXPECT_TRUE(offered());
+    for (int id : {IDC_PRINT_SIZE_CUSTOM, IDC_PRINT_SIZE_ACTUAL, IDC_PRINT_SIZE_CUSTOM, IDC_PRINT_SIZE_FIT}) {
+        panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        EXPECT_EQ(offered(), id != IDC_PRINT_SIZE_CUSTOM) << id;
+    }
+}
+
 TEST(PrintDialog, TheTurnsOfABookletOrTwoPerSheetAreNotTheNextPrintsDefaults)
 {
     CVorelPDFApp app{AppFactories{}};
@@ -516,6 +563,29 @@ TEST(PrintDialog, APosterPreviewShowsItsTilesAndZoomsToOne)
     EXPECT_EQ(preview->SelectedTile(), QPoint(1, 1));
     dlg->ShowPreviewSheet(4);
     EXPECT_EQ(preview->SelectedTile(), QPoint(0, 0));
+
+    // A smaller grid keeps the preview on the page it showed, and the navigator says where it is
+    // with the arrows that can move from there.
+    auto* navigator = dlg->findChild<CSelectPagePane*>();
+    ASSERT_NE(navigator, nullptr);
+    const auto firstSheetOfPage2 = [&] {
+        for (const auto& e : o.m_arrPages)
+            if (e->m_nPage == 1)
+                return e->m_nFirstTileSheet;
+        return -1;
+    };
+    panel->GetDlgItem(IDC_PRINT_POSTER_SCALE)->SetWindowText("100");
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_POSTER_SCALE, EN_CHANGE), 0);
+    ASSERT_LT(firstSheetOfPage2(), 4) << "the smaller grid numbers page 2's sheets anew";
+    EXPECT_EQ(o.m_nPreviewSheet, firstSheetOfPage2());
+    EXPECT_EQ(navigator->GetCurrentPage(), o.m_nPreviewSheet);
+    EXPECT_TRUE(navigator->GetDlgItem(IDC_SELECT_PAGE_PANE_PREV)->isEnabled());
+    EXPECT_EQ(navigator->GetDlgItem(IDC_SELECT_PAGE_PANE_NEXT)->isEnabled(),
+              o.m_nPreviewSheet + 1 < dlg->PreviewSheetCount());
+    panel->GetDlgItem(IDC_PRINT_POSTER_SCALE)->SetWindowText("180");
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRINT_POSTER_SCALE, EN_CHANGE), 0);
+    EXPECT_EQ(o.m_nPreviewSheet, 4) << "page 2's first tile";
+    EXPECT_TRUE(navigator->GetDlgItem(IDC_SELECT_PAGE_PANE_NEXT)->isEnabled());
 }
 
 } // namespace

@@ -21,9 +21,11 @@
 #include "ui/controls/ControlClasses.h"
 #include "ui/controls/TextStatic.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -225,6 +227,44 @@ TEST_F(Protection, PasswordsBeyondAsciiOpenInQpdf)
         EXPECT_EQ(RunTool("qpdf", {"--check", "--password=" + password, path}).exitCode, 0);
         // Passwords differing only in case are different passwords.
         EXPECT_NE(RunTool("qpdf", {"--check", "--password=" + password.toUpper(), path}).exitCode, 0);
+    }
+}
+
+// Tab goes from a page's password boxes on to Apply and Cancel, not from the tiles straight to the
+// buttons: the pages are made after the buttons.
+TEST_F(Protection, TabReachesThePasswordBoxesBeforeApplyAndCancel)
+{
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        auto doc = Open(plain);
+        ASSERT_TRUE(doc);
+        CPasswordProtectionDlg dlg(tab);
+        dlg.SetDocument(doc->GetEngineDocument());
+        std::vector<QWidget*> order;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w = dlg.nextInFocusChain(); w && w != &dlg && order.size() < 500; w = w->nextInFocusChain())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&dlg) && w->isEnabled())
+                    order.push_back(w);
+            dlg.OnCancel();
+        });
+        dlg.DoModal();
+        const auto at = [&](QWidget* w) { return int(std::find(order.begin(), order.end(), w) - order.begin()); };
+        const auto inner = [](CWnd* w) -> QWidget* {
+            if (auto* b = dynamic_cast<CButton*>(w))
+                return b->GetQtButton();
+            if (auto* e = dynamic_cast<CEdit*>(w))
+                return e->GetLineEdit();
+            return w;
+        };
+        CPasswordPage* page = dlg.GetPage(tab);
+        const int box = at(inner(page->GetDlgItem(tab == 0 ? 1620 : 1625)));
+        const int confirm = at(inner(page->GetDlgItem(tab == 0 ? 1622 : 1627)));
+        const int apply = at(inner(dlg.GetDlgItem(IDOK))), cancel = at(inner(dlg.GetDlgItem(IDCANCEL)));
+        ASSERT_LT(box, int(order.size()));
+        EXPECT_LT(box, confirm);
+        EXPECT_LT(confirm, apply);
+        EXPECT_LT(apply, cancel);
+        EXPECT_LT(cancel, int(order.size()));
     }
 }
 

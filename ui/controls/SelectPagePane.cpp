@@ -22,6 +22,8 @@ void CSelectPagePane::Init(CWnd* owner, int pageCount, int currentPage)
     m_pOwner = owner;
     m_nCount = pageCount;
     m_nCurrent = currentPage;
+    // A pane already shown (its owner learnt the count later) shows the new position at once.
+    ShowPosition();
 }
 
 CWnd* CSelectPagePane::CreateControl(const DialogControlTemplate& item)
@@ -54,11 +56,7 @@ BOOL CSelectPagePane::OnInitDialog()
     if (m_pOwner)
         if (CWnd* page = GetDlgItem(IDC_SELECT_PAGE_PANE_PAGE))
             page->setFont(m_pOwner->font());
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, m_nCurrent > 0);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, m_nCurrent > 0);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, m_nCurrent + 1 < m_nCount);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, m_nCurrent + 1 < m_nCount);
+    ShowPosition();
     return TRUE;
 }
 
@@ -67,10 +65,18 @@ void CSelectPagePane::SetPage(int index)
     if (index < 0 || index >= m_nCount)
         return;
     m_nCurrent = index;
-    ShowNumber();
+    ShowPosition();
 }
 
-void CSelectPagePane::ShowNumber() { SetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE, QString::number(m_nCurrent + 1)); }
+// The page number and the arrows that can move from it.
+void CSelectPagePane::ShowPosition()
+{
+    SetDlgItemText(IDC_SELECT_PAGE_PANE_PAGE, QString::number(m_nCurrent + 1));
+    Enable(IDC_SELECT_PAGE_PANE_FIRST, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_PREV, m_nCurrent > 0);
+    Enable(IDC_SELECT_PAGE_PANE_NEXT, m_nCurrent + 1 < m_nCount);
+    Enable(IDC_SELECT_PAGE_PANE_LAST, m_nCurrent + 1 < m_nCount);
+}
 
 void CSelectPagePane::Enable(int id, bool on)
 {
@@ -87,44 +93,28 @@ void CSelectPagePane::NotifyOwner()
 void CSelectPagePane::GoFirst()
 {
     m_nCurrent = 0;
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, false);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, false);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, true);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, true);
+    ShowPosition();
     NotifyOwner();
 }
 
 void CSelectPagePane::GoPrevious()
 {
     m_nCurrent = std::max(0, m_nCurrent - 1);
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, m_nCurrent > 0);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, m_nCurrent > 0);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, true);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, true);
+    ShowPosition();
     NotifyOwner();
 }
 
 void CSelectPagePane::GoNext()
 {
     m_nCurrent = std::max(0, std::min(m_nCount - 1, m_nCurrent + 1));
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, true);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, true);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, m_nCurrent + 1 < m_nCount);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, m_nCurrent + 1 < m_nCount);
+    ShowPosition();
     NotifyOwner();
 }
 
 void CSelectPagePane::GoLast()
 {
     m_nCurrent = std::max(0, m_nCount - 1);
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, true);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, true);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, false);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, false);
+    ShowPosition();
     NotifyOwner();
 }
 
@@ -135,11 +125,7 @@ void CSelectPagePane::OnOK()
         return;
     const int index = std::clamp(typed, 1, m_nCount) - 1;
     m_nCurrent = index;
-    ShowNumber();
-    Enable(IDC_SELECT_PAGE_PANE_FIRST, index > 0);
-    Enable(IDC_SELECT_PAGE_PANE_PREV, index > 0);
-    Enable(IDC_SELECT_PAGE_PANE_NEXT, index + 1 < m_nCount);
-    Enable(IDC_SELECT_PAGE_PANE_LAST, index + 1 < m_nCount);
+    ShowPosition();
     NotifyOwner();
 }
 

@@ -35,7 +35,7 @@ protected:
     void OnOK() override;
 
 private:
-    void ShowNumber();
+    void ShowPosition();
     void Enable(int id, bool on);
     void NotifyOwner();
 
