@@ -2,6 +2,7 @@
 // service, one file after another. Create runs collect the service's PDF files in a private
 // temporary folder and save them under their final names (or combined into one) at the end.
 #include "batchrun/BatchOutputs.h"
+#include "batchrun/BatchRights.h"
 #include "batchrun/BatchRunContext.h"
 #include "batchrun/BatchTasks.h"
 #include "document/OutputNames.h"
@@ -209,6 +210,11 @@ void RunConversion(BatchRunContext& run)
                 continue;
             }
             created.push_back({i, temp, base, folder});
+            continue;
+        }
+        // The service reads the text and pictures out of the file: the owner's copy right.
+        if (!BatchFileGrants(file, PdfRight::Copy)) {
+            run.Failed(i, BatchReasonText(BatchReason::CopyForbidden));
             continue;
         }
         if (run.options.sameFolder &&

@@ -4,12 +4,15 @@
 #include "batchrun/BatchOutputs.h"
 #include "batchrun/BatchRunContext.h"
 #include "batchrun/BatchTasks.h"
+#include "document/DesignSourceFile.h"
+#include "document/PendingSecurity.h"
 #include "engine/EngineHandles.h"
 #include "engine/PageDesignCopy.h"
 #include "engine/PageDesignTokens.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfPageDesigner.h"
+#include "engine/PdfPermissions.h"
 #include "platform/Rounding.h"
 
 #include <memory>
@@ -82,6 +85,8 @@ void RunPageDesign(BatchRunContext& run)
             run.Failed(i, BatchReasonText(BatchReason::NoDesign));
         return;
     }
+    // A page of a protected PDF stamped as the design never goes into a file protected less.
+    const EngineDocumentRef source = action != 2 ? OpenDesignSourceFile(designer, kind) : EngineDocumentRef();
     IPdfEngineDocument* editorDoc = designer->GetDocument();
     const QString editorPath = editorDoc ? QFileInfo(editorDoc->GetPath()).absoluteFilePath() : QString();
     for (int i = 0; i < run.Count(); ++i) {
@@ -125,6 +130,16 @@ void RunPageDesign(BatchRunContext& run)
         const int r = doc ? OpenWithPassword(run, file, doc.get(), &password) : kPdfLoadFileError;
         if (r != kPdfLoadOk) {
             run.Failed(i, BatchLoadReason(r));
+            continue;
+        }
+        // Stamping changes the file, and with "Same as origin folder" writes over it: the owner's
+        // modify right, or the permission password as the file's password.
+        if (!PdfDocumentGrants(doc.get(), PdfRight::Modify)) {
+            run.Failed(i, BatchReasonText(BatchReason::ChangeForbidden));
+            continue;
+        }
+        if (source && !ProtectionCovers(doc->GetProtection(), source->GetProtection())) {
+            run.Failed(i, BatchReasonText(BatchReason::DesignSourceProtected));
             continue;
         }
         const int count = doc->GetPageCount();

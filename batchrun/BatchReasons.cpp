@@ -34,6 +34,12 @@ QString BatchReasonText(BatchReason reason)
         return LoadLangString(IDS_BATCH_CHANGED_IN_EDITOR);
     case BatchReason::ProtectionNotKept:
         return LoadLangString(IDS_BATCH_PROTECTION_NOT_KEPT);
+    case BatchReason::CopyForbidden:
+        return LoadLangString(IDS_OWNER_FORBIDS_COPY);
+    case BatchReason::ChangeForbidden:
+        return LoadLangString(IDS_OWNER_FORBIDS_CHANGE);
+    case BatchReason::DesignSourceProtected:
+        return LoadLangString(IDS_DESIGN_SOURCE_PROTECTED_MORE);
     }
     return {};
 }

@@ -17,6 +17,9 @@ enum class BatchReason {
     NoDesign,
     ChangedInEditor,
     ProtectionNotKept,
+    CopyForbidden,
+    ChangeForbidden,
+    DesignSourceProtected,
 };
 
 QString BatchReasonText(BatchReason reason);

@@ -36,7 +36,7 @@ int CVorelPDFDoc::Refused()
     return 0;
 }
 
-bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
+bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source, bool stamped)
 {
     if (!source || !source->IsProtected())
         return true; // nothing to keep
@@ -69,7 +69,7 @@ bool CVorelPDFDoc::KeepsProtectionOf(IPdfEngineDocument* source)
     if (!sourcePath.isEmpty() && m_clearPagesAgreed.contains(sourcePath))
         return true;
     const bool weaker = written.algorithm != kPdfSecurityNone;
-    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title, weaker))
+    if (!m_prompts || !m_prompts->AskInsertProtectedPages(sourceName, m_title, weaker, stamped))
         return false;
     m_clearPagesAgreed << sourcePath;
     return true;

@@ -76,14 +76,17 @@ public:
         (void)sourceName;
         (void)conflict;
     }
-    // Pages of the protected `sourceName` are to go into `targetName`, which has no protection
-    // (`weaker`: a weaker one) when it is saved, so they would be saved in the clear (less
-    // safely): true when the user wants them in anyway.
-    virtual bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker)
+    // Pages of the protected `sourceName` are to go into `targetName` (`stamped`: a page of it
+    // stamped as a watermark or background), which has no protection (`weaker`: a weaker one)
+    // when it is saved, so they would be saved in the clear (less safely): true when the user
+    // wants them in anyway.
+    virtual bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker,
+                                         bool stamped)
     {
         (void)sourceName;
         (void)targetName;
         (void)weaker;
+        (void)stamped;
         return false;
     }
     // The cancellable progress popup for one save (null: save without showing progress).

@@ -144,6 +144,21 @@ QString ResolveLinks(const QString& path)
     return {};
 }
 
+bool LeadsInsideFolder(const QString& path, const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Absolute(path)).constData(), &st) != 0)
+        return errno == ENOENT; // a new name: made where it stands
+    if (!S_ISLNK(st.st_mode))
+        return true;
+    const QString reached = ResolveLinks(path);
+    char real[PATH_MAX];
+    if (reached.isEmpty() || !QFileInfo::exists(reached) || !::realpath(QFile::encodeName(folder).constData(), real))
+        return false;
+    const QString root = QFile::decodeName(real);
+    return reached.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 QString AbsoluteNameAsReached(const QString& path)
 {
     const QString absolute = Absolute(path);
@@ -208,6 +223,12 @@ WriteResult WriteBesideThenReplace(const QString& target, const std::function<Wr
     const QString reached = ResolveLinks(target);
     if (reached.isEmpty()) {
         result.error = LoadLangString(IDS_SAVE_LINK_LOOP).arg(QDir::toNativeSeparators(target));
+        return result;
+    }
+    // A link that leads nowhere would make a file in whatever folder it names, which the user never
+    // chose: saved only under a name of its own.
+    if (const QFileInfo link(target); link.isSymLink() && !QFileInfo::exists(reached)) {
+        result.error = LoadLangString(IDS_SAVE_LINK_DANGLING).arg(QDir::toNativeSeparators(target));
         return result;
     }
     const QFileInfo targetInfo(reached);

@@ -46,6 +46,12 @@ QString AbsoluteNameAsReached(const QString& path);
 // round in a circle.
 QString ResolveLinks(const QString& path);
 
+// Whether the program may write a file it names at `path` inside the folder the user chose: a
+// name that is no symbolic link, or one whose links end at an existing file inside `folder` (a chain
+// that returns into it). A link that leads out of the folder, one that leads nowhere (the file
+// would be made where it points) and a loop are refused.
+bool LeadsInsideFolder(const QString& path, const QString& folder);
+
 // Removes what the recorded saves and other recorded work (platform/WriteRecords.h) that are no
 // longer running left behind (in `recordFolder`, the program's own by default), wherever their files
 // are: the saves' work folders and the named temporary files and folders; the number removed.

@@ -102,6 +102,11 @@ public:
     // A page could not be read: when another program changed the file, the user is told (once).
     void CheckFileAfterUnreadablePage();
 
+    // Before content of `source` comes in (pages, or with `stamped` a page stamped as a watermark or
+    // background): false (the user told) when it would lose its protection; a document made here
+    // takes that protection.
+    bool KeepsProtectionOf(IPdfEngineDocument* source, bool stamped = false);
+
 private:
     enum class SaveKind { InPlace, NewFile };
     int SaveTo(const QString& target, SaveKind kind);
@@ -113,8 +118,6 @@ private:
     // What became of the document's file since it was read.
     enum class FileOnDisk { Same, Gone, ChangedReadable, Overwritten };
     FileOnDisk CheckFileOnDisk();
-    // Before pages of `source` come in: false (the user told) when they would lose its protection.
-    bool KeepsProtectionOf(IPdfEngineDocument* source);
     // After a before-notice, the engine refused the page operation: the observers are told; 0.
     int Refused();
     void NotifyTitleChanged();

@@ -130,9 +130,12 @@ public:
                       MB_OK | MB_ICONWARNING);
     }
 
-    bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker) override
+    bool AskInsertProtectedPages(const QString& sourceName, const QString& targetName, bool weaker,
+                                 bool stamped) override
     {
-        const QString text = LoadLangString(weaker ? IDS_INSERT_PROTECTED_PAGES_WEAKER : IDS_INSERT_PROTECTED_PAGES);
+        const QString text =
+            LoadLangString(stamped ? (weaker ? IDS_STAMP_PROTECTED_PAGE_WEAKER : IDS_STAMP_PROTECTED_PAGE)
+                                   : (weaker ? IDS_INSERT_PROTECTED_PAGES_WEAKER : IDS_INSERT_PROTECTED_PAGES));
         return AfxMessageBox(text.arg(sourceName, targetName), MB_YESNO | MB_ICONWARNING) == IDYES;
     }
 

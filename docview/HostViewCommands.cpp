@@ -10,6 +10,8 @@
 #include "docview/ShowView.h"
 #include "docview/ToolNames.h"
 #include "docview/VorelPDFView.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfPermissions.h"
 #include "frame/ToolPaneTable.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -56,10 +58,14 @@ int CheckDocPermission(IDocServices* doc, DocPermission permission, CWnd* owner)
         return 0;
     int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
     doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
     const int granted = permission == DocPermission::Annotate         ? annotate
                         : permission == DocPermission::Modify         ? modify
                         : permission == DocPermission::ModifyAnnotate ? modAnnot
-                                                                      : assemble;
+                        : permission == DocPermission::Copy           ? copy && extract
+                        : permission == DocPermission::Print
+                            ? engine && PdfGrants(engine->GetPermissions(), doc->HasOwnerAccess(), PdfRight::Print)
+                            : assemble;
     if (granted)
         return 1;
     doc->PromptPermissionPassword();

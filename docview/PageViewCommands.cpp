@@ -5,6 +5,7 @@
 #include "document/VorelPDFDoc.h"
 #include "docview/Clipboard.h"
 #include "docview/FindPane.h"
+#include "docview/HostViewCommands.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ToolNames.h"
@@ -114,18 +115,13 @@ void CBrxEdt_PDFView::CopySelection(CPageViewInput* input)
         }
         return;
     }
-    // The copy permission as the document grants it, owner access included.
-    int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
-    if (m_doc)
-        m_doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    if (!copy)
-        return;
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
     if (s < 0 || e < 0)
         return;
+    // The copy right as the document grants it, owner access included, or the permission password.
     const QString text = SelectedDocumentText(m_doc, page);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && CheckDocPermission(m_doc, DocPermission::Copy, this))
         CopyTextToClipboard(text);
 }
 

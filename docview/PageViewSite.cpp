@@ -8,6 +8,7 @@
 #include "app/AppServicesImpl.h"
 #include "app/interfaces/BrxEdtPage.h"
 #include "docview/Clipboard.h"
+#include "docview/HostViewCommands.h"
 #include "docview/PdfView.h"
 #include "docview/ShowView.h"
 #include "docview/ViewPage.h"
@@ -164,6 +165,10 @@ void CPageViewSite::TranslateSelection(CBrxEdtPage* page)
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
     if (s < 0 || e < 0 || s == e)
+        return;
+    // The text goes to the online service and, through the pane's Copy, to the clipboard: the same
+    // right as Ctrl+C on the selection.
+    if (!CheckDocPermission(page->GetDocServices(), DocPermission::Copy, m_view))
         return;
     const int first = std::min(s, e), last = std::max(s, e);
     QStringList lines;

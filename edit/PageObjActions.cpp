@@ -82,6 +82,11 @@ bool MayModify(CBrxEdtPage* page, CWnd* owner)
     return Doc(page) && CheckDocPermission(Doc(page), DocPermission::Modify, owner ? owner : Owner(page)) != 0;
 }
 
+bool MayCopy(CBrxEdtPage* page, CWnd* owner)
+{
+    return Doc(page) && CheckDocPermission(Doc(page), DocPermission::Copy, owner ? owner : Owner(page)) != 0;
+}
+
 bool IsSelected(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
     IDocServices* doc = Doc(page);
@@ -183,7 +188,7 @@ bool ReplaceImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString
 bool ExportImage(CBrxEdtPage* page, IPdfEnginePageObject* object, const QString& path)
 {
     IPdfEngineImageObject* image = object ? object->AsImage() : nullptr;
-    if (!image || path.isEmpty())
+    if (!image || path.isEmpty() || !MayCopy(page))
         return false;
     if (!image->Export(path)) {
         ShowError(page, LoadLangString(IDS_IMAGE_NOT_WRITTEN).arg(path));
@@ -234,7 +239,8 @@ IPdfEnginePageObject* AddImage(CBrxEdtPage* page, const QString& path, const Pdf
 
 bool Copy(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
-    if (!object)
+    // The clipboard is readable by every program of the session.
+    if (!object || !MayCopy(page))
         return false;
     EngineRef<IPdfEngineXmlElement> xml(object->ToXml());
     if (!xml)
@@ -302,7 +308,7 @@ void ReplaceWithDialog(CBrxEdtPage* page, IPdfEnginePageObject* object)
 
 void ExportWithDialog(CBrxEdtPage* page, IPdfEnginePageObject* object)
 {
-    if (!object || !object->AsImage())
+    if (!object || !object->AsImage() || !MayCopy(page))
         return;
     const QString name =
         object->AsImage()->IsJpeg() ? QStringLiteral("ExportImg.jpg") : QStringLiteral("ExportImg.png");

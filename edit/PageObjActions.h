@@ -19,6 +19,8 @@ namespace pageobj {
 
 // The document's modify right, asked at every change (prompts for the permission password).
 bool MayModify(CBrxEdtPage* page, CWnd* owner = nullptr);
+// The document's copy right, asked before an object leaves it (the clipboard, an exported picture).
+bool MayCopy(CBrxEdtPage* page, CWnd* owner = nullptr);
 
 // Selection of page objects.
 void SelectOnly(CBrxEdtPage* page, IPdfEnginePageObject* object);

@@ -6,6 +6,7 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
+#include "docview/HostViewCommands.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
@@ -618,7 +619,7 @@ int CParaEditSession::SelectAll()
 int CParaEditSession::Copy() const
 {
     IPdfEngineParagraph* para = Paragraph();
-    if (!para || m_caret == m_anchor)
+    if (!para || m_caret == m_anchor || !CheckDocPermission(m_doc, DocPermission::Copy, Owner(Page())))
         return 0;
     return CopyTextToClipboard(para->GetText(m_caret, m_anchor)) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/PdfPermissions.h"
 
+#include "engine/PdfDocument.h"
+
 PdfPermissionFlags PdfComputePermissionFlags(int p, int ownerAccess)
 {
     PdfPermissionFlags f;
@@ -25,4 +27,23 @@ PdfPrintRight PdfComputePrintRight(int p, int ownerAccess)
     if (!(p & 0x4))
         return PdfPrintRight::None;
     return (p & 0x800) ? PdfPrintRight::Full : PdfPrintRight::LowResolution;
+}
+
+bool PdfGrants(int p, int ownerAccess, PdfRight right)
+{
+    const PdfPermissionFlags f = PdfComputePermissionFlags(p, ownerAccess);
+    switch (right) {
+    case PdfRight::Copy:
+        return f.copy && f.accessibility;
+    case PdfRight::Print:
+        return PdfComputePrintRight(p, ownerAccess) != PdfPrintRight::None;
+    case PdfRight::Modify:
+        return f.modify != 0;
+    }
+    return false;
+}
+
+bool PdfDocumentGrants(const IPdfEngineDocument* doc, PdfRight right)
+{
+    return doc && PdfGrants(doc->GetPermissions(), doc->IsOwnerAccess(), right);
 }

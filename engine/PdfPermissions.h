@@ -23,3 +23,16 @@ constexpr int kPdfLowResolutionPrintDpi = 150;
 // With owner access printing is full; otherwise the print bit allows it, at full quality only with
 // the high-quality bit as well (a revision 2 word carries that bit with the print bit).
 PdfPrintRight PdfComputePrintRight(int permissionWord, int ownerAccess);
+
+// What a road takes from a document: its text or pictures outside it (copy, translation, export
+// as images, pages or pictures used in another file), its pages on paper, or a change to it.
+enum class PdfRight { Copy, Print, Modify };
+
+// The one rule every road asks before it releases or changes a protected document's content:
+// whether the owner's permission word gives the right (every right with owner access). Copy is
+// the copy bit together with the extraction for accessibility, as Ctrl+C asks.
+bool PdfGrants(int permissionWord, int ownerAccess, PdfRight right);
+
+class IPdfEngineDocument;
+// The same for a loaded document, with the access its password gave; false without one.
+bool PdfDocumentGrants(const IPdfEngineDocument* doc, PdfRight right);

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/HostViewCommands.h"
 #include "docview/VorelPDFView.h"
 #include "export/CompressPDFDlg.h"
 #include "export/PDF2ImgDlg.h"
@@ -34,7 +35,7 @@ void ExportToImages(CVorelPDFDoc* doc, int format)
     if (!doc)
         return;
     const QString path = doc->GetPathName();
-    if (path.isEmpty())
+    if (path.isEmpty() || !CheckDocPermission(doc, DocPermission::Copy, nullptr))
         return;
     CSelectFolderDlg folder;
     folder.m_strInitFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -46,7 +47,9 @@ void ExportToImages(CVorelPDFDoc* doc, int format)
     }
     CPDF2ImgDlg dialog;
     dialog.m_strFilePath = path;
-    dialog.m_strPassword = doc->GetPassword().toUtf8();
+    // The export opens the file anew: with the permission password the user gave, it has the
+    // owner's rights there too.
+    dialog.m_strPassword = (doc->GetOwnerPassword().isEmpty() ? doc->GetPassword() : doc->GetOwnerPassword()).toUtf8();
     dialog.m_strOutputFolder = folder.m_strFolder;
     dialog.m_nImageFormat = format;
     dialog.DoModal();

@@ -2,9 +2,12 @@
 
 #include "app/Language.h"
 #include "document/OutputNames.h"
+#include "document/SafeFileReplace.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
+#include "engine/PdfPermissions.h"
 #include "export/GifWriter.h"
+#include "platform/FileModes.h"
 #include "resources/ResourceIds.h"
 #include <QDir>
 #include <QFileInfo>
@@ -137,8 +140,17 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         return result;
     }
     result.opened = true;
+    // Pictures of the pages carry their text and images out of the document: the owner's copy
+    // right, or the permission password as the file's password.
+    if (!PdfDocumentGrants(doc.get(), PdfRight::Copy)) {
+        result.error = LoadLangString(IDS_OWNER_FORBIDS_COPY);
+        return result;
+    }
     result.pageCount = doc->GetPageCount();
-    if (!QDir().mkpath(result.folder) || !QFileInfo(result.folder).isDir()) {
+    // The folder named after the document is made inside the chosen one, never through a link out of it.
+    const bool ownFolder = m_strImageFolder.isEmpty();
+    if ((ownFolder && QFileInfo(result.folder).isSymLink() && !LeadsInsideFolder(result.folder, m_strOutputFolder)) ||
+        !QDir().mkpath(result.folder) || !QFileInfo(result.folder).isDir()) {
         result.error = LoadLangString(IDS_FOLDER_NOT_CREATED).arg(QDir::toNativeSeparators(result.folder));
         result.failed = result.pageCount;
         return result;
@@ -193,13 +205,23 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
             std::promise<QString> failed;
             failed.set_value(LoadLangString(IDS_PAGE_NOT_DRAWN).arg(i + 1));
             pending.push_back({name, failed.get_future()});
+        } else if (const QString path = result.folder + QLatin1Char('/') + name;
+                   !LeadsInsideFolder(path, result.folder)) {
+            std::promise<QString> refused;
+            refused.set_value(LoadLangString(IDS_OUTPUT_LINK_OUTSIDE).arg(name));
+            pending.push_back({name, refused.get_future()});
         } else {
-            const QString path = result.folder + QLatin1Char('/') + name;
             const int format = m_nImageFormat;
-            pending.push_back({name, std::async(std::launch::async, [this, image, path, format] {
+            const QString source = m_strFilePath;
+            pending.push_back({name, std::async(std::launch::async, [this, image, path, format, source] {
                                    QString error;
+                                   // A picture of the document's page: a new one gets the mode of
+                                   // the document's file within the umask, as a copy does.
+                                   const bool existed = QFileInfo::exists(path);
                                    if (!writer(image, path, format, &error) && error.isEmpty())
                                        error = LoadLangString(IDS_FILE_NOT_WRITTEN);
+                                   else if (error.isEmpty() && !existed)
+                                       GiveCopyMode(path, source);
                                    return error;
                                })});
         }

@@ -3,6 +3,7 @@
 #include "app/EngineReasons.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
+#include "document/DesignSourceFile.h"
 #include "document/DocAppLink.h"
 #include "document/DocNotify.h"
 #include "document/PageUndoItems.h"
@@ -50,6 +51,17 @@ int PageHasKind(IPdfEnginePageDesigner* designer, int page, int kind)
     default:
         return designer->PageHasBates(page, 0);
     }
+}
+
+// A page of a protected PDF stamped as the design goes into the document as inserted pages do: kept
+// under a protection as strong as its own, or less safely only when the user agrees. Without a
+// readable source the designer itself refuses the stamp.
+bool KeepsSourceProtection(CVorelPDFDoc* doc, const IPdfEnginePageDesigner* designer, int kind)
+{
+    const EngineDocumentRef source = OpenDesignSourceFile(designer, kind);
+    // The document's protection is read under its lock, as a page operation reads it.
+    const RecordingsCalledOff off(doc->GetEngineDocument());
+    return !source || doc->KeepsProtectionOf(source.get(), true);
 }
 
 // The progress window of the stamping loops: modal, with a cancel button, over the main window.
@@ -134,7 +146,7 @@ void AddOrUpdate(CVorelPDFView* view, const DesignCommand& c, int update)
     if (app->RunPageDesignDialog(c.kind, designer, pageView->GetCurrentPage(), &update) != IDOK)
         return;
     IPdfEngineDocument* engine = doc->GetEngineDocument();
-    if (!engine)
+    if (!engine || !KeepsSourceProtection(doc, designer, c.kind))
         return;
     const int count = engine->GetPageCount();
     int start = -1, end = -1, odd = 0, even = 0;
@@ -213,6 +225,8 @@ QString ApplyToOwnDocument(IPdfEnginePageDesigner* designer, int kind, int actio
         return LoadLangString("VorelPDF", IDS_FILE_CANNOT_BE_OPENED);
     if (!CheckDocPermission(doc, DocPermission::Modify, view))
         return LoadLangString("VorelPDF", IDS_OUTPUT_NOT_WRITTEN);
+    if (action != 2 && !KeepsSourceProtection(doc, designer, kind))
+        return LoadLangString("VorelPDF", IDS_DESIGN_SOURCE_PROTECTED_MORE);
     const int count = engine->GetPageCount();
     int start = -1, end = -1, odd = 0, even = 0;
     if (action != 2)

@@ -4,10 +4,12 @@
 
 #include "app/EngineReasons.h"
 #include "app/Language.h"
+#include "document/SafeFileReplace.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfCreator.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfOutline.h"
+#include "platform/FileModes.h"
 #include "resources/ResourceIds.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <numeric>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,10 +31,12 @@ QString WithSeparator(const QString& folder)
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// True when `path` names a file directly inside `folder`.
+// True when `path` names a file directly inside `folder` that is written there: a link in the folder
+// is followed only when it leads to a file inside it.
 bool InsideFolder(const QString& path, const QString& folder)
 {
-    return QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath());
+    return QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath()) &&
+           LeadsInsideFolder(path, folder);
 }
 
 bool Cancelled(const SplitProgress& p) { return p.cancelled && p.cancelled(); }
@@ -64,10 +70,15 @@ bool WritePart(IPdfEngineDocument* doc, int first, int count, const SplitNaming&
         return false;
     }
     const bool staged = stage && stage->Staged();
-    if (!ExtractPagesToFile(doc, Run(first, count), staged ? stage->PathFor(path) : path, &error, staged)) {
+    const bool existed = QFileInfo::exists(path);
+    const QString written = staged ? stage->PathFor(path) : path;
+    if (!ExtractPagesToFile(doc, Run(first, count), written, &error, staged)) {
         outcome->error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error);
         return false;
     }
+    // A part is a copy of the document's pages: a new one gets its file's mode within the umask.
+    if (!existed)
+        GiveCopyMode(written, doc->GetPath());
     if (staged)
         stage->Written();
     outcome->parts << path;
@@ -236,13 +247,16 @@ bool CopyWholeFileAsPart(const QString& source, const SplitNaming& naming, Split
 {
     QString error;
     const QString path = BuildSplitPartName(naming, 0, outcome->parts, &error);
-    if (path.isEmpty()) {
-        outcome->error = error;
+    if (path.isEmpty() || !InsideFolder(path, naming.folder)) {
+        outcome->error = error.isEmpty() ? LoadLangString(IDS_PART_OUTSIDE) : error;
         return false;
     }
     QFile in(source);
+    const bool existed = QFileInfo::exists(path);
     QSaveFile out(path);
     bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    if (ok && !existed)
+        ok = ::fchmod(out.handle(), CopyModeOf(source)) == 0;
     while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();

@@ -52,3 +52,17 @@ bool SetModeForReplacing(const QString& temp, const QString& target)
     const mode_t mode = ::stat(to.constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
     return ::chmod(QFile::encodeName(temp).constData(), mode) == 0;
 }
+
+mode_t CopyModeOf(const QString& source)
+{
+    struct stat st {};
+    if (source.isEmpty() || ::stat(QFile::encodeName(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return NewFileMode();
+    // Read and write bits only: a page image or a part of a document is never a program.
+    return mode_t(st.st_mode & NewFileMode());
+}
+
+bool GiveCopyMode(const QString& path, const QString& source)
+{
+    return ::chmod(QFile::encodeName(path).constData(), CopyModeOf(source)) == 0;
+}

@@ -26,13 +26,16 @@ QString PrivateDir()
             (fi.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup)) == 0)
             return runtime;
     }
+    // The shared folder holds anyone's entries: only a real folder made by us, closed to everyone
+    // else, is used; a link planted in its place (whose folder we would otherwise lock down and
+    // work in) or a folder of anyone else is refused as it stands, and nothing is changed there.
     const QString dir = QDir::tempPath() + QStringLiteral("/vorelpdf-%1").arg(::getuid());
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QFileInfo fi(dir);
-    if (fi.ownerId() != ::getuid() ||
-        (fi.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup)))
-        return QString(); // someone else's folder: do not trust it
+    const QByteArray native = QFile::encodeName(dir);
+    ::mkdir(native.constData(), 0700);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return QString();
     return dir;
 }
 

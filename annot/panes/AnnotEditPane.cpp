@@ -8,6 +8,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "app/interfaces/SelItem.h"
 #include "docview/Clipboard.h"
+#include "docview/HostViewCommands.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "engine/PdfAnnot.h"
@@ -179,8 +180,10 @@ void CAnnotEditPane::OnCopy()
             return;
         if (!text->IsPrepared())
             text->Prepare();
+        // The marked words are the document's own text: the same right as Ctrl+C on them.
         const QString marked = MarkedText(m_annot, text);
-        if (!marked.isEmpty())
+        if (!marked.isEmpty() &&
+            CheckDocPermission(m_page->GetDocServices(), DocPermission::Copy, m_page->GetViewWnd()))
             CopyTextToClipboard(marked);
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/Clipboard.h"
+#include "docview/HostViewCommands.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
 #include "docview/ViewPage.h"
@@ -415,16 +416,8 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
     const QString text = SelectedDocumentText(doc, page);
     if (text.isEmpty())
         return 0;
-    int modify = 1, assemble = 1, annotate = 1, forms = 1, copy = 1, extract = 1, modAnnot = 1;
-    doc->GetPermissions(&modify, &assemble, &annotate, &forms, &copy, &extract, &modAnnot);
-    if (!copy || !extract) {
-        doc->PromptPermissionPassword();
-        if (!doc->HasOwnerAccess()) {
-            MessageBox(page->GetViewWnd(), LoadLangString("VorelPDF", IDS_DOCUMENT_PROTECTED), QString(), MB_OK);
-            return 1;
-        }
-    }
-    CopyTextToClipboard(text);
+    if (CheckDocPermission(doc, DocPermission::Copy, page->GetViewWnd()))
+        CopyTextToClipboard(text);
     return 1;
 }
 

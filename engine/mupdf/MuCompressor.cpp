@@ -13,16 +13,21 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuImageRecompress.h"
 #include "engine/mupdf/MuOwned.h"
+#include "platform/FileModes.h"
 #include "platform/WriteRecords.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 struct VPDCMPSDK_Doc {
     MuDocument* doc = nullptr;
@@ -132,15 +137,22 @@ QString EngineRewrite(MuDocument* doc, QFile* file, Progress& progress, int from
     return QStringLiteral("the document cannot be rewritten");
 }
 
-// Copies `source` into `target` through a file that replaces the target only when complete.
-QString CommitCopy(const QString& source, const QString& target)
+// Copies `source` into `target` through a file that replaces the target only when complete. A new
+// target gets the mode of `original` (the file it is a copy of) within the umask; one written over
+// keeps its own.
+QString CommitCopy(const QString& source, const QString& target, const QString& original)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString();
+    const bool existed = QFileInfo::exists(target);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString();
+    if (!existed && ::fchmod(out.handle(), CopyModeOf(original)) != 0) {
+        out.cancelWriting();
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty())
         if (out.write(chunk) != chunk.size()) {
@@ -325,7 +337,7 @@ int VPDCMPSDK_DoOptimze(VPDCMPSDK_Document handle, const QString& /*dataFile*/, 
     if (progress.Report(99, 99, 1.0))
         return Finish(handle, kCompressCancelled, QString());
     const bool isSmaller = !best.isEmpty();
-    const QString error = CommitCopy(isSmaller ? best : handle->path, outputPath);
+    const QString error = CommitCopy(isSmaller ? best : handle->path, outputPath, handle->path);
     if (!error.isEmpty())
         return Finish(handle, kCompressWriteFailed, error);
     progress.Report(0, 100, 1.0);

@@ -1,18 +1,21 @@
 #include "navpanes/attachments/AttachmentFiles.h"
 
+#include "platform/WriteRecords.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace {
 
-// The run's private folder lives as a child of the application object and goes with it.
+// The run's private folder lives as a child of the application object and goes with it. It holds
+// attachments of protected documents in the clear: recorded before it exists, so that the next
+// start removes it after a crash or a kill.
 class PrivateFolder : public QObject {
 public:
-    explicit PrivateFolder(QObject* app) : QObject(app), m_dir(QDir::tempPath() + QStringLiteral("/vorelpdf-XXXXXX"))
+    explicit PrivateFolder(QObject* app) : QObject(app), m_dir(QDir::tempPath(), QStringLiteral("vorelpdf-attach-"))
     {
         setObjectName(QStringLiteral("VorelAttachmentFolder"));
     }
@@ -20,7 +23,7 @@ public:
     int next = 1;
 
 private:
-    QTemporaryDir m_dir; // made 0700 by Qt
+    RecordedTempFolder m_dir; // owner-only
 };
 
 PrivateFolder* Folder()

@@ -1,10 +1,12 @@
 // The batch tool's local modes (combine, split, compress, page design, page images) over small
 // files made here, their outputs judged by qpdf and mutool, and Cancel in every mode.
+#include "app/Language.h"
 #include "batchrun/BatchOutputs.h"
 #include "batchrun/BatchTasks.h"
 #include "engine/PdfPageDesigner.h"
 #include "resources/ResourceIds.h"
 #include "tests/batch/BatchFeatureSupport.h"
+#include "tests/common/FileModeChecks.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -254,10 +256,6 @@ TEST_F(BatchDesignTest, AddThenRemoveOverFilesOfTheList)
 // changed in place keeps its own; never the temporary file's owner-only mode.
 TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
 {
-    auto modeOf = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-    };
     const QString a = MakePdf(In("a.pdf"), 1);
     const QString b = MakePdf(In("b.pdf"), 2);
     const struct {
@@ -275,8 +273,8 @@ TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
         ::umask(old);
         ASSERT_EQ(combined.Outcome(2), QStringList({"done", "done"}));
         ASSERT_EQ(designed.Outcome(1), QStringList({"done"}));
-        EXPECT_EQ(modeOf(combined.result), c.mode);
-        EXPECT_EQ(modeOf(Out("a.pdf")), c.mode);
+        EXPECT_EQ(vtest::FileMode(combined.result), c.mode);
+        EXPECT_EQ(vtest::FileMode(Out("a.pdf")), c.mode);
     }
     // Changed in place: the source keeps its mode.
     const QString own = MakePdf(In("own.pdf"), 1);
@@ -286,7 +284,7 @@ TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
     RecordingReport r;
     Run({own}, inPlace, r);
     ASSERT_EQ(r.Outcome(1), QStringList({"done"}));
-    EXPECT_EQ(modeOf(own), 0640);
+    EXPECT_EQ(vtest::FileMode(own), 0640);
 }
 
 TEST_F(BatchDesignTest, ForcedWriteFailureInPlaceLeavesTheSource)
@@ -318,6 +316,75 @@ TEST_F(BatchDesignTest, ProtectedFileIsAskedForItsPasswordWhenNoneIsStored)
     RecordingReport refused;
     Run({In("locked.pdf")}, DesignOptions(0), refused);
     EXPECT_EQ(refused.Outcome(1), QStringList({"failed"}));
+}
+
+// A batch of files some of which forbid changes, stamped in place ("Same as origin folder"): a file
+// whose owner forbids changes is left as it was with the reason (an owner without an open password
+// as well as one behind a user password), unless its permission password is listed with it.
+TEST_F(BatchDesignTest, FilesWhoseOwnerForbidsChangesAreLeftAsTheyWere)
+{
+    const QString plain = MakePdf(In("plain.pdf"), 1);
+    const QString ownerOnly = In("owner-only.pdf"), userToo = In("user-too.pdf"), listed = In("listed.pdf");
+    const QStringList noChanges = {"--modify=none", "--extract=n", "--print=none"};
+    ASSERT_TRUE(vtest::EncryptPdf(MakePdf(In("a.pdf"), 1), ownerOnly, "", "own", 256, noChanges));
+    ASSERT_TRUE(
+        vtest::EncryptPdf(MakePdf(In("b.pdf"), 1), userToo, "usr", "own", 128, noChanges + QStringList{"--use-aes=y"}));
+    ASSERT_TRUE(vtest::EncryptPdf(MakePdf(In("c.pdf"), 1), listed, "", "own", 256, noChanges));
+    const QByteArray ownerOnlyBytes = Bytes(ownerOnly), userTooBytes = Bytes(userToo);
+    BatchOptions o = DesignOptions(0);
+    o.sameFolder = true;
+    RecordingReport r;
+    Run({ownerOnly, plain, userToo, listed}, o, r, {{userToo, "usr"}, {listed, "own"}});
+    EXPECT_EQ(r.Outcome(4), QStringList({"failed", "done", "failed", "done"}));
+    EXPECT_EQ(r.reasons[0], LoadLangString(IDS_OWNER_FORBIDS_CHANGE));
+    EXPECT_EQ(r.reasons[2], LoadLangString(IDS_OWNER_FORBIDS_CHANGE));
+    EXPECT_EQ(Bytes(ownerOnly), ownerOnlyBytes);
+    EXPECT_EQ(Bytes(userToo), userTooBytes);
+    EXPECT_TRUE(PageText(plain).contains("BATCHMARK"));
+    // Stamped with its owner's consent, the file keeps its protection.
+    EXPECT_TRUE(vtest::QpdfEncryptionShown(listed, "own").contains("modify anything: not allowed"))
+        << vtest::QpdfEncryptionShown(listed, "own").toStdString();
+    EXPECT_TRUE(vtest::RunTool("pdftotext", {"-opw", "own", listed, "-"}).out.contains("BATCHMARK"));
+    // Into a chosen folder as well: nothing is written for the refused files.
+    RecordingReport elsewhere;
+    Run({ownerOnly, userToo}, DesignOptions(0), elsewhere, {{userToo, "usr"}});
+    EXPECT_EQ(elsewhere.Outcome(2), QStringList({"failed", "failed"}));
+    EXPECT_EQ(Tree(Out()), QStringList());
+}
+
+// A page of a protected PDF as the watermark: never written into a file protected less (a plain
+// file, an owner-only source whose user password is empty included); into a file protected as
+// strongly it goes, and stays unreadable without its password.
+TEST_F(BatchDesignTest, AProtectedDesignSourceGoesOnlyIntoFilesProtectedAsStrongly)
+{
+    const QStringList forbid = {"--extract=n", "--print=none"};
+    const QString source = In("source.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(MakePdf(In("s.pdf"), 1), source, "", "srcowner", 256, forbid));
+    m_designer->SetSource(kDesignWatermark, kDesignSourcePdf, QString(), source, QByteArray(), 0);
+    const QString plain = MakePdf(In("plain.pdf"), 1);
+    const QString strong = In("strong.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(MakePdf(In("t.pdf"), 1), strong, "tu", "to", 256, forbid));
+    RecordingReport r;
+    Run({plain, strong}, DesignOptions(0), r, {{strong, "tu"}});
+    EXPECT_EQ(r.Outcome(2), QStringList({"failed", "done"})) << r.reasons[1].toStdString();
+    EXPECT_EQ(r.reasons[0], LoadLangString(IDS_DESIGN_SOURCE_PROTECTED_MORE));
+    EXPECT_FALSE(QFile::exists(Out("plain.pdf")));
+    EXPECT_TRUE(vtest::QpdfRequiresPassword(Out("strong.pdf")));
+    EXPECT_TRUE(vtest::QpdfEncryptionShown(Out("strong.pdf"), "to").contains("extract for any purpose: not allowed"));
+}
+
+// Page images carry the text out of the file: a copy-forbidden file gives none without its
+// permission password.
+TEST_F(BatchTest, PageImagesOfACopyForbiddenFileNeedItsPermissionPassword)
+{
+    const QString locked = In("locked.pdf"), listed = In("listed.pdf");
+    ASSERT_TRUE(vtest::EncryptPdf(MakePdf(In("p.pdf"), 2), locked, "", "own", 256, {"--extract=n"}));
+    ASSERT_TRUE(QFile::copy(locked, listed));
+    RecordingReport r;
+    Run({locked, listed}, Options(kBatchConvert, "pdf-to-png"), r, {{listed, "own"}});
+    EXPECT_EQ(r.Outcome(2), QStringList({"failed", "done"}));
+    EXPECT_EQ(r.reasons[0], LoadLangString(IDS_OWNER_FORBIDS_COPY));
+    EXPECT_EQ(Tree(Out()), QStringList({"listed/Page1_listed.png", "listed/Page2_listed.png"}));
 }
 
 // Cancel as the run reaches the second file, in every mode that works locally: the first file's

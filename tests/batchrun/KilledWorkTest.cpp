@@ -9,24 +9,9 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfSheetWriter.h"
 #include "tests/batchrun/BatchTestSupport.h"
-
-#include <QCoreApplication>
-#include <QProcess>
-#include <QThread>
-
-#include <csignal>
-#include <cstdio>
+#include "tests/common/KilledChild.h"
 
 namespace {
-
-// Says that the work has its temporary files now, and waits to be killed.
-[[noreturn]] void ReadyToBeKilled()
-{
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(60);
-}
 
 bool HasCompressStage(const QString& folder)
 {
@@ -51,7 +36,7 @@ TEST(KilledWork, DISABLED_Child)
         EngineRef<IPdfEngineSheetWriter> writer(PDSDK_NewSheetWriter());
         ASSERT_EQ(writer->Begin(folder + "/printed.pdf", doc.get()), 1) << writer->GetLastError().toStdString();
         ASSERT_EQ(writer->BeginSheet(612, 792), 1);
-        ReadyToBeKilled();
+        vtest::ReadyToBeKilled();
     } else if (kind == "compress") {
         VPDCMPSDK_InitEnv();
         VPDCMPSDK_Document compressing = VPDCMPSDK_OpenDocument(source, password.constData());
@@ -63,14 +48,14 @@ TEST(KilledWork, DISABLED_Child)
             compressing, QString(), folder + "/small.pdf", 0,
             [](void* context, int) {
                 if (HasCompressStage(static_cast<Watch*>(context)->folder))
-                    ReadyToBeKilled();
+                    vtest::ReadyToBeKilled();
                 return 0;
             },
             &watch);
         FAIL() << "the compression ended without a stage file";
     } else if (kind == "batch") {
         SaveDocumentChecked(doc.get(), folder + "/out.pdf", doc->GetPageCount(),
-                            [](const QString&) { ReadyToBeKilled(); });
+                            [](const QString&) { vtest::ReadyToBeKilled(); });
         FAIL() << "the batch output was never written";
     } else {
         FAIL() << "no such work: " << kind.toStdString();
@@ -115,24 +100,13 @@ TEST(KilledWork, NamedTemporaryFilesGoAtTheNextStart)
         }
         const QStringList before = Entries(folder);
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert("VOREL_KILLED_WORK_KIND", c.kind);
         env.insert("VOREL_KILLED_WORK_SOURCE", source);
         env.insert("VOREL_KILLED_WORK_PASSWORD", c.protectedSource ? aes.Password() : QString());
         env.insert("VOREL_KILLED_WORK_DATA", data);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=KilledWork.DISABLED_Child", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForStarted(vtest::kHangLimitMs));
-        QByteArray said;
-        ASSERT_TRUE(vtest::WaitUntil([&] {
-            said += child.readAllStandardOutput();
-            return said.contains("ready") || child.state() != QProcess::Running;
-        }));
-        ASSERT_TRUE(said.contains("ready")) << said.toStdString() << child.readAllStandardError().toStdString();
-        ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(vtest::kHangLimitMs));
+        const QString failed = vtest::KillChildWhenReady("KilledWork.DISABLED_Child", env);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         // Killed: its temporary file stays behind, and so does its record.
         EXPECT_FALSE(QDir(folder).entryList({c.leftover}, QDir::Files | QDir::Hidden).isEmpty())

@@ -125,7 +125,7 @@ public:
         return saveOverHardLinks;
     }
     void ShowProtectionNotKept(const QString&, bool) override { ++m_record->protectionNotKept; }
-    bool AskInsertProtectedPages(const QString&, const QString&, bool weaker) override
+    bool AskInsertProtectedPages(const QString&, const QString&, bool weaker, bool) override
     {
         ++m_record->protectedInsertAsked;
         m_record->protectedInsertWeaker = weaker;

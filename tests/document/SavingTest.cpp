@@ -833,8 +833,9 @@ QMap<QString, QString> TreeEntries(const QString& root)
 
 // A save through symbolic links writes the file the system reaches through them: a ".." after a
 // linked folder leaves the folder the link leads to, a relative link is read in the folder it lies
-// in, and a last link that leads nowhere yet makes its file there. Every link stays as it was and
-// no other file is touched; links that go round are refused and nothing changes.
+// in. Every link stays as it was and no other file is touched; a last link that leads nowhere (the
+// file would be made in whatever folder it names, which the user never chose) and links that go
+// round are refused and nothing changes.
 TEST_F(Saving, LinksLeadWhereTheSystemGoes)
 {
     const QString manual = vtest::RealCorpusFile("libtasn1-doc/libtasn1-manual.pdf").path;
@@ -876,13 +877,13 @@ TEST_F(Saving, LinksLeadWhereTheSystemGoes)
          {"A/fresh.pdf", "B/deep/keep.pdf"},
          {{"A/sub", "../B/deep"}, {"A/new.pdf", "sub/../fresh.pdf"}},
          "A/new.pdf",
-         "B/fresh.pdf",
+         "",
          true},
         {"a chain that leads nowhere yet",
          {"A/made.pdf", "B/deep/keep.pdf"},
          {{"A/sub", "../B/deep"}, {"A/first.pdf", "second.pdf"}, {"A/second.pdf", "sub/../made.pdf"}},
          "A/first.pdf",
-         "B/made.pdf",
+         "",
          true},
         {"a name holding .. after a linked folder",
          {"A/doc.pdf", "B/doc.pdf", "B/deep/keep.pdf"},

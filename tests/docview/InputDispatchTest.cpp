@@ -337,41 +337,59 @@ TEST_F(PageViewInput, ARightClickTheToolLeavesOpensTheViewMenuWhoseRotationGoesR
     EXPECT_FALSE(states[ID_CONTEXT_PRINT]); // no print subsystem in this test program
 }
 
-TEST(PermissionCheck, OwnerPasswordGrantsAForbiddenPermissionAndACancelShowsTheMessage)
+// Every right a road asks, on owner-only files (no open password) that withhold some: a granted
+// right asks nothing; a withheld one offers the permission-password prompt and, cancelled, shows
+// the message; the owner password lifts every withheld right with that one prompt.
+TEST(PermissionCheck, WithheldRightsAskThePermissionPasswordWhichLiftsThemAll)
 {
     PDF_LoadSDK();
     if (!vtest::HaveTool(QStringLiteral("qpdf")) || !vtest::HaveTool(QStringLiteral("mutool")))
         GTEST_SKIP() << "qpdf and mutool are needed";
     doctest::TestApp app;
     QTemporaryDir dir;
-    const QString plain = dir.filePath(QStringLiteral("p.pdf")), locked = dir.filePath(QStringLiteral("l.pdf"));
+    const QString plain = dir.filePath(QStringLiteral("p.pdf"));
     ASSERT_TRUE(MakeTextPdf(plain, {{QStringLiteral("text")}}));
-    ASSERT_TRUE(doctest::EncryptPdf(plain, locked, QString(), QStringLiteral("owner"), 256,
-                                    {QStringLiteral("--annotate=n"), QStringLiteral("--modify=none")}));
-    QStringList shown;
-    SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
-        shown << text;
-        return IDOK;
-    });
-    auto record = std::make_shared<doctest::ScriptedPrompts::Record>();
-    auto prompts = std::make_unique<doctest::ScriptedPrompts>(record);
-    doctest::ScriptedPrompts* user = prompts.get();
-    CVorelPDFDoc doc;
-    doc.SetPrompts(std::move(prompts));
-    ASSERT_TRUE(doc.OnOpenDocument(locked));
+    const struct {
+        QStringList restrictions;
+        std::vector<DocPermission> granted, withheld;
+    } cases[] = {
+        {{"--annotate=n", "--modify=none"},
+         {DocPermission::Copy, DocPermission::Print},
+         {DocPermission::Annotate, DocPermission::Modify, DocPermission::Assemble}},
+        {{"--extract=n", "--print=none"}, {DocPermission::Modify}, {DocPermission::Copy, DocPermission::Print}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restrictions.join(' ').toStdString());
+        const QString locked = dir.filePath(QStringLiteral("l.pdf"));
+        QFile::remove(locked);
+        ASSERT_TRUE(doctest::EncryptPdf(plain, locked, QString(), QStringLiteral("owner"), 256, c.restrictions));
+        QStringList shown;
+        SetMessageBoxResponder([&](const QString& text, const QString&, UINT) {
+            shown << text;
+            return IDOK;
+        });
+        auto record = std::make_shared<doctest::ScriptedPrompts::Record>();
+        auto prompts = std::make_unique<doctest::ScriptedPrompts>(record);
+        doctest::ScriptedPrompts* user = prompts.get();
+        CVorelPDFDoc doc;
+        doc.SetPrompts(std::move(prompts));
+        ASSERT_TRUE(doc.OnOpenDocument(locked));
+        for (DocPermission right : c.granted)
+            EXPECT_EQ(CheckDocPermission(&doc, right, nullptr), 1);
+        EXPECT_EQ(record->permAsked, 0);
+        for (DocPermission right : c.withheld)
+            EXPECT_EQ(CheckDocPermission(&doc, right, nullptr), 0);
+        EXPECT_EQ(record->permAsked, int(c.withheld.size()));
+        ASSERT_EQ(shown.size(), int(c.withheld.size()));
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("protected")));
 
-    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Annotate, nullptr), 0);
-    EXPECT_EQ(record->permAsked, 1);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("protected")));
-
-    user->permPasswords.push_back(QStringLiteral("owner"));
-    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Modify, nullptr), 1);
-    EXPECT_EQ(shown.size(), 1);
-    // Owner access now counts for every check, without another prompt.
-    EXPECT_EQ(CheckDocPermission(&doc, DocPermission::Annotate, nullptr), 1);
-    EXPECT_EQ(record->permAsked, 2);
-    SetMessageBoxResponder({});
+        user->permPasswords.push_back(QStringLiteral("owner"));
+        for (DocPermission right : c.withheld)
+            EXPECT_EQ(CheckDocPermission(&doc, right, nullptr), 1);
+        EXPECT_EQ(record->permAsked, int(c.withheld.size()) + 1);
+        EXPECT_EQ(shown.size(), int(c.withheld.size()));
+        SetMessageBoxResponder({});
+    }
 }
 
 } // namespace

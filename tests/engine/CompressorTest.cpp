@@ -1,6 +1,7 @@
 // The compressor judged by outside tools: qpdf, pdftotext, pdfimages and mutool.
 #include "engine/PdfCompressor.h"
 #include "engine/mupdf/MuCompressCheck.h"
+#include "tests/common/FileModeChecks.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -251,6 +254,41 @@ TEST_F(CompressorTest, EncryptedSourceKeepsItsEncryptionAndPasswords)
     EXPECT_TRUE(shown.out.contains("R = 6")) << shown.out.toStdString();
     EXPECT_EQ(ToolExit("qpdf", {"--check", "--password=owner-pw", out}), 0);
     EXPECT_EQ(PageTexts(out, "user-pw"), PageTexts(src, "user-pw"));
+}
+
+// The compressed copy gets its source's mode within the umask, as cp gives a copy (an owner-only
+// file gives an owner-only copy), whether it came out smaller or as the source's own bytes; a copy
+// written over an existing file keeps that file's mode.
+TEST_F(CompressorTest, ANewCopyTakesItsSourcesModeWithinTheUmask)
+{
+    const QString scan = MakeScanPdf("scan.pdf", {306, 396}, {900, 1100});
+    const QString text = MakeTextPdf("text.pdf", 2);
+    ASSERT_EQ(ToolExit("qpdf", {"--object-streams=generate", "--recompress-flate", text, Path("compact.pdf")}), 0);
+    const struct {
+        int source;
+        mode_t umask;
+        int copy;
+    } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 027, 0640}};
+    int n = 0;
+    for (const QString& in : {scan, Path("compact.pdf")})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                QString("%1 %2 %3").arg(QFileInfo(in).fileName()).arg(c.source, 0, 8).arg(c.umask, 0, 8).toStdString());
+            ASSERT_EQ(::chmod(QFile::encodeName(in).constData(), mode_t(c.source)), 0);
+            const QString out = Path(QString("mode%1.pdf").arg(n++));
+            CompressRun run;
+            {
+                const vtest::ScopedUmask mask(c.umask);
+                run = Compress(in, out, 3);
+            }
+            ASSERT_GT(run.status, 0) << run.error.toStdString();
+            EXPECT_EQ(vtest::FileMode(out), c.copy);
+        }
+    const QString kept = Path("kept.pdf");
+    ASSERT_TRUE(QFile::copy(text, kept));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0604), 0);
+    ASSERT_GT(Compress(scan, kept, 3).status, 0);
+    EXPECT_EQ(vtest::FileMode(kept), 0604);
 }
 
 TEST_F(CompressorTest, BadInputIsRefusedAndWritesNothing)

@@ -1,6 +1,8 @@
 // Opening documents: status codes, passwords, owner access and permissions, checked against
 // files made and read by qpdf.
 
+#include "engine/PdfPermissions.h"
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -240,6 +242,42 @@ TEST_F(EngineDocumentTest, PrintRightFollowsThePrintBitsOfEveryRevision)
         EXPECT_EQ(PdfComputePrintRight(owner->GetPermissions(), owner->IsOwnerAccess()), PdfPrintRight::Full);
     }
     EXPECT_EQ(PdfComputePrintRight(-1, 0), PdfPrintRight::Full); // an unencrypted file's word
+}
+
+// The one rule the roads ask: for every protection a user meets (no open password included), the
+// file opened with its open password gives neither copy nor full rights, and with the permission
+// password every right; a file whose owner forbids changes gives no modify right.
+TEST_F(EngineDocumentTest, RightsOfEveryRoadFollowTheOwnersWordAndOwnerAccess)
+{
+    const QString plain = MakePdf("rights-plain.pdf", {"Rights"});
+    for (const vtest::ProtectedVariant& v : vtest::ProtectedVariants()) {
+        SCOPED_TRACE(v.name);
+        const QString path = Path(QStringLiteral("rights-%1.pdf").arg(v.name));
+        ASSERT_TRUE(vtest::MakeProtectedVariant(plain, path, v));
+        DocPtr byUser = Open(path, v.user.toUtf8());
+        ASSERT_TRUE(byUser);
+        EXPECT_FALSE(PdfDocumentGrants(byUser.get(), PdfRight::Copy));
+        // 40 bits know no low-resolution printing: their variant forbids printing altogether.
+        EXPECT_EQ(PdfDocumentGrants(byUser.get(), PdfRight::Print), v.bits != 40);
+        EXPECT_TRUE(PdfDocumentGrants(byUser.get(), PdfRight::Modify));
+        DocPtr byOwner = Open(path, v.owner.toUtf8());
+        ASSERT_TRUE(byOwner);
+        for (PdfRight right : {PdfRight::Copy, PdfRight::Print, PdfRight::Modify}) {
+            EXPECT_TRUE(PdfDocumentGrants(byOwner.get(), right));
+        }
+    }
+    const QString fixed = Path(QStringLiteral("rights-fixed.pdf"));
+    ASSERT_EQ(vtest::RunTool("qpdf", {"--encrypt", "", "owner", "256", "--modify=none", "--", plain, fixed}).exitCode,
+              0);
+    DocPtr doc = Open(fixed, "");
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(PdfDocumentGrants(doc.get(), PdfRight::Modify));
+    EXPECT_TRUE(PdfDocumentGrants(doc.get(), PdfRight::Copy));
+    EXPECT_FALSE(PdfDocumentGrants(nullptr, PdfRight::Copy));
+    // The word alone: copy needs the accessibility bit too, as Ctrl+C does.
+    EXPECT_FALSE(PdfGrants(0x10, 0, PdfRight::Copy));
+    EXPECT_TRUE(PdfGrants(0x10 | 0x200, 0, PdfRight::Copy));
+    EXPECT_TRUE(PdfGrants(0, 1, PdfRight::Copy));
 }
 
 TEST_F(EngineDocumentTest, UnknownSecurityHandlerIsReportedApart)

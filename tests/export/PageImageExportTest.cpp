@@ -3,6 +3,8 @@
 
 #include "document/OutputNames.h"
 #include "engine/PdfEngine.h"
+#include "tests/common/FileModeChecks.h"
+#include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +185,115 @@ TEST_F(PageImageExportTest, UnreadableSourcesWriteNothing)
     exporter.m_strPassword = "pw";
     exporter.m_strOutputFolder = Path("out");
     EXPECT_EQ(exporter.Run(nullptr).written, 1);
+}
+
+// Pictures of the pages carry their text out of the document: a file whose owner forbids copying
+// exports only when its permission password opens it, for every protection a user meets (an owner
+// without an open password included), and a refusal writes nothing, not even the folder.
+TEST_F(PageImageExportTest, ACopyForbiddenFileExportsOnlyWithItsPermissionPassword)
+{
+    const QString plain = MakeReport("plain.pdf", 2);
+    for (const vtest::ProtectedVariant& v : vtest::ProtectedVariants()) {
+        SCOPED_TRACE(v.name);
+        const QString locked = Path(QString("%1.pdf").arg(v.name));
+        ASSERT_TRUE(vtest::MakeProtectedVariant(plain, locked, v));
+        for (const QString& password : {v.Password(), v.owner}) {
+            const QString out = Path(QString("out-%1-%2").arg(v.name, password));
+            CPageImageExporter exporter;
+            exporter.m_strFilePath = locked;
+            exporter.m_strPassword = password.toUtf8();
+            exporter.m_strOutputFolder = out;
+            const PageImageExportResult r = exporter.Run(nullptr);
+            const bool owner = password == v.owner;
+            EXPECT_TRUE(r.opened);
+            EXPECT_EQ(r.written, owner ? 2 : 0) << password.toStdString();
+            EXPECT_EQ(r.error.isEmpty(), owner) << r.error.toStdString();
+            EXPECT_EQ(QFileInfo::exists(out), owner);
+        }
+    }
+}
+
+// A page image is a copy of the document's page: a new one gets the mode of the document's file
+// within the umask (an owner-only file gives owner-only images); one written over keeps its own.
+TEST_F(PageImageExportTest, NewImagesTakeTheDocumentsModeWithinTheUmask)
+{
+    const QString plain = MakeReport("plain.pdf", 2);
+    const struct {
+        int source;
+        mode_t umask;
+        int image;
+    } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.source, 0, 8).arg(c.umask, 0, 8).toStdString());
+        QDir(Path("out")).removeRecursively();
+        ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), mode_t(c.source)), 0);
+        PageImageExportResult r;
+        {
+            const vtest::ScopedUmask mask(c.umask);
+            r = Export(plain, kImagePng, Path("out"));
+        }
+        ASSERT_EQ(r.written, 2) << r.error.toStdString();
+        EXPECT_EQ(vtest::FileMode(Path("out/plain/plain_Page1.png")), c.image);
+        EXPECT_EQ(vtest::FileMode(Path("out/plain/plain_Page2.png")), c.image);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("out/plain/plain_Page1.png")).constData(), 0640), 0);
+    ASSERT_EQ(Export(plain, kImagePng, Path("out")).written, 2);
+    EXPECT_EQ(vtest::FileMode(Path("out/plain/plain_Page1.png")), 0640);
+}
+
+// An image is never written through a symbolic link that leads out of the export folder or to
+// nothing: a file of the user's elsewhere stays as it was, nothing is made where a dangling link
+// points, and the other pages are written; a link chain that comes back into the folder is written
+// through. The folder named after the document, planted as a link out, is refused whole.
+TEST_F(PageImageExportTest, ImagesNeverGoThroughALinkOutOfTheFolder)
+{
+    const QString plain = MakeReport("plain.pdf", 2);
+    const QString mine = Path("mine.txt");
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's own file");
+    f.close();
+    const QString folder = Path("out/plain"), first = Path("out/plain/plain_Page1.png");
+    enum Kind { ToUsersFile, Dangling, BackInside };
+    const struct {
+        Kind kind;
+        bool written;
+    } cases[] = {{ToUsersFile, false}, {Dangling, false}, {BackInside, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        QDir(Path("out")).removeRecursively();
+        QFile::remove(Path("hop"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.kind == ToUsersFile) {
+            ASSERT_TRUE(QFile::link(mine, first));
+        }
+        if (c.kind == Dangling) {
+            ASSERT_TRUE(QFile::link(Path("nowhere.png"), first));
+        }
+        if (c.kind == BackInside) {
+            QFile(folder + "/inside.png").open(QIODevice::WriteOnly);
+            ASSERT_TRUE(QFile::link(folder + "/inside.png", Path("hop")));
+            ASSERT_TRUE(QFile::link(Path("hop"), first));
+        }
+        const PageImageExportResult r = Export(plain, kImagePng, Path("out"));
+        EXPECT_EQ(r.written, c.written ? 2 : 1);
+        EXPECT_EQ(r.failed, c.written ? 0 : 1);
+        EXPECT_FALSE(QFileInfo::exists(Path("nowhere.png")));
+        QFile again(mine);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), "the user's own file");
+        EXPECT_FALSE(QImage(Path("out/plain/plain_Page2.png")).isNull());
+        if (c.written) {
+            EXPECT_FALSE(QImage(first).isNull());
+        }
+    }
+    QDir(Path("out")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Path("out")));
+    ASSERT_TRUE(QDir().mkpath(Path("users-folder")));
+    ASSERT_TRUE(QFile::link(Path("users-folder"), folder));
+    const PageImageExportResult r = Export(plain, kImagePng, Path("out"));
+    EXPECT_EQ(r.written, 0);
+    EXPECT_TRUE(QDir(Path("users-folder")).isEmpty());
 }
 
 TEST_F(PageImageExportTest, NamesAndSizes)

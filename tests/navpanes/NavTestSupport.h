@@ -56,7 +56,7 @@ public:
     // Pages of a protected file into a document without protection: asked, answered.
     int protectedInsertAsked = 0;
     bool insertProtectedPages = false;
-    bool AskInsertProtectedPages(const QString&, const QString&, bool) override
+    bool AskInsertProtectedPages(const QString&, const QString&, bool, bool) override
     {
         ++protectedInsertAsked;
         return insertProtectedPages;

@@ -2,6 +2,7 @@
 #include "pages/SplitEngines.h"
 
 #include "engine/PdfEngine.h"
+#include "tests/common/FileModeChecks.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -375,6 +377,93 @@ TEST_F(SplitEnginesTest, CancelAndBadInputLeaveOnlyCompleteParts)
     r = SplitByPageCount(report, {}, 4, gone);
     EXPECT_TRUE(r.parts.isEmpty());
     EXPECT_TRUE(r.error.contains("Part 1-Report.pdf")) << r.error.toStdString();
+}
+
+// A part is a copy of its source's pages: a new one gets the source's mode within the umask (an
+// owner-only file gives owner-only parts), split into parts or copied whole, as cp gives it.
+TEST_F(SplitEnginesTest, NewPartsTakeTheirSourcesModeWithinTheUmask)
+{
+    const QString report = Path("Report.pdf");
+    navtest::MakeLabelledPdf(report, 4);
+    const struct {
+        int source;
+        mode_t umask;
+        int part;
+    } cases[] = {{0600, 022, 0600}, {0640, 022, 0640}, {0644, 077, 0600}, {0664, 002, 0664}};
+    for (const auto& c : cases) {
+        for (const int pages : {2, 4}) { // parts, and the whole file copied as one part
+            SCOPED_TRACE(QString("%1 %2 %3").arg(c.source, 0, 8).arg(c.umask, 0, 8).arg(pages).toStdString());
+            QDir(Out()).removeRecursively();
+            QDir().mkpath(Out());
+            ASSERT_EQ(::chmod(QFile::encodeName(report).constData(), mode_t(c.source)), 0);
+            SplitOutcome r;
+            {
+                const vtest::ScopedUmask mask(c.umask);
+                r = SplitByPageCount(report, {}, pages, Naming());
+            }
+            ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+            for (const QString& part : r.parts) {
+                EXPECT_EQ(vtest::FileMode(part), c.part) << part.toStdString();
+            }
+        }
+    }
+}
+
+// With "overwrite" the parts replace files of their names, but never through a symbolic link that
+// leads out of the chosen folder or to nothing (a file of the user's elsewhere stays as it was, and
+// nothing is made where a dangling link points); a link chain that comes back into the folder is
+// written.
+TEST_F(SplitEnginesTest, PartsNeverGoThroughALinkOutOfTheFolder)
+{
+    const QString report = Path("Report.pdf");
+    navtest::MakeLabelledPdf(report, 4);
+    const QString mine = Path("mine.txt");
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's own file");
+    f.close();
+    const QString inside = Out() + "inside.pdf";
+    enum Kind { ToUsersFile, Dangling, BackInside };
+    const struct {
+        Kind kind;
+        bool written;
+    } cases[] = {{ToUsersFile, false}, {Dangling, false}, {BackInside, true}};
+    SplitNaming naming = Naming();
+    naming.overwrite = true;
+    for (const auto& c : cases) {
+        for (const int pages : {2, 4}) {
+            SCOPED_TRACE(QString("%1 %2").arg(int(c.kind)).arg(pages).toStdString());
+            QDir(Out()).removeRecursively();
+            QDir().mkpath(Out());
+            const SplitOutcome plain = SplitByPageCount(report, {}, pages, naming);
+            ASSERT_FALSE(plain.parts.isEmpty());
+            const QString first = plain.parts[0];
+            QDir(Out()).removeRecursively();
+            QDir().mkpath(Out());
+            QFile::remove(Path("nowhere.pdf"));
+            QFile::remove(Path("hop"));
+            if (c.kind == ToUsersFile) {
+                ASSERT_TRUE(QFile::link(mine, first));
+            }
+            if (c.kind == Dangling) {
+                ASSERT_TRUE(QFile::link(Path("nowhere.pdf"), first));
+            }
+            if (c.kind == BackInside) {
+                ASSERT_TRUE(QFile::copy(report, inside));
+                ASSERT_TRUE(QFile::link(inside, Path("hop")));
+                ASSERT_TRUE(QFile::link(Path("hop"), first));
+            }
+            const SplitOutcome r = SplitByPageCount(report, {}, pages, naming);
+            EXPECT_EQ(r.Ok(), c.written) << r.error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(Path("nowhere.pdf")));
+            QFile again(mine);
+            ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+            EXPECT_EQ(again.readAll(), "the user's own file");
+            if (c.written) {
+                EXPECT_EQ(navtest::PageTexts(first).size(), pages == 4 ? 4 : 2);
+            }
+        }
+    }
 }
 
 } // namespace

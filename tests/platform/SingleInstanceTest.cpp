@@ -1,13 +1,16 @@
 // Single instance over a per-user local socket: hand-over of lists, stale sockets, busy instance.
 #include "platform/SingleInstance.h"
+#include "tests/common/FileModeChecks.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -237,6 +241,55 @@ TEST(SingleInstance, APeerThatSendsNothingDoesNotHoldUpTheNextStart)
     half.abort();
     vtest::ProcessEvents(20);
     EXPECT_EQ(spy.size(), 1);
+}
+
+// Without XDG_RUNTIME_DIR the socket goes into "vorelpdf-<uid>" under the temporary folder, where
+// anyone may plant an entry first: only a real folder of ours closed to everyone else is used, and
+// an entry that is not one (a link to a folder of the user's, a folder open to others) is refused
+// and left exactly as it was.
+TEST(SingleInstance, TheTemporaryFolderEntryIsUsedOnlyWhenItIsOurOwnPrivateFolder)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString entry = tmp.filePath(QStringLiteral("vorelpdf-%1").arg(::getuid()));
+    const QString elsewhere = tmp.filePath("users-folder");
+    enum Kind { Missing, LinkToOtherFolder, OpenFolder, PrivateFolder };
+    const struct {
+        Kind kind;
+        bool used;
+    } cases[] = {{Missing, true}, {LinkToOtherFolder, false}, {OpenFolder, false}, {PrivateFolder, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        QFile::remove(entry);
+        QDir(entry).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+        if (c.kind == LinkToOtherFolder) {
+            ASSERT_TRUE(QFile::link(elsewhere, entry));
+        }
+        if (c.kind == OpenFolder || c.kind == PrivateFolder) {
+            ASSERT_TRUE(QDir().mkpath(entry));
+            ASSERT_EQ(::chmod(QFile::encodeName(entry).constData(), c.kind == OpenFolder ? 0755 : 0700), 0);
+        }
+        CSingleInstance instance(UniqueName());
+        EXPECT_EQ(!instance.SocketPath().isEmpty(), c.used) << instance.SocketPath().toStdString();
+        EXPECT_EQ(instance.Listen(), c.used);
+        EXPECT_EQ(vtest::FileMode(elsewhere), 0755) << "the linked folder keeps its mode";
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        if (c.kind == OpenFolder) {
+            EXPECT_EQ(vtest::FileMode(entry), 0755);
+        }
+        if (c.used) {
+            EXPECT_EQ(vtest::FileMode(entry), 0700);
+        }
+        instance.Close();
+    }
+    oldRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
 }
 
 } // namespace
