@@ -49,6 +49,10 @@ BOOL CVorelPDFView::OnCmdMsg(UINT id, CCmdUI* ui)
             ui->Enable(FALSE);
         return TRUE;
     }
+    // Commands that act on "the current page" take the organiser's page while it is shown.
+    if (id == ID_PAGES_CROP && m_pOrganizer && m_getOrganizerMode && m_getOrganizerMode() &&
+        m_pOrganizer->OnCmdMsg(id, ui))
+        return TRUE;
     if (DispatchOwn(id, ui))
         return TRUE;
     CBrxEdt_PDFView* view = GetPDFView();

@@ -14,6 +14,7 @@
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
 #include "navpanes/ThumbnailItem.h"
+#include "pages/CropCommand.h"
 #include "pages/PageDialogs.h"
 #include "pages/SourcePdf.h"
 #include "platform/FileDialogs.h"
@@ -63,6 +64,13 @@ void CBrxEdt_NavPageThumbnView::InstallPageCommands()
     for (UINT id :
          {ID_THUMB_ROTATE, ID_THUMB_ROTATE_LEFT, ID_THUMB_ROTATE_RIGHT, ID_PAGES_ROTATE_LEFT, ID_PAGES_ROTATE_RIGHT})
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });
+    // The organiser crops from the page it has in focus (the first selected one without a focus),
+    // not from the page the hidden page view last showed.
+    CCmdTarget::OnCommand(ID_PAGES_CROP, [this] {
+        const int page = m_focus >= 0 ? m_focus : m_selection.empty() ? 0 : m_selection.front();
+        RunCropCommand(m_doc, page, this);
+    });
+    OnUpdateCommandUI(ID_PAGES_CROP, [this, hasPages](CCmdUI* ui) { ui->Enable(m_organizer && hasPages()); });
     for (UINT id : {ID_THUMB_EXTRACT, ID_PAGES_EXTRACT}) {
         CCmdTarget::OnCommand(id, [this] { OnExtractPages(); });
         OnUpdateCommandUI(id, [hasPages](CCmdUI* ui) { ui->Enable(hasPages()); });

@@ -1,6 +1,12 @@
 #include "NavTestSupport.h"
 
+#include "platform/Dialog.h"
 #include "tests/common/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -65,6 +71,39 @@ QList<int> QpdfRotations(const QString& path)
     for (const auto& page : vtest::QpdfPageObjects(path))
         rotations << page.toObject().value("/Rotate").toInt(0);
     return rotations;
+}
+
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [=] {
+        if (QWidget* w = find()) {
+            act(w);
+            return;
+        }
+        if (clock->elapsed() > vtest::kHangLimitMs) {
+            ADD_FAILURE() << "the expected dialog never showed";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        QTimer::singleShot(10, *step);
+    };
+    QTimer::singleShot(0, *step);
+}
+
+void AnswerDialog(std::function<void(CDialog*)> fill, bool cancelIfStillOpen)
+{
+    WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
+              [fill, cancelIfStillOpen](QWidget* w) {
+                  auto* dlg = static_cast<CDialog*>(w);
+                  fill(dlg);
+                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                  if (cancelIfStillOpen && dlg->isVisible())
+                      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+              });
 }
 
 } // namespace navtest

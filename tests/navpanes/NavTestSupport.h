@@ -11,6 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class CDialog;
+class QWidget;
+
 namespace navtest {
 
 class TestApp : public CWinApp, public CAppServices {
@@ -21,6 +26,12 @@ public:
 // A PDF of `pages` Letter pages; page i shows the text "Pi" in large type.
 // With annotatedPage >= 0 (0-based) that page carries one square annotation whose text is "Marked".
 void MakeLabelledPdf(const QString& path, int pages, int annotatedPage = -1);
+
+// Runs `act` on the first widget `find` returns, polling the event loop; when none shows within the
+// hang limit every modal window is closed, so a test fails instead of waiting forever.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act);
+// Answers the next modal dialog: fills it, then presses OK (and Cancel when OK leaves it open).
+void AnswerDialog(std::function<void(CDialog*)> fill, bool cancelIfStillOpen = false);
 
 // The text of every page of a file, in order, as pdftotext reads it ("P3", "P1", ...).
 QStringList PageTexts(const QString& path);

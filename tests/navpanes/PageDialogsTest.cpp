@@ -51,21 +51,6 @@ public:
     }
 };
 
-// Answers the next modal dialog: fills it, then presses OK (and Cancel when OK leaves it open).
-void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act);
-
-void AnswerDialog(std::function<void(CDialog*)> fill, bool cancelIfStillOpen = false)
-{
-    WhenShown([] { return qobject_cast<CDialog*>(QApplication::activeModalWidget()); },
-              [fill, cancelIfStillOpen](QWidget* w) {
-                  auto* dlg = static_cast<CDialog*>(w);
-                  fill(dlg);
-                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                  if (cancelIfStillOpen && dlg->isVisible())
-                      dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-              });
-}
-
 class PageDialogs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,29 +162,6 @@ TEST_F(PageDialogs, InsertBlankRefusesCountsOutsideOneToAThousand)
 } // namespace
 
 namespace {
-
-// Runs `act` on the first widget `find` returns, polling the event loop; when none shows within the
-// hang limit every modal window is closed, so a test fails instead of waiting forever.
-void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
-{
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [=] {
-        if (QWidget* w = find()) {
-            act(w);
-            return;
-        }
-        if (clock->elapsed() > vtest::kHangLimitMs) {
-            ADD_FAILURE() << "the expected dialog never showed";
-            while (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
-        QTimer::singleShot(10, *step);
-    };
-    QTimer::singleShot(0, *step);
-}
 
 QWidget* VisibleFileDialog()
 {

@@ -18,6 +18,7 @@
 #include "navpanes/NavPanelView.h"
 #include "navpanes/NavPanesFactories.h"
 #include "navpanes/ThumbnailItem.h"
+#include "platform/Dialog.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/TestSupport.h"
 
@@ -446,3 +447,19 @@ TEST_F(Thumbnails, ADestroyedViewGetsNoLaterNotices)
 }
 
 } // namespace
+
+// The crop command offers the page the organiser has in focus while the organiser is shown, not
+// the page the hidden page view shows.
+TEST_F(Thumbnails, CropOpensOnTheOrganisersPage)
+{
+    Window w(path);
+    CBrxEdt_NavPageThumbnView* org = w.Organizer();
+    ASSERT_NE(org, nullptr);
+    w.host->SetOrganizerModeAccess([] { return true; }, [](bool) {});
+    Click(org, 4);
+    ASSERT_EQ(w.host->GetPDFView()->GetCurrentPage(), 0);
+    QString range;
+    AnswerDialog([&](CDialog* dlg) { range = dlg->GetDlgItemText(IDC_CROP_RANGE); }, true);
+    EXPECT_TRUE(w.host->OnCmdMsg(ID_PAGES_CROP, nullptr));
+    EXPECT_EQ(range, "5,");
+}

@@ -9,7 +9,10 @@
 #include "docview/VorelPDFView.h"
 #include "engine/PdfEngine.h"
 #include "pages/PageCrop.h"
+#include "tests/common/PdfTargets.h"
+#include "tests/common/RealCorpus.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,3 +171,31 @@ TEST_F(PageCrop, TheOpenViewMarksTheCroppedPageAndLaysItOutNarrower)
 }
 
 } // namespace
+
+// A crop of a real form's page and its undo change the page's boxes in place: its widgets stay
+// the form's own (a radio group keeps its buttons), every outline entry and link keeps its page.
+TEST_F(PageCrop, UndoOfACropOnARealFormKeepsItsFieldsAndTargets)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile("own-sources/form-pdftex.pdf");
+    ASSERT_FALSE(real.path.isEmpty());
+    const QString form = dir.filePath("form.pdf");
+    ASSERT_TRUE(QFile::copy(real.path, form));
+    const std::string original = vtest::PdfTargets(form).join('|').toStdString();
+    ASSERT_NE(original.find("field contact="), std::string::npos) << original;
+
+    CVorelPDFDoc formDoc;
+    ASSERT_TRUE(formDoc.OnOpenDocument(form));
+    ASSERT_EQ(CropPages(&formDoc, {1}, CropMargins{20, 20, 20, 20}), 1);
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_EQ(vtest::PdfTargets(form).join('|').toStdString(), original);
+    EXPECT_NE(QpdfPageBoxes(form, "/CropBox")[1], QString());
+    formDoc.GetUndoManager()->Undo(); // after the save
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(form));
+    EXPECT_EQ(vtest::PdfTargets(form).join('|').toStdString(), original);
+    EXPECT_EQ(QpdfPageBoxes(form, "/CropBox")[1], QString());
+    formDoc.GetUndoManager()->Redo();
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_EQ(vtest::PdfTargets(form).join('|').toStdString(), original);
+    EXPECT_NE(QpdfPageBoxes(form, "/CropBox")[1], QString());
+}
