@@ -30,7 +30,7 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 
 float ClampMargin(float v) { return std::clamp(Finite(v, 0.0f), 0.0f, kMaxDesignMargin); }
 
-pdf_obj* NewText(fz_context* ctx, const QString& text)
+pdf_obj* TextObject(fz_context* ctx, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     return pdf_new_text_string(ctx, utf8.constData());
@@ -60,9 +60,9 @@ pdf_obj* WriteSettings(fz_context* ctx, pdf_document* doc, int kind, const PageD
     pdf_obj* texts = pdf_new_array(ctx, doc, 6);
     pdf_dict_puts_drop(ctx, d, "Texts", texts);
     for (const QString& t : s.texts)
-        pdf_array_push_drop(ctx, texts, NewText(ctx, t));
+        pdf_array_push_drop(ctx, texts, TextObject(ctx, t));
     pdf_dict_puts_drop(ctx, d, "HasFont", s.hasFont ? PDF_TRUE : PDF_FALSE);
-    pdf_dict_puts_drop(ctx, d, "Font", NewText(ctx, s.face));
+    pdf_dict_puts_drop(ctx, d, "Font", TextObject(ctx, s.face));
     pdf_dict_puts_drop(ctx, d, "FontSize", pdf_new_real(ctx, s.fontSize));
     pdf_dict_puts_drop(ctx, d, "Charset", pdf_new_int(ctx, s.charset));
     pdf_dict_puts_drop(ctx, d, "FontFlags", pdf_new_int(ctx, s.fontFlags));
@@ -73,8 +73,8 @@ pdf_obj* WriteSettings(fz_context* ctx, pdf_document* doc, int kind, const PageD
     for (int v : {s.rangeStart, s.rangeEnd, s.odd, s.even})
         pdf_array_push_int(ctx, range, v);
     pdf_dict_puts_drop(ctx, d, "Source", pdf_new_int(ctx, s.sourceType));
-    pdf_dict_puts_drop(ctx, d, "SourceText", NewText(ctx, s.sourceText));
-    pdf_dict_puts_drop(ctx, d, "SourcePath", NewText(ctx, s.sourcePath));
+    pdf_dict_puts_drop(ctx, d, "SourceText", TextObject(ctx, s.sourceText));
+    pdf_dict_puts_drop(ctx, d, "SourcePath", TextObject(ctx, s.sourcePath));
     pdf_dict_puts_drop(ctx, d, "SourcePage", pdf_new_int(ctx, s.sourcePage));
     pdf_dict_puts_drop(ctx, d, "Appearance", NewFloats(ctx, doc, {s.scale, s.rotation, s.opacity}));
     pdf_dict_puts_drop(
@@ -87,9 +87,9 @@ pdf_obj* WriteSettings(fz_context* ctx, pdf_document* doc, int kind, const PageD
     pdf_dict_puts_drop(ctx, d, "StartPage", pdf_new_int(ctx, c.startPage));
     pdf_dict_puts_drop(ctx, d, "PageNumberFormat", pdf_new_int(ctx, c.pageNumberFormat));
     pdf_dict_puts_drop(ctx, d, "BatesDigits", pdf_new_int(ctx, c.batesDigits));
-    pdf_dict_puts_drop(ctx, d, "BatesStart", NewText(ctx, QString::number(c.batesStart)));
-    pdf_dict_puts_drop(ctx, d, "BatesPrefix", NewText(ctx, c.batesPrefix));
-    pdf_dict_puts_drop(ctx, d, "BatesSuffix", NewText(ctx, c.batesSuffix));
+    pdf_dict_puts_drop(ctx, d, "BatesStart", TextObject(ctx, QString::number(c.batesStart)));
+    pdf_dict_puts_drop(ctx, d, "BatesPrefix", TextObject(ctx, c.batesPrefix));
+    pdf_dict_puts_drop(ctx, d, "BatesSuffix", TextObject(ctx, c.batesSuffix));
     return d;
 }
 
