@@ -321,3 +321,52 @@ TEST_F(ProducerAnnots, ANewPopupStaysOnThePage)
 }
 
 } // namespace
+
+namespace {
+
+// Every type another writer left without an appearance of its own (fixtures/annot/every-type.pdf):
+// a recolour and an opacity change undone write the page as an untouched save writes it.
+class EveryTypeUndo : public ProducerAnnots {
+protected:
+    void SetUp() override
+    {
+        Start(vtest::Fixture(QStringLiteral("annot/every-type.pdf")));
+        if (view)
+            view->SetZoomMode(1, 0.6f);
+    }
+};
+
+TEST_F(EveryTypeUndo, ChangesUndoneWriteThePageAsItWas)
+{
+    if (testing::Test::IsSkipped())
+        return;
+    const QImage untouched = Drawn(SaveAs(QStringLiteral("untouched.pdf")));
+    ASSERT_FALSE(untouched.isNull());
+    const int count = Read([&] { return List(0)->GetCount(); });
+    int judged = 0;
+    for (int i = 0; i < count; ++i) {
+        IPdfEngineAnnot* a = Read([&] { return List(0)->GetAt(i); });
+        const int type = Read([&] { return a->GetType(); });
+        CAnnotHandlerBase* h = HandlerOf(a);
+        if (!h || type == kPdfAnnotLink)
+            continue;
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const int id = Read([&] { return a->GetId(); });
+        {
+            const RecordingsCalledOff off(doc->GetEngineDocument());
+            if (IsShapeAnnotType(type))
+                h->SetColor(Page(0), a, 0x00FF00);
+            else
+                h->SetFillColor(Page(0), a, 0x00FF00);
+            h->SetOpacity(Page(0), a, 0.4f);
+        }
+        Undo()->Undo();
+        Undo()->Undo();
+        EXPECT_EQ(vtest::CompareImages(Drawn(SaveAs(QStringLiteral("undone-%1.pdf").arg(id))), untouched, 0).maxDiff,
+                  0);
+        ++judged;
+    }
+    EXPECT_GE(judged, 12); // the shapes, the markups and the note
+}
+
+} // namespace
