@@ -14,7 +14,18 @@ constexpr int kPopupHeight = 200;
 constexpr int kRightMargin = 20;
 constexpr int kGapBelowParent = 32;
 
-// The box in page points: through the page view when the page is shown, else at 1 point per pixel.
+// Moves a box (page points) onto the page's bounds, shrinking it only where the page is smaller.
+PdfRectF FitOnPage(const PdfRectF& box, const PdfRectF& bounds)
+{
+    const float w = std::min(box.right - box.left, bounds.right - bounds.left);
+    const float h = std::min(box.top - box.bottom, bounds.top - bounds.bottom);
+    const float left = std::clamp(box.left, bounds.left, bounds.right - w);
+    const float bottom = std::clamp(box.bottom, bounds.bottom, bounds.top - h);
+    return PdfRectF{left, bottom, left + w, bottom + h};
+}
+
+// The box in page points: through the page view when the page is shown, else at 1 point per pixel;
+// below the parent, or above it where the page ends first, and always on the page.
 PdfRectF PopupRect(IPdfEngineAnnot* parent, CBrxEdtPage* page)
 {
     PdfRectF parentRect;
@@ -29,12 +40,17 @@ PdfRectF PopupRect(IPdfEngineAnnot* parent, CBrxEdtPage* page)
         box.right = pageDevice.right - kRightMargin;
         box.top = parentDevice.bottom + kGapBelowParent;
         box.bottom = box.top + kPopupHeight;
-        return page->DeviceToPage(box).Normalised();
+        if (box.bottom > pageDevice.bottom)
+            box.OffsetRect(0, parentDevice.top - kGapBelowParent - box.bottom);
+        return FitOnPage(page->DeviceToPage(box).Normalised(), page->DeviceToPage(pageDevice).Normalised());
     }
     float width = 0, height = 0;
     page->GetSize(&width, &height);
-    const float top = parentRect.bottom - kGapBelowParent;
-    return PdfRectF{width - (kPopupWidth + kRightMargin), top - kPopupHeight, width - kRightMargin, top};
+    float top = parentRect.bottom - kGapBelowParent;
+    if (top - kPopupHeight < 0)
+        top = parentRect.top + kGapBelowParent + kPopupHeight;
+    return FitOnPage(PdfRectF{width - (kPopupWidth + kRightMargin), top - kPopupHeight, width - kRightMargin, top},
+                     PdfRectF{0, 0, width, height});
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -184,6 +185,28 @@ void CNotePopupWnd::RefreshCaptionWithoutWaiting()
         m_captionRetry.start();
 }
 
+namespace {
+
+constexpr int kTitlePixels = 14;
+constexpr int kCaptionLinePixels = 11;
+constexpr int kEditLines = 3;
+
+} // namespace
+
+QSize CNotePopupWnd::SmallestSize() const
+{
+    QFont small = font();
+    small.setPixelSize(kCaptionLinePixels);
+    const QFontMetrics caption(small);
+    // The date beside a short author, and the swatches beside their margins.
+    const int dateLine = 10 + caption.horizontalAdvance(m_author.left(12)) + 16 +
+                         caption.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 40;
+    const int swatches = SwatchRect(kSwatchCount - 1).right() - SwatchRect(0).left() + 1 + 50;
+    const QFontMetrics text(m_edit->font());
+    const int editHeight = kEditLines * text.lineSpacing() + 2 * int(m_edit->document()->documentMargin()) + 4;
+    return QSize(std::max({kMinSide, dateLine, swatches}), std::max(kMinSide, kCaption + 56 + editHeight));
+}
+
 QRect CNotePopupWnd::CloseRect() const { return QRect(width() - 34, 10, 24, 24); }
 
 QRect CNotePopupWnd::CaptionRect() const { return QRect(0, 0, width(), kCaption); }
@@ -214,15 +237,21 @@ void CNotePopupWnd::paintEvent(QPaintEvent*)
     const QString& title = m_title;
     if (!title.isEmpty()) {
         QFont font = p.font();
-        font.setPixelSize(14);
+        font.setPixelSize(kTitlePixels);
         p.setFont(font);
         p.setPen(ink);
         p.drawText(QRect(10, 6, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
-        font.setPixelSize(11);
+        font.setPixelSize(kCaptionLinePixels);
         p.setFont(font);
-        if (!m_author.isEmpty())
-            p.drawText(QRect(10, 26, width() / 2, 16), Qt::AlignLeft | Qt::AlignVCenter, m_author);
-        p.drawText(QRect(width() / 2, 26, width() / 2 - 40, 16), Qt::AlignRight | Qt::AlignVCenter, m_date);
+        // The date whole at the right; the author in what is left of the line, shortened if need be.
+        const QFontMetrics metrics(font);
+        const int dateWidth = metrics.horizontalAdvance(m_date);
+        const QRect dateRect(width() - 40 - dateWidth, 26, dateWidth, 16);
+        p.drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter, m_date);
+        const int authorWidth = dateRect.left() - 16 - 10;
+        if (!m_author.isEmpty() && authorWidth > 0)
+            p.drawText(QRect(10, 26, authorWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(m_author, Qt::ElideRight, authorWidth));
     }
     // The close icon: a cross in a ring.
     const QRectF close = QRectF(CloseRect()).adjusted(4, 4, -4, -4);

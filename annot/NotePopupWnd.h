@@ -33,6 +33,9 @@ public:
 
     // Forgets the annotation (it is gone): the window writes nothing any more.
     void Detach() { m_annot = nullptr; }
+    // The least size that shows the caption (title, author, date) and three lines of text whole
+    // above the colour swatches.
+    QSize SmallestSize() const;
     // Places the window on a rectangle in view pixels, fitted to the visible part of its page.
     void PlaceAt(CRect rect);
     // Fits a rectangle (view pixels) into the visible part of the page.

@@ -9,6 +9,7 @@
 #include "engine/PdfAnnot.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +42,13 @@ int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
         CRect r;
         if (std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom))
             r = page->PageToDevice(box);
-        if (r.Width() < 100 || r.Width() > 360)
-            r.right = r.left + 360;
-        if (r.Height() < 80 || r.Height() > 280)
-            r.bottom = r.top + 280;
         wnd = new CNotePopupWnd(m_view, page->GetPageIndex(), annot);
+        // Never smaller than shows its caption and a few lines of text whole.
+        const QSize least = wnd->SmallestSize();
+        if (r.Width() < least.width() || r.Width() > std::max(360, least.width()))
+            r.right = r.left + (r.Width() < least.width() ? least.width() : 360);
+        if (r.Height() < least.height() || r.Height() > std::max(280, least.height()))
+            r.bottom = r.top + (r.Height() < least.height() ? least.height() : 280);
         m_windows[annot] = wnd;
         wnd->PlaceAt(r);
     }
@@ -53,9 +56,13 @@ int CNotePopups::Show(CBrxEdtPage* page, IPdfEngineAnnot* annot, int show)
         wnd->ClosePopup();
         return 1;
     }
+    const bool opening = !wnd->isVisible();
     wnd->show();
     wnd->raise();
     wnd->Edit()->setFocus(Qt::OtherFocusReason);
+    // Opened to write in: what is typed goes after the text already there.
+    if (opening)
+        wnd->Edit()->moveCursor(QTextCursor::End);
     return 1;
 }
 

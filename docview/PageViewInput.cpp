@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -126,6 +127,7 @@ void CPageViewInput::OnLButtonDown(UINT flags, CPoint pt)
 {
     m_view->ClearHighlights();
     m_pressPoint = pt;
+    m_releaseEndsDoubleClick = false;
     CBrxEdtPage* page = PageAt(pt);
     m_pressPage = page ? m_view->IndexOfPage(page) : -1;
     m_firstDragUpdate = 1;
@@ -166,6 +168,7 @@ void CPageViewInput::OnLButtonDblClk(UINT flags, CPoint pt)
     if (!page)
         return;
     MakeCurrent(page);
+    m_releaseEndsDoubleClick = true;
     int handled = 0;
     if (IPDFTool* tool = CurrentTool())
         handled = tool->OnLButtonDblClk(page, flags, pt);
@@ -194,6 +197,7 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
     if (!page)
         page = PageAt(pt);
     IDocServices* doc = m_view->GetDocument();
+    const bool endsDoubleClick = std::exchange(m_releaseEndsDoubleClick, false);
     if (page) {
         MakeCurrent(page);
         if (pt == m_pressPoint && doc)
@@ -206,7 +210,8 @@ void CPageViewInput::OnLButtonUp(UINT flags, CPoint pt)
         } else {
             int handled = 0;
             QString owner;
-            if (void* hit = HitTest(page, pt, &owner)) {
+            void* hit = endsDoubleClick ? nullptr : HitTest(page, pt, &owner);
+            if (hit) {
                 CPageViewHitItem item(hit, page, owner);
                 handled = Host()->RouteLButtonUp(page, &item, flags, pt);
             }

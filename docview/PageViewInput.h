@@ -97,6 +97,9 @@ private:
     CPoint m_dragPoint;
     int m_firstDragUpdate = 1;
     int m_pressPage = -1; // index of the page of the last left press
+    // The next release ends a double click: what that opened (a note's text) keeps the input, so
+    // the release is not a click on the object under the pointer.
+    bool m_releaseEndsDoubleClick = false;
 
     void* m_hoverAnnot = nullptr;
     CBrxEdtPage* m_hoverPage = nullptr;

@@ -246,7 +246,6 @@ void CAnnotLinkHandler::ApplyDrag(CBrxEdtPage* page, IPdfEngineAnnot* annot, int
         return;
     if (!MoveWithUndo(page, annot, to.x - from.x, to.y - from.y))
         return;
-    annot->SetDate(FormatPdfDateNow(), kPdfAnnotModDate);
     page->GetDocServices()->SetModified(TRUE);
     Repaint(page, nullptr, -1);
 }

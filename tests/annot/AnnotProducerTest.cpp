@@ -7,8 +7,15 @@
 
 #include "annot/AnnotDragParts.h"
 #include "annot/AnnotHandlerBase.h"
+#include "annot/AnnotPopup.h"
+#include "annot/NotePopupWnd.h"
+#include "annot/panes/AnnotEditPane.h"
 #include "app/UndoManager.h"
 #include "engine/RecordingsOff.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 
 using namespace annottest;
 
@@ -249,6 +256,117 @@ TEST_F(ProducerAnnots, ADeletedNoteTakesItsRepliesAndPopupAndUndoBringsThemBack)
     EXPECT_EQ(pdf.Object(note).value("/Popup").toString(), popup);
     EXPECT_EQ(pdf.Object(popup).value("/Parent").toString(), note);
     EXPECT_EQ(vtest::CompareImages(Drawn(back), Drawn(path), 0).maxDiff, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProducerAnnots, TypingAfterADoubleClickOnANoteGoesIntoItsTextAndItsPopupShowsWhole)
+{
+    if (testing::Test::IsSkipped())
+        return;
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    IPdfEngineAnnot* note = Named(QStringLiteral("note-1"));
+    ASSERT_NE(note, nullptr);
+    const QPoint at = At(410, 660);
+    Send(view, QEvent::MouseButtonPress, at);
+    Send(view, QEvent::MouseButtonRelease, at);
+    Send(view, QEvent::MouseButtonDblClick, at);
+    Send(view, QEvent::MouseButtonRelease, at);
+    QCoreApplication::processEvents();
+    CNotePopupWnd* popup = popups->Find(note);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    CAnnotHandlerBase* handler = HandlerOf(note);
+    // An open action bar (a pop-up window) would take every key.
+    EXPECT_TRUE(!handler->GetEditPane() || !handler->GetEditPane()->isVisible()) << "no action bar over the text";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    host->activateWindow(); // the desktop gives the window back its activation once the bar is gone
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_EQ(QApplication::focusWidget(), popup->Edit()) << "the keys go to the note's text";
+    QTest::keyClicks(QApplication::focusWidget(), " too");
+    EXPECT_EQ(popup->Edit()->toPlainText(), QStringLiteral("A bold word here too"));
+
+    // The producer's pop-up rectangle (180 x 200 points, here at 60 %) is widened and heightened
+    // until its caption and a few lines of text show whole above the swatches.
+    const QSize least = popup->SmallestSize();
+    EXPECT_GE(popup->width(), least.width());
+    EXPECT_GE(popup->height(), least.height());
+    EXPECT_LT(popup->Edit()->geometry().bottom(), popup->SwatchRect(0).top() - 8);
+    EXPECT_GE(popup->Edit()->height(), 3 * QFontMetrics(popup->Edit()->font()).lineSpacing());
+}
+
+// The pop-up a new note gets stays on its page wherever the note is, also at the page's bottom.
+TEST_F(ProducerAnnots, ANewPopupStaysOnThePage)
+{
+    if (testing::Test::IsSkipped())
+        return;
+    const PdfRectF notes[] = {{300, 10, 320, 30}, {5, 5, 25, 25}, {590, 770, 610, 790}, {300, 400, 320, 420}};
+    for (const PdfRectF& n : notes) {
+        SCOPED_TRACE(testing::Message() << n.left << "," << n.bottom);
+        IPdfEngineAnnot* note = AddAnnot(0, kPdfAnnotNote, n);
+        ASSERT_NE(note, nullptr);
+        IPdfEngineAnnot* made = CreateAnnotPopup(note, Page(0));
+        ASSERT_NE(made, nullptr);
+        const PdfRectF r = RectOf(made);
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.bottom, 0);
+        EXPECT_LE(r.right, 612);
+        EXPECT_LE(r.top, 792);
+        EXPECT_GT(r.right - r.left, 100);
+        EXPECT_GT(r.top - r.bottom, 60);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every type another writer left without an appearance of its own (fixtures/annot/every-type.pdf):
+// a recolour and an opacity change undone write the page as an untouched save writes it.
+class EveryTypeUndo : public ProducerAnnots {
+protected:
+    void SetUp() override
+    {
+        Start(vtest::Fixture(QStringLiteral("annot/every-type.pdf")));
+        if (view)
+            view->SetZoomMode(1, 0.6f);
+    }
+};
+
+TEST_F(EveryTypeUndo, ChangesUndoneWriteThePageAsItWas)
+{
+    if (testing::Test::IsSkipped())
+        return;
+    const QImage untouched = Drawn(SaveAs(QStringLiteral("untouched.pdf")));
+    ASSERT_FALSE(untouched.isNull());
+    const int count = Read([&] { return List(0)->GetCount(); });
+    int judged = 0;
+    for (int i = 0; i < count; ++i) {
+        IPdfEngineAnnot* a = Read([&] { return List(0)->GetAt(i); });
+        const int type = Read([&] { return a->GetType(); });
+        CAnnotHandlerBase* h = HandlerOf(a);
+        if (!h || type == kPdfAnnotLink)
+            continue;
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const int id = Read([&] { return a->GetId(); });
+        {
+            const RecordingsCalledOff off(doc->GetEngineDocument());
+            if (IsShapeAnnotType(type))
+                h->SetColor(Page(0), a, 0x00FF00);
+            else
+                h->SetFillColor(Page(0), a, 0x00FF00);
+            h->SetOpacity(Page(0), a, 0.4f);
+        }
+        Undo()->Undo();
+        Undo()->Undo();
+        EXPECT_EQ(vtest::CompareImages(Drawn(SaveAs(QStringLiteral("undone-%1.pdf").arg(id))), untouched, 0).maxDiff,
+                  0);
+        ++judged;
+    }
+    EXPECT_GE(judged, 12); // the shapes, the markups and the note
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 #include "engine/mupdf/design/MuDesignStorage.h"
 
+#include "engine/PdfContentEnd.h"
+
+#include <QByteArray>
 #include <cstring>
 
 namespace mu::design {
 
 namespace {
 
-constexpr const char* kStampKey = "VorelPDStamp"; // stream marker: kind, -1 wrap begin, -2 wrap end
+constexpr const char* kStampKey = "VorelPDStamp"; // stream marker: kind, -1 / -2 wrap begin / end, -3 content form
 constexpr const char* kNameKey = "VorelPDName";   // shared stream identity
 constexpr const char* kRecordKey = "VorelPDRestore";
 constexpr const char* kPrefix = "VorelPD";
 constexpr const char* kVisibilityKey = "VorelPDVisibility"; // [screen print] of a group we made
+constexpr const char* kContentName = "VorelPageContent";    // the page's own content as a form
 
 std::string KindPrefix(int kind) { return std::string(kPrefix) + std::to_string(kind) + "_"; }
 
@@ -48,6 +52,69 @@ bool HasAnyMark(fz_context* ctx, pdf_obj* xobjects)
     return false;
 }
 
+// Appends the decoded bytes of the page's content streams as readers join them; a stream that
+// cannot be decoded adds nothing, as readers draw nothing of it.
+void AppendDecodedContent(fz_context* ctx, fz_buffer* all, pdf_obj* contents)
+{
+    const bool array = pdf_is_array(ctx, contents);
+    const int n = array ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* stream = array ? pdf_array_get(ctx, contents, i) : contents;
+        if (!pdf_is_stream(ctx, stream))
+            continue;
+        fz_buffer* part = nullptr;
+        fz_var(part);
+        fz_try(ctx) part = pdf_load_stream(ctx, stream);
+        fz_catch(ctx) part = nullptr;
+        fz_try(ctx)
+        {
+            if (part)
+                fz_append_buffer(ctx, all, part);
+            fz_append_byte(ctx, all, '\n'); // readers part the streams by white space
+        }
+        fz_always(ctx) fz_drop_buffer(ctx, part); // by hand: a longjmp skips holders
+        fz_catch(ctx) fz_rethrow(ctx);
+    }
+}
+
+// A form of the page's size that draws `content` with the page's resources.
+pdf_obj* NewContentForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* used, fz_buffer* content)
+{
+    fz_rect box = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+    if (fz_is_empty_rect(box))
+        box = fz_make_rect(0, 0, 612, 792);
+    if (pdf_is_dict(ctx, used))
+        return pdf_new_xobject(ctx, doc, box, fz_identity, used, content);
+    pdf_obj* none = pdf_new_dict(ctx, doc, 1);
+    pdf_obj* form = nullptr;
+    fz_var(form);
+    fz_try(ctx) form = pdf_new_xobject(ctx, doc, box, fz_identity, none, content);
+    fz_always(ctx) pdf_drop_obj(ctx, none); // by hand: a longjmp skips holders
+    fz_catch(ctx) fz_rethrow(ctx);
+    return form;
+}
+
+// A form holding the page's own content, to be drawn in its place when that content ends inside a
+// token (an unclosed string or array): a reader reads a form's stream on its own, so the broken
+// end cannot take in the marks drawn after it. Null when the content ends cleanly.
+pdf_obj* ContentFormIfBroken(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* contents, pdf_obj* used)
+{
+    fz_buffer* all = fz_new_buffer(ctx, 1024);
+    pdf_obj* form = nullptr;
+    fz_var(form);
+    fz_try(ctx)
+    {
+        AppendDecodedContent(ctx, all, contents);
+        unsigned char* data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, all, &data);
+        if (ContentEndsInsideToken(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(len))))
+            form = NewContentForm(ctx, doc, page, used, all);
+    }
+    fz_always(ctx) fz_drop_buffer(ctx, all); // by hand: a longjmp skips holders
+    fz_catch(ctx) fz_rethrow(ctx);
+    return form;
+}
+
 // Gives the page resources of its own (a shallow copy of what it used) with a record of what it
 // had, and wraps its content in q/Q. Original objects are never changed, so the record restores
 // the page exactly.
@@ -69,17 +136,26 @@ void PreparePage(fz_context* ctx, pdf_document* doc, pdf_obj* page, SharedStream
                                            : pdf_new_dict(ctx, doc, 2));
     pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), res);
 
-    pdf_obj* array = pdf_new_array(ctx, doc, 4);
-    pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), array);
-    pdf_array_push(ctx, array, shared.WrapBegin(ctx, doc));
-    if (pdf_is_array(ctx, contents)) {
-        const int n = pdf_array_len(ctx, contents);
-        for (int i = 0; i < n; ++i)
-            pdf_array_push(ctx, array, pdf_array_get(ctx, contents, i));
-    } else if (contents) {
-        pdf_array_push(ctx, array, contents);
+    pdf_obj* broken = ContentFormIfBroken(ctx, doc, page, contents, used);
+    fz_try(ctx)
+    {
+        pdf_obj* array = pdf_new_array(ctx, doc, 4);
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), array);
+        pdf_array_push(ctx, array, shared.WrapBegin(ctx, doc));
+        if (broken) {
+            pdf_dict_puts(ctx, pdf_dict_get(ctx, res, PDF_NAME(XObject)), kContentName, broken);
+            pdf_array_push(ctx, array, shared.ContentForm(ctx, doc));
+        } else if (pdf_is_array(ctx, contents)) {
+            const int n = pdf_array_len(ctx, contents);
+            for (int i = 0; i < n; ++i)
+                pdf_array_push(ctx, array, pdf_array_get(ctx, contents, i));
+        } else if (contents) {
+            pdf_array_push(ctx, array, contents);
+        }
+        pdf_array_push(ctx, array, shared.WrapEnd(ctx, doc));
     }
-    pdf_array_push(ctx, array, shared.WrapEnd(ctx, doc));
+    fz_always(ctx) pdf_drop_obj(ctx, broken); // by hand: a longjmp skips holders
+    fz_catch(ctx) fz_rethrow(ctx);
 }
 
 void RestorePage(fz_context* ctx, pdf_obj* page)
@@ -172,6 +248,11 @@ pdf_obj* SharedStreams::WrapBegin(fz_context* ctx, pdf_document* doc)
 }
 
 pdf_obj* SharedStreams::WrapEnd(fz_context* ctx, pdf_document* doc) { return Make(ctx, doc, "wrap-end", -2, "\nQ\n"); }
+
+pdf_obj* SharedStreams::ContentForm(fz_context* ctx, pdf_document* doc)
+{
+    return Make(ctx, doc, "content-form", -3, std::string("/") + kContentName + " Do\n");
+}
 
 pdf_obj* SharedStreams::Invoke(fz_context* ctx, pdf_document* doc, int kind, const std::string& name)
 {

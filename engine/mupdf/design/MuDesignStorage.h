@@ -1,8 +1,10 @@
 #pragma once
 // Where a page-design mark lives on a page: a form object registered in the page's resources
 // as "VorelPD<kind>_<n>", drawn by a marked-content stream of its own (appended; prepended for the
-// background) with the original content wrapped once in q/Q. The first mark records the page's
-// own /Contents and /Resources inside the new resources; removing the last mark puts them back.
+// background) with the original content wrapped once in q/Q. Content that ends inside a token is
+// moved into a form of its own first, so that its broken end cannot swallow the marks. The first
+// mark records the page's own /Contents and /Resources inside the new resources; removing the last
+// mark puts them back.
 
 #include "engine/mupdf/design/MuDesignCache.h"
 
@@ -17,6 +19,8 @@ public:
     // The q / Q wrap streams and the drawing stream of a registered mark.
     pdf_obj* WrapBegin(fz_context* ctx, pdf_document* doc);
     pdf_obj* WrapEnd(fz_context* ctx, pdf_document* doc);
+    // Draws the page's own content moved into a form.
+    pdf_obj* ContentForm(fz_context* ctx, pdf_document* doc);
     pdf_obj* Invoke(fz_context* ctx, pdf_document* doc, int kind, const std::string& name);
     void Clear(fz_context* ctx);
     void ForgetDocument(fz_context* ctx, pdf_document* doc);
