@@ -74,15 +74,20 @@ QString FreeFolderPath(const QString& parent, const QString& name)
     return {};
 }
 
-QString ReplaceWithChecked(const QString& temp, const QString& target, int expectedPages, const QByteArray& password)
+QString ReplaceWithChecked(const QString& temp, const QString& target, int expectedPages, const QByteArray& password,
+                           const QString& copyOf)
 {
     const int pages = BatchPageCount(temp, password);
     if (pages <= 0 || (expectedPages >= 0 && pages != expectedPages)) {
         QFile::remove(temp);
         return LoadLangString(IDS_OUTPUT_NOT_CHECKED);
     }
-    // The temporary file was made owner-only; the output gets the mode any new file of the user gets.
-    SetModeForReplacing(temp, target);
+    // The temporary file was made owner-only; the output gets the mode any new file of the user gets,
+    // or as a copy of one file that file's mode within the umask.
+    if (!copyOf.isEmpty() && !QFileInfo::exists(target))
+        GiveCopyMode(temp, copyOf);
+    else
+        SetModeForReplacing(temp, target);
     // rename() replaces the target in one step, so it is never half written.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
@@ -92,7 +97,8 @@ QString ReplaceWithChecked(const QString& temp, const QString& target, int expec
 }
 
 QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int expectedPages,
-                            const std::function<void(const QString&)>& written, const QByteArray& password)
+                            const std::function<void(const QString&)>& written, const QByteArray& password,
+                            const QString& copyOf)
 {
     const std::unique_ptr<RecordedTempFile> recorded = TemporaryBeside(target);
     if (!recorded)
@@ -108,5 +114,5 @@ QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int 
         return error.isEmpty() ? LoadLangString(IDS_FILE_NOT_WRITTEN) : error;
     if (written)
         written(temp);
-    return ReplaceWithChecked(temp, target, expectedPages, password);
+    return ReplaceWithChecked(temp, target, expectedPages, password, copyOf);
 }

@@ -28,11 +28,14 @@ QString FreeFolderPath(const QString& parent, const QString& name);
 // beside it that is reopened and must have `expectedPages` pages before it replaces the target.
 // Empty on success, else the reason (the target is then as it was). `written` sees the temporary
 // file before the check (tests damage it there as a full disk would).
-// `password` (UTF-8) opens the new file when the document keeps its encryption.
+// `password` (UTF-8) opens the new file when the document keeps its encryption. A new target made
+// from the one file `copyOf` gets that file's mode within the umask, as a copy does; otherwise the
+// mode of a new file of the user (a target written over keeps its own).
 QString SaveDocumentChecked(IPdfEngineDocument* doc, const QString& target, int expectedPages,
-                            const std::function<void(const QString&)>& written = {}, const QByteArray& password = {});
+                            const std::function<void(const QString&)>& written = {}, const QByteArray& password = {},
+                            const QString& copyOf = {});
 
 // Puts the finished file `temp` in the place of `target` once it opens as a PDF with at least one
 // page (and `expectedPages` pages when that is not negative). `temp` is removed either way.
 QString ReplaceWithChecked(const QString& temp, const QString& target, int expectedPages,
-                           const QByteArray& password = {});
+                           const QByteArray& password = {}, const QString& copyOf = {});

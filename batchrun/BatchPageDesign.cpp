@@ -161,7 +161,8 @@ void RunPageDesign(BatchRunContext& run)
             run.Failed(i, BatchReasonText(BatchReason::NoDesign));
             continue;
         }
-        const QString error = SaveDocumentChecked(doc.get(), target, count, run.options.designWritten, password);
+        const QString error =
+            SaveDocumentChecked(doc.get(), target, count, run.options.designWritten, password, file.path);
         doc.reset();
         if (!error.isEmpty()) {
             run.Failed(i, error);

@@ -15,9 +15,13 @@
 #include <QSaveFile>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <future>
+
+#include <sys/stat.h>
 
 QString PageImageExtension(int format)
 {
@@ -37,12 +41,20 @@ QString PageImageExtension(int format)
     }
 }
 
-bool WritePageImage(const QImage& image, const QString& path, int format, QString* error)
+bool WritePageImage(const QImage& image, const QString& path, int format, mode_t newMode, QString* error)
 {
+    const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    // Set before the file takes its name, so that it is never readable beyond its mode.
+    if (!existed && ::fchmod(file.handle(), newMode) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
         return false;
     }
     bool ok = false;
@@ -155,6 +167,9 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
         result.failed = result.pageCount;
         return result;
     }
+    // A picture of the document's page: a new one gets the mode of the document's file within the
+    // umask, as a copy does.
+    const mode_t mode = CopyModeOf(m_strFilePath);
     // Encoding an image costs about as much as drawing it: pages are drawn here, in order, and
     // written by a few helper threads meanwhile. Results are taken in page order.
     struct Pending {
@@ -212,16 +227,10 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
             pending.push_back({name, refused.get_future()});
         } else {
             const int format = m_nImageFormat;
-            const QString source = m_strFilePath;
-            pending.push_back({name, std::async(std::launch::async, [this, image, path, format, source] {
+            pending.push_back({name, std::async(std::launch::async, [this, image, path, format, mode] {
                                    QString error;
-                                   // A picture of the document's page: a new one gets the mode of
-                                   // the document's file within the umask, as a copy does.
-                                   const bool existed = QFileInfo::exists(path);
-                                   if (!writer(image, path, format, &error) && error.isEmpty())
+                                   if (!writer(image, path, format, mode, &error) && error.isEmpty())
                                        error = LoadLangString(IDS_FILE_NOT_WRITTEN);
-                                   else if (error.isEmpty() && !existed)
-                                       GiveCopyMode(path, source);
                                    return error;
                                })});
         }

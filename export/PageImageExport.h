@@ -9,6 +9,8 @@
 #include <atomic>
 #include <functional>
 
+#include <sys/types.h>
+
 // The image formats, by the numbers the commands use.
 enum PageImageFormat : int { kImageBmp = 0, kImageJpeg = 1, kImagePng = 2, kImageTiff = 3, kImageGif = 4 };
 
@@ -16,8 +18,9 @@ enum PageImageFormat : int { kImageBmp = 0, kImageJpeg = 1, kImagePng = 2, kImag
 QString PageImageExtension(int format);
 
 // Writes one image to `path` in `format` through a temporary file that replaces `path` only when
-// complete. False with `error` set otherwise.
-bool WritePageImage(const QImage& image, const QString& path, int format, QString* error);
+// complete; a new file gets `newMode` (a file written over keeps its own). False with `error` set
+// otherwise.
+bool WritePageImage(const QImage& image, const QString& path, int format, mode_t newMode, QString* error);
 
 // The pixel size of a page of `width` x `height` points at 96 pixels per inch, brought down
 // (keeping its shape) to the largest size the engine draws when it is larger. `reduced` tells.
@@ -47,7 +50,7 @@ public:
     // Called before each page is drawn (0-based index, page count), on the exporting thread.
     std::function<void(int, int)> onPage;
     // Writes one image; the default is WritePageImage (tests replace it to fail like a full disk).
-    std::function<bool(const QImage&, const QString&, int, QString*)> writer = WritePageImage;
+    std::function<bool(const QImage&, const QString&, int, mode_t, QString*)> writer = WritePageImage;
 
     // Runs the whole export; stops between pages (and after a drawing) when `stop` is set.
     PageImageExportResult Run(const std::atomic<int>* stop);

@@ -252,12 +252,18 @@ TEST_F(BatchDesignTest, AddThenRemoveOverFilesOfTheList)
     EXPECT_EQ(removed.folders, QStringList({m_dir.filePath("in")}));
 }
 
-// Combined files and page-design outputs get the mode a new file of the user gets, and a file
+// Combined files get the mode a new file of the user gets; a page-design output, a copy of one
+// file, gets that file's mode within the umask (an owner-only source, an owner-only copy); a file
 // changed in place keeps its own; never the temporary file's owner-only mode.
 TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
 {
     const QString a = MakePdf(In("a.pdf"), 1);
     const QString b = MakePdf(In("b.pdf"), 2);
+    const QString secret = MakePdf(In("secret.pdf"), 1);
+    ASSERT_TRUE(QFile::setPermissions(a, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::WriteGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // a.pdf is 0664, so within each umask its copy has a new file's mode; secret.pdf stays owner-only.
     const struct {
         mode_t umask;
         int mode;
@@ -269,12 +275,13 @@ TEST_F(BatchDesignTest, OutputsGetTheModeOfTheUsersNewFiles)
         const mode_t old = ::umask(c.umask);
         RecordingReport combined, designed;
         Run({a, b}, Options(kBatchCombine, "combin"), combined);
-        Run({a}, DesignOptions(0), designed);
+        Run({a, secret}, DesignOptions(0), designed);
         ::umask(old);
         ASSERT_EQ(combined.Outcome(2), QStringList({"done", "done"}));
-        ASSERT_EQ(designed.Outcome(1), QStringList({"done"}));
+        ASSERT_EQ(designed.Outcome(2), QStringList({"done", "done"}));
         EXPECT_EQ(vtest::FileMode(combined.result), c.mode);
         EXPECT_EQ(vtest::FileMode(Out("a.pdf")), c.mode);
+        EXPECT_EQ(vtest::FileMode(Out("secret.pdf")), 0600);
     }
     // Changed in place: the source keeps its mode.
     const QString own = MakePdf(In("own.pdf"), 1);

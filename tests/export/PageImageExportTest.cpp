@@ -144,12 +144,12 @@ TEST_F(PageImageExportTest, FailuresAreCountedAndNothingHalfWrittenStays)
     exporter.m_strFilePath = source;
     exporter.m_strOutputFolder = Path("out/");
     exporter.m_nImageFormat = kImagePng;
-    exporter.writer = [](const QImage& image, const QString& path, int format, QString* error) {
+    exporter.writer = [](const QImage& image, const QString& path, int format, mode_t mode, QString* error) {
         if (path.endsWith("_Page2.png")) {
             *error = "No space left on device";
             return false;
         }
-        return WritePageImage(image, path, format, error);
+        return WritePageImage(image, path, format, mode, error);
     };
     const PageImageExportResult r = exporter.Run(nullptr);
     EXPECT_EQ(r.written, 2);
