@@ -341,6 +341,15 @@ void CAnnotPropertyPane::OnScroll(CWnd* slider, UINT code)
         SlideThickness(Slider(IDC_ANNOT_PANE_THICKNESS_SLIDER)->GetPos(), ended);
 }
 
+void CAnnotPropertyPane::KeepSlideStart() { m_slideStart.reset(m_annot ? m_annot->SaveState() : nullptr); }
+
+bool CAnnotPropertyPane::PutSlideStartBack()
+{
+    const bool back = m_slideStart && m_annot && m_annot->RestoreState(m_slideStart.get());
+    m_slideStart.reset();
+    return back;
+}
+
 void CAnnotPropertyPane::SlideOpacity(int percent, bool ended)
 {
     const RecordingsCalledOff off(EngineDocumentOf(m_page)); // the user's change: the views record after it
@@ -348,14 +357,17 @@ void CAnnotPropertyPane::SlideOpacity(int percent, bool ended)
     ShowOpacity(m_opacity, true);
     if (CAnnotHandler* handler = Handler()) {
         // While the thumb moves the annotation shows the value; the end records it once.
-        if (m_opacityBefore < 0)
+        if (m_opacityBefore < 0) {
             m_opacityBefore = m_annot->GetOpacity();
+            KeepSlideStart();
+        }
         m_annot->SetOpacity(float(m_opacity) / 100.0f);
         m_annot->UpdateAppearance();
         if (IPDFViewSite* site = GetViewSite(m_page))
             site->Invalidate();
         if (ended) {
-            m_annot->SetOpacity(m_opacityBefore);
+            if (!PutSlideStartBack())
+                m_annot->SetOpacity(m_opacityBefore);
             m_opacityBefore = -1;
             handler->SetOpacity(m_page, m_annot, float(m_opacity) / 100.0f);
         }
@@ -370,14 +382,17 @@ void CAnnotPropertyPane::SlideThickness(int points, bool ended)
     m_thickness = std::clamp(points, 1, kMaxThickness);
     ShowThickness(m_thickness, false);
     if (CAnnotHandler* handler = Handler()) {
-        if (m_thicknessBefore < 0)
+        if (m_thicknessBefore < 0) {
             m_thicknessBefore = int(m_annot->GetBorderWidth());
+            KeepSlideStart();
+        }
         m_annot->SetBorderWidth(float(m_thickness));
         m_annot->UpdateAppearance();
         if (IPDFViewSite* site = GetViewSite(m_page))
             site->Invalidate();
         if (ended) {
-            m_annot->SetBorderWidth(float(m_thicknessBefore));
+            if (!PutSlideStartBack())
+                m_annot->SetBorderWidth(float(m_thicknessBefore));
             m_thicknessBefore = -1;
             handler->SetBorderWidth(m_page, m_annot, float(m_thickness));
         }

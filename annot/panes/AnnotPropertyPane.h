@@ -5,6 +5,7 @@
 // they change what the tool's next annotation gets. Either way the choice is kept as the type's stored default.
 
 #include "annot/panes/AnnotFloatPane.h"
+#include "engine/EngineHandles.h"
 
 class CBrxEdtPage;
 class CBrxEdt_Slider;
@@ -87,6 +88,12 @@ private:
     // end; -1 while no drag is under way.
     float m_opacityBefore = -1;
     int m_thicknessBefore = -1;
+    // The whole annotation before the drag (its own appearance included), put back before the
+    // change is recorded, so that undo gives back that appearance and not one rebuilt live.
+    EngineRef<IPdfEngineAnnotState> m_slideStart;
+    // Takes the state at a drag's first move; at its end puts it back (true) when it was taken.
+    void KeepSlideStart();
+    bool PutSlideStartBack();
 };
 
 class CAnnotColorPane : public CAnnotPropertyPane {

@@ -108,8 +108,8 @@ struct GroundProbe {
 // Any command but the first fill ends the probe: what follows it cannot be lain under it.
 void Stop(fz_device* dev) { reinterpret_cast<GroundProbe*>(dev)->cookie->abort = 1; }
 
-void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_colorspace* cs, const float*,
-              float alpha, fz_color_params)
+void NoteOpaqueFill(fz_context* ctx, fz_device* dev, const fz_path* path, int, fz_matrix ctm, fz_colorspace* cs,
+                    const float*, float alpha, fz_color_params)
 {
     GroundProbe* probe = reinterpret_cast<GroundProbe*>(dev);
     // An opaque fill in a colour space of the page's colours (not a separation or an indexed one,
@@ -133,7 +133,7 @@ fz_rect OpaqueGround(fz_context* ctx, fz_display_list* list)
         probe->cookie = &cookie;
         probe->ground = fz_empty_rect;
         dev.reset(&probe->super);
-        dev->fill_path = FillPath;
+        dev->fill_path = NoteOpaqueFill;
         // The state a page sets before it draws (its default colour spaces, render flags) passes.
         // Anything else the page draws first stops the probe.
         constexpr auto stop = [](fz_context*, fz_device* d, auto...) { Stop(d); };

@@ -72,18 +72,6 @@ protected:
             Send(view, QEvent::MouseMove, from + (to - from) * i / 4);
         Send(view, QEvent::MouseButtonRelease, to);
     }
-    // A click on a control of a pane, as the mouse gives it.
-    static void ClickControl(CDialog* pane, int id)
-    {
-        QWidget* w = pane->GetDlgItem(id);
-        ASSERT_NE(w, nullptr) << id;
-        const QPoint c = w->rect().center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, QPointF(c), QPointF(w->mapToGlobal(c)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &e);
-        }
-    }
     std::vector<IPdfEngineAnnot*> Shapes()
     {
         // Read as a user's action reads, not as a paint: the page's recordings wait for it.

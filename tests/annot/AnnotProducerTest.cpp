@@ -10,8 +10,11 @@
 #include "annot/AnnotPopup.h"
 #include "annot/NotePopupWnd.h"
 #include "annot/panes/AnnotEditPane.h"
+#include "annot/panes/AnnotPropertyPane.h"
 #include "app/UndoManager.h"
 #include "engine/RecordingsOff.h"
+#include "resources/ResourceIds.h"
+#include "ui/controls/ControlClasses.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -367,6 +370,54 @@ TEST_F(EveryTypeUndo, ChangesUndoneWriteThePageAsItWas)
         ++judged;
     }
     EXPECT_GE(judged, 12); // the shapes, the markups and the note
+}
+
+} // namespace
+
+namespace {
+
+// The shape pane's sliders show each value live while dragged and record the change once: its
+// undo gives back the producer's double frame, not one rebuilt while the thumb moved.
+TEST_F(ProducerAnnots, ASliderDragUndoneGivesBackTheProducersAppearance)
+{
+    if (testing::Test::IsSkipped())
+        return;
+    RegisterSkinnedControlClasses();
+    const QImage original = Drawn(path);
+    IPdfEngineAnnot* square = Named(QStringLiteral("square-2"));
+    ASSERT_NE(square, nullptr);
+    Click(445, 205); // on its frame
+    CAnnotEditPane* bar = HandlerOf(square)->GetEditPane();
+    ASSERT_NE(bar, nullptr);
+    ClickControl(bar, IDC_ANNOT_EDIT_PANE_PROPERTY);
+    auto* pane = dynamic_cast<CAnnotPropertyPane*>(bar->GetPropertyPane());
+    ASSERT_NE(pane, nullptr);
+    const struct {
+        const char* slider;
+        std::function<void(bool)> move;
+    } drags[] = {
+        {"opacity", [&](bool end) { pane->SlideOpacity(end ? 40 : 70, end); }},
+        {"thickness", [&](bool end) { pane->SlideThickness(end ? 9 : 6, end); }},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.slider);
+        const int before = Undo()->GetPosition();
+        d.move(false);
+        d.move(false);
+        d.move(true);
+        EXPECT_EQ(Undo()->GetPosition(), before + 1);
+        Undo()->Undo();
+        const QString undone = SaveAs(QStringLiteral("slid-%1.pdf").arg(d.slider));
+        EXPECT_EQ(vtest::CompareImages(Drawn(undone), original, 0).maxDiff, 0);
+        square = Named(QStringLiteral("square-2")); // the save re-bound the document
+        ASSERT_NE(square, nullptr);
+        Click(445, 205);
+        bar = HandlerOf(square)->GetEditPane();
+        ASSERT_NE(bar, nullptr);
+        ClickControl(bar, IDC_ANNOT_EDIT_PANE_PROPERTY);
+        pane = dynamic_cast<CAnnotPropertyPane*>(bar->GetPropertyPane());
+        ASSERT_NE(pane, nullptr);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
+#include "platform/Dialog.h"
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
 #include "tests/docview/InputSetup.h"
@@ -300,6 +301,18 @@ protected:
     {
         Send(view, QEvent::MouseButtonPress, At(x, y));
         Send(view, QEvent::MouseButtonRelease, At(x, y));
+    }
+    // A click on a control of a pane, as the mouse gives it.
+    static void ClickControl(CDialog* pane, int id)
+    {
+        QWidget* w = pane->GetDlgItem(id);
+        ASSERT_NE(w, nullptr) << id;
+        const QPoint c = w->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(c), QPointF(w->mapToGlobal(c)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        }
     }
 
     IDocServices* active = nullptr;

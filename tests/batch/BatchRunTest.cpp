@@ -252,6 +252,23 @@ TEST_F(BatchDesignTest, AddThenRemoveOverFilesOfTheList)
     EXPECT_EQ(removed.folders, QStringList({m_dir.filePath("in")}));
 }
 
+// A file whose pages end inside a token (a string, an array, a hex string left open) gets its
+// watermark on every page, not a "done" over pages that do not show it.
+TEST_F(BatchDesignTest, AWatermarkIsDrawnOnPagesEndingInsideAToken)
+{
+    const QString broken = In("open-tokens.pdf");
+    ASSERT_TRUE(QFile::copy(vtest::Fixture("driver/open-tokens.pdf"), broken));
+    RecordingReport added;
+    Run({broken}, DesignOptions(0), added);
+    EXPECT_EQ(added.Outcome(1), QStringList({"done"}));
+    const QStringList pages = PageText(Out("open-tokens.pdf")).split(QChar('\f'));
+    ASSERT_GE(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(pages[i].contains("BATCHMARK")) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1").arg(i + 1))) << i;
+    }
+}
+
 // Combined files get the mode a new file of the user gets; a page-design output, a copy of one
 // file, gets that file's mode within the umask (an owner-only source, an owner-only copy); a file
 // changed in place keeps its own; never the temporary file's owner-only mode.

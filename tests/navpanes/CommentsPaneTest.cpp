@@ -238,7 +238,10 @@ TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
     doc->GetUndoManager()->Undo();
     EXPECT_EQ(Count(0), 2);
     EXPECT_EQ(Groups(), "1:2 3:1"); // and the undo's notice brought it back
-    EXPECT_NE(pane->AnnotOf(pane->Groups()[0]->rows[1].get()), nullptr);
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument()); // read as a user's action reads
+        EXPECT_NE(pane->AnnotOf(pane->Groups()[0]->rows[1].get()), nullptr);
+    }
 
     // The locked ink annotation refuses: it and its row stay.
     CAnnotListItem* ink = pane->Groups()[1]->rows[0].get();
