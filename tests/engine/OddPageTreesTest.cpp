@@ -2,6 +2,7 @@
 // node with a misspelt /Type, kids that lead back to the root or an ancestor, pages named twice,
 // a /Count that lies. The engine finds, draws and saves their pages as mutool draws them.
 
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
@@ -380,6 +381,24 @@ TEST_F(OddPageTrees, ALongTreeWithUnreadablePagesShowsTheReadableOnesFromTheStar
         EXPECT_EQ(doc->GetPageCount(), want.size());
         ExpectSavedCopyHolds(doc.get(), c.name, want);
     }
+}
+
+// Files nobody here made open as they are: only the one damaged on purpose is told as repaired,
+// and no page any of them names is left out.
+TEST_F(OddPageTrees, RealFilesOpenWithoutBeingToldDamaged)
+{
+    AllowMessages();
+    int opened = 0;
+    for (const vtest::RealFile& file : vtest::RealCorpus()) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        if (!doc)
+            continue; // protected by a password
+        ++opened;
+        EXPECT_EQ(doc->WasRepaired(), file.Has("damaged-xref") ? 1 : 0);
+        EXPECT_EQ(doc->GetUnreadablePageCount(), 0);
+    }
+    EXPECT_GT(opened, 40);
 }
 
 } // namespace
