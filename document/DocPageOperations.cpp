@@ -33,6 +33,9 @@ bool PagesExist(const PageList& pages, int pageCount, bool unique)
 int CVorelPDFDoc::Refused()
 {
     docnotify::PageOperationRefused(this);
+    // The engine refused on pages it could not read: the user hears why nothing happened.
+    if (m_prompts)
+        m_prompts->ShowPagesNotChanged();
     return 0;
 }
 

@@ -89,6 +89,8 @@ public:
         (void)stamped;
         return false;
     }
+    // A page command changed nothing: a page it needs cannot be read (the document is damaged).
+    virtual void ShowPagesNotChanged() {}
     // The cancellable progress popup for one save (null: save without showing progress).
     virtual std::unique_ptr<ISaveProgressView> BeginSaveProgress() = 0;
     // "This document is protected..."

@@ -54,6 +54,11 @@ public:
         AfxMessageBox(LoadLangString(IDS_OPEN_REPAIRED).arg(QFileInfo(path).fileName()), MB_OK | MB_ICONWARNING);
     }
 
+    void ShowPagesNotChanged() override
+    {
+        AfxMessageBox(LoadLangString(IDS_PAGES_NOT_CHANGED), MB_OK | MB_ICONWARNING);
+    }
+
     void ShowPagesUnreadable(const QString& path, int count) override
     {
         AfxMessageBox(LoadLangString(IDS_PAGES_UNREADABLE).arg(QFileInfo(path).fileName()).arg(count),

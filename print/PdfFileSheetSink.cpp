@@ -92,6 +92,10 @@ bool PdfFileSheetSink::BeginSheet(const QPageSize& paper, int orientation, Devic
 
 bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel)
 {
+    if (m_writer && !page.page) {
+        m_incomplete.Unreadable(page.pageIndex); // its place stays blank; the job names it
+        return true;
+    }
     if (!m_writer || !page.page || page.rect.IsRectEmpty())
         return page.rect.IsRectEmpty() && m_writer; // nothing to draw is no failure
     const int printWhat = page.printWhat;
@@ -120,8 +124,10 @@ bool PdfFileSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& c
     if (shown.isEmpty())
         return true;
     const auto list = PdfDisplayList::BuildForPrint(page.page, contents, printAnnot);
-    if (!list)
-        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
+    if (!list) {
+        m_incomplete.Unreadable(page.pageIndex);
+        return true;
+    }
     if (cancel)
         return false;
     const ImagePart part = ImagePartOf(where, shown, ImageDpi(page.maxImageDpi));

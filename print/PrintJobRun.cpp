@@ -70,11 +70,9 @@ bool CPrintJob::DrawEntry(SheetSink& sink, int index, const CRect& rect, const C
     const CPrintPageEntry& e = *m_pOptions->m_arrPages[index];
     SheetPage page;
     page.page = GetPage(e.m_nPage);
-    if (!page.page) {
-        m_strError = LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(e.m_nPage + 1);
-        return false;
-    }
     page.pageIndex = e.m_nPage;
+    if (!page.page) // the document cannot give it: the sink leaves its place blank and names it
+        return sink.DrawPage(page, m_bCancel);
     page.rect = rect;
     page.clip = clip;
     page.rotation = e.m_nRotation;

@@ -202,6 +202,10 @@ bool QtSheetSink::BeginSheet(const QPageSize& paper, int orientation, DeviceMetr
 
 bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel)
 {
+    if (!page.page) {
+        m_incomplete.Unreadable(page.pageIndex); // its place stays blank; the job names it
+        return true;
+    }
     const QRect rect(page.rect.left, page.rect.top, page.rect.Width(), page.rect.Height());
     const QRect clip =
         page.clip.IsRectEmpty() ? rect : QRect(page.clip.left, page.clip.top, page.clip.Width(), page.clip.Height());
@@ -215,8 +219,10 @@ bool QtSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>& cancel
     const auto list = PdfDisplayList::BuildForPrint(page.page, printWhat != 3, [printWhat](int type, int flags) {
         return IsAnnotationPrintedWithFlags(type, flags, printWhat);
     });
-    if (!list)
-        return Fail(LoadLangString(IDS_PRINT_PAGE_UNREADABLE).arg(page.pageIndex + 1));
+    if (!list) {
+        m_incomplete.Unreadable(page.pageIndex); // its place stays blank; the job names it
+        return true;
+    }
     // A page that may print only at low resolution is drawn that coarse and scaled up to its place.
     const int dpi = std::max(m.dpiX, m.dpiY);
     const double k = (page.maxImageDpi > 0 && page.maxImageDpi < dpi) ? double(page.maxImageDpi) / dpi : 1.0;

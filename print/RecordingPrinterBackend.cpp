@@ -23,6 +23,7 @@ public:
     void Abort() override { m_r->Abort(); }
     PrintJobState State() override { return m_r->State(); }
     QString ErrorText() const override { return m_r->ErrorText(); }
+    QString WarningText() const override { return m_r->WarningText(); }
 
 private:
     std::shared_ptr<RecordingSheetSink> m_r;

@@ -37,6 +37,8 @@ bool RecordingSheetSink::BeginSheet(const QPageSize& paper, int orientation, Dev
 
 bool RecordingSheetSink::DrawPage(const SheetPage& page, const std::atomic<int>&)
 {
+    if (!page.page)
+        m_unreadable.Unreadable(page.pageIndex);
     sheets.back().pages.push_back(page);
     return true;
 }

@@ -4,6 +4,7 @@
 // start, at a given sheet, at the end) and report a job state, so the run's handling of printers
 // that misbehave can be tested.
 
+#include "print/IncompletePages.h"
 #include "print/SheetSink.h"
 
 #include <functional>
@@ -51,6 +52,8 @@ public:
     void Abort() override;
     PrintJobState State() override { return m_state; }
     QString ErrorText() const override { return m_error; }
+    // Names the pages the job could not give (recorded without a page), as a printer's sink does.
+    QString WarningText() const override { return m_unreadable.WarningText(); }
 
     // The measurements this device reports for a sheet.
     DeviceMetrics MetricsFor(const QPageSize& paper, int orientation) const;
@@ -60,4 +63,5 @@ public:
 private:
     PrintJobState m_state = PrintJobState::Active;
     QString m_error;
+    IncompletePages m_unreadable;
 };

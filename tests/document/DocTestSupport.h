@@ -65,6 +65,7 @@ public:
         int openErrors = 0;
         int wrongPasswords = 0;
         int unreadable = 0;
+        int pagesNotChanged = 0; // page commands the engine refused, told to the user
         int saveAsked = 0;
         int saveFailures = 0;
         QString lastFailure;
@@ -101,6 +102,7 @@ public:
     void ShowOpenError(const QString&) override { ++m_record->openErrors; }
     void ShowWrongPassword(const QString&) override { ++m_record->wrongPasswords; }
     void ShowFileUnreadable(const QString&) override { ++m_record->unreadable; }
+    void ShowPagesNotChanged() override { ++m_record->pagesNotChanged; }
     bool AskSaveTarget(const QString&, QString* path) override;
     void ShowSaveFailed(const QString&, const QString& reason) override
     {

@@ -269,13 +269,15 @@ TEST_F(PageOperations, RefusedOperationsAnswerFailureWithoutNoticeOrUndo)
 
 // The engine refuses a change the document's own checks let through (its organiser refuses, or
 // the real engine cannot take pages of a document of another kind): the before-notice has its
-// pair in the refusal notice, the pages stay as they were and nothing is left to undo.
+// pair in the refusal notice, the user is told that nothing changed, the pages stay as they were
+// and nothing is left to undo.
 TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
 {
     IPdfEngineDocument* engine = PDSDK_NewDocument();
     ASSERT_EQ(engine->Load(path, 0), kPdfLoadOk);
     CVorelPDFDoc refusing;
     ASSERT_EQ(refusing.AttachEngineDocument(new RefusingDocument(engine), QStringLiteral("five")), 1);
+    refusing.SetPrompts(std::make_unique<ScriptedPrompts>(record));
     EngineDocumentRef source(PDSDK_NewDocument());
     ASSERT_EQ(source->CreateNew(100.f, 100.f, 1), 1);
     vtest::ForwardingDocument foreignSource(source.get());
@@ -301,8 +303,10 @@ TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
     };
     for (const auto& c : cases) {
         observer.log.clear();
+        record->pagesNotChanged = 0;
         EXPECT_EQ(c.run(*c.on), 0) << c.name;
         EXPECT_EQ(observer.log.join(", ").toStdString(), (c.before + ", refused").toStdString()) << c.name;
+        EXPECT_EQ(record->pagesNotChanged, 1) << c.name;
         EXPECT_FALSE(c.on->GetUndoManager()->CanUndo()) << c.name;
         EXPECT_EQ(Widths(*c.on), (QList<int>{200, 210, 220, 230, 240})) << c.name;
     }

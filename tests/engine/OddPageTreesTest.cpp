@@ -2,6 +2,7 @@
 // node with a misspelt /Type, kids that lead back to the root or an ancestor, pages named twice,
 // a /Count that lies. The engine finds, draws and saves their pages as mutool draws them.
 
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
@@ -37,6 +38,17 @@ protected:
             if (!page.trimmed().isEmpty())
                 pages << page.trimmed();
         return pages;
+    }
+    // Saves the document as `name` beside the test and expects a copy qpdf finds sound whose pages
+    // poppler reads as `texts` and mutool draws as the texts that are not empty.
+    void ExpectSavedCopyHolds(IPdfEngineDocument* doc, const QString& name, const QStringList& texts)
+    {
+        const QString out = Path(QString(name).replace(".pdf", "-out.pdf"));
+        ASSERT_EQ(Save(doc, out), 1);
+        const auto check = vtest::RunTool("qpdf", {"--check", out});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        EXPECT_EQ(PageTexts(out), texts);
+        EXPECT_EQ(MutoolTexts(out), QStringList(texts).filter(QRegularExpression(".")));
     }
     static QByteArray FileBytes(const QString& path)
     {
@@ -175,12 +187,7 @@ TEST_F(OddPageTrees, AnObjectTheTableMisplacesLeavesThePagesAsTheTableSays)
         }
         EXPECT_EQ(shown, want);
         EXPECT_EQ(doc->WasRepaired(), 0) << "the stream has one definition: nothing was chosen";
-        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
-        ASSERT_EQ(Save(doc.get(), out), 1);
-        const auto check = vtest::RunTool("qpdf", {"--check", out});
-        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-        EXPECT_EQ(PageTexts(out), want);
-        EXPECT_EQ(MutoolTexts(out), want);
+        ExpectSavedCopyHolds(doc.get(), c.name, want);
     }
 }
 
@@ -227,12 +234,7 @@ TEST_F(OddPageTrees, DamagedTablesAreReadAsOtherReadersReadThem)
             EXPECT_EQ(doc->GetPageCount(), c.texts.size()) << "after page " << i + 1;
         }
         EXPECT_EQ(shown, c.texts);
-        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
-        ASSERT_EQ(Save(doc.get(), out), 1);
-        const auto check = vtest::RunTool("qpdf", {"--check", out});
-        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-        EXPECT_EQ(PageTexts(out), c.texts);
-        EXPECT_EQ(MutoolTexts(out), QStringList(c.texts).filter(QRegularExpression(".")));
+        ExpectSavedCopyHolds(doc.get(), c.name, c.texts);
     }
 }
 
@@ -377,13 +379,26 @@ TEST_F(OddPageTrees, ALongTreeWithUnreadablePagesShowsTheReadableOnesFromTheStar
         for (int i : {0, 1, int(want.size()) - 1})
             EXPECT_EQ(EngineText(doc.get(), i), want[i]) << "page " << i + 1;
         EXPECT_EQ(doc->GetPageCount(), want.size());
-        const QString out = Path(QString(c.name).replace(".pdf", "-out.pdf"));
-        ASSERT_EQ(Save(doc.get(), out), 1);
-        const auto check = vtest::RunTool("qpdf", {"--check", out});
-        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-        EXPECT_EQ(PageTexts(out), want);
-        EXPECT_EQ(MutoolTexts(out), want);
+        ExpectSavedCopyHolds(doc.get(), c.name, want);
     }
+}
+
+// Files nobody here made open as they are: only the one damaged on purpose is told as repaired,
+// and no page any of them names is left out.
+TEST_F(OddPageTrees, RealFilesOpenWithoutBeingToldDamaged)
+{
+    AllowMessages();
+    int opened = 0;
+    for (const vtest::RealFile& file : vtest::RealCorpus()) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        if (!doc)
+            continue; // protected by a password
+        ++opened;
+        EXPECT_EQ(doc->WasRepaired(), file.Has("damaged-xref") ? 1 : 0);
+        EXPECT_EQ(doc->GetUnreadablePageCount(), 0);
+    }
+    EXPECT_GT(opened, 40);
 }
 
 } // namespace

@@ -89,7 +89,6 @@ TEST(PrintRun, CancelFailuresAndRemovalEndTheRunWithAnAbort)
         {"failure at the start", [](RunFixture& r) { r.device.failBegin = true; }, 0, "refused"},
         {"failure at the end", [](RunFixture& r) { r.device.failFinish = true; }, 4, "complete"},
         {"removed from the queue", [](RunFixture& r) { r.device.removedAfterSheet = 2; }, 2, "queue"},
-        {"a page the engine cannot give", [](RunFixture& r) { r.f.source.ReleasePage(2); }, 3, "Page 3"},
     };
     for (const auto& c : cases) {
         RunFixture run(QList<QSize>(4, QSize(612, 792)));
@@ -102,6 +101,37 @@ TEST(PrintRun, CancelFailuresAndRemovalEndTheRunWithAnAbort)
         EXPECT_TRUE(run.f.job.GetErrorText().contains(c.message))
             << c.what << ": " << run.f.job.GetErrorText().toStdString();
         EXPECT_FALSE(run.f.job.IsCancelled()) << c.what; // the next run starts afresh
+    }
+}
+
+// Pages the document cannot give (a damaged file) leave their places blank: every other page
+// prints, the job ends well, and its warning names those pages, once each, in one message.
+TEST(PrintRun, PagesTheEngineCannotGiveAreLeftBlankAndNamed)
+{
+    const struct {
+        std::vector<int> released;
+        const char* named;
+    } cases[] = {{{2}, "page 3 could not"}, {{0, 3}, "pages 1 and 4 could not"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        RunFixture run(QList<QSize>(4, QSize(612, 792)));
+        for (int index : c.released)
+            run.f.source.ReleasePage(index);
+        PrinterSettings settings;
+        settings.copies = 2;
+        settings.collate = true;
+        ASSERT_EQ(run.Print(settings), 1) << run.f.job.GetErrorText().toStdString();
+        EXPECT_TRUE(run.device.finished);
+        EXPECT_EQ(run.device.aborts, 0);
+        ASSERT_EQ(run.device.sheets.size(), 8u);
+        for (size_t sheet = 0; sheet < run.device.sheets.size(); ++sheet) {
+            ASSERT_EQ(run.device.sheets[sheet].pages.size(), 1u);
+            const bool released =
+                std::count(c.released.begin(), c.released.end(), run.device.sheets[sheet].pages[0].pageIndex) > 0;
+            EXPECT_EQ(run.device.sheets[sheet].pages[0].page == nullptr, released) << "sheet " << sheet + 1;
+        }
+        EXPECT_TRUE(run.f.job.GetWarningText().contains(c.named)) << run.f.job.GetWarningText().toStdString();
+        EXPECT_EQ(run.f.job.GetWarningText().count("could not"), 1);
     }
 }
 
