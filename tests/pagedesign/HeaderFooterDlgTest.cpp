@@ -302,8 +302,9 @@ TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
         IDCANCEL);
 }
 
-// The background's controls keep their values in range and the designer's scale positive; Apply
-// without a colour or file says so and keeps the dialog open.
+// The background's controls keep their values in range and the designer's scale positive (a typed
+// rotation is taken as typed, the step buttons keep it within a turn); Apply without a colour or
+// file says so and keeps the dialog open.
 TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
 {
     CBackgroundDlg dlg(m_designer, 0, 0);
@@ -332,11 +333,16 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
             dlg.CheckDlgButton(IDC_APPEARANCE_ROTATE_0, 0);
             dlg.CheckDlgButton(IDC_DESIGN_CUSTOM, 1);
             click(IDC_DESIGN_CUSTOM);
-            for (const auto& [typed, expected] : {std::pair{"720", 360.0f}, {"-720", -360.0f}, {"abc", 0.0f}}) {
+            for (const auto& [typed, expected] : {std::pair{"400", 400.0f}, {"-720", -720.0f}, {"abc", 0.0f}}) {
                 dlg.SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, typed);
                 m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
                 EXPECT_FLOAT_EQ(rotation, expected) << typed;
             }
+            // The step buttons keep the angle within a turn either way.
+            dlg.SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, "400");
+            click(IDC_DESIGN_ROTATE_UP);
+            m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
+            EXPECT_FLOAT_EQ(rotation, 360.0f);
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "no colour chosen yet";
             EXPECT_EQ(messages.size(), 1);
