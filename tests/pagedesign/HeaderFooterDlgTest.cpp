@@ -11,6 +11,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignPrompts.h"
 #include "pagedesign/WatermarkDlg.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -21,7 +22,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -515,6 +518,40 @@ TEST_F(HeaderFooterDlgTest, WatermarkOffsetsWaitForTypingAndStep)
     EXPECT_EQ(result, IDOK);
     EXPECT_FLOAT_EQ(offsets().first, 216) << "Apply takes the number typed last";
     EXPECT_FLOAT_EQ(offsets().second, 108);
+}
+
+// The watermark's size box takes a typed size as a chosen one: one the list does not hold, and 0,
+// which becomes 8; choosing from the list goes on working.
+TEST_F(HeaderFooterDlgTest, WatermarkSizeBoxTakesATypedSize)
+{
+    m_designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+    CwatermarksettinDlg dlg(m_designer, 1);
+    dlg.SetTemplateFolder(m_dir.path());
+    const auto size = [&] {
+        float points = 0;
+        m_designer->GetFont(kDesignWatermark, &points, nullptr, nullptr);
+        return points;
+    };
+    Run(
+        dlg,
+        [&] {
+            auto* list = dlg.GetDlgItemAs<CBrxEdtComboBox>(IDC_WATERMARK_SIZE_LIST);
+            ASSERT_NE(list, nullptr);
+            auto* edit = dynamic_cast<CEdit*>(list->m_pEdit.data());
+            ASSERT_NE(edit, nullptr);
+            QLineEdit* line = edit->GetLineEdit();
+            line->selectAll();
+            QTest::keyClicks(line, "30");
+            EXPECT_FLOAT_EQ(size(), 30.0f);
+            line->selectAll();
+            QTest::keyClicks(line, "0");
+            EXPECT_EQ(line->text(), "8");
+            EXPECT_FLOAT_EQ(size(), 8.0f);
+            list->SelectItem(list->GetItem(list->FindString("48")));
+            EXPECT_EQ(line->text(), "48");
+            EXPECT_TRUE(vtest::WaitUntil([&] { return size() == 48.0f; }));
+        },
+        IDCANCEL);
 }
 
 TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)
