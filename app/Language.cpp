@@ -260,7 +260,6 @@ void SetLanguageId(int id)
 {
     CRegProfile profile;
     profile.SetString(QString::fromLatin1(kLangSettingsSection), QStringLiteral("lang_id"), QString::number(id));
-    State().currentId = id;
 }
 
 int GetCurrentLanguageId() { return State().currentId; }
@@ -353,6 +352,7 @@ BOOL LoadLanguage(int id)
         st.tree = std::move(tree);
     }
     SetLanguageId(id);
+    st.currentId = id;
     return TRUE;
 }
 

@@ -25,7 +25,8 @@ void ExitLanguage();
 // The saved language id (0 when none or the text has no leading number).
 int ReadLanguageIdSetting();
 int GetSavedLanguageId();
-// Saves id as the user's choice and makes it the current id.
+// Saves id as the user's choice, for the next start; the texts in use (and the current id) stay
+// until a language is loaded.
 void SetLanguageId(int id);
 // The language whose texts are in use now (0: built-in texts).
 int GetCurrentLanguageId();

@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
+#include "ui/ElidedText.h"
 #include "ui/PdfIcon.h"
 #include "ui/controls/EyeToggle.h"
 #include "ui/controls/GroupFrames.h"
@@ -25,6 +26,28 @@
 
 namespace {
 constexpr int kMaxPasswordBytes = 127;
+
+// A prompt's message that names a file: the name is shortened until the message fits its label;
+// when even a short name leaves too little room, the label and the dialog grow downwards.
+void SetNamingMessage(CDialog* dialog, int labelId, const QString& format, const QString& name)
+{
+    CWnd* label = dialog->GetDlgItem(labelId);
+    if (!label) {
+        dialog->SetDlgItemText(labelId, QString(format).replace(QLatin1String("%s"), name));
+        return;
+    }
+    int needed = 0;
+    label->SetWindowText(FitNameInMessage(format, name, label->font(), label->width(), label->height(), &needed));
+    const int grow = needed - label->height();
+    if (grow <= 0)
+        return;
+    const int below = label->geometry().bottom();
+    for (QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != label && child->y() > below)
+            child->move(child->x(), child->y() + grow);
+    label->resize(label->width(), needed);
+    dialog->setFixedSize(dialog->width(), dialog->height() + grow);
+}
 } // namespace
 
 CUnlockPwdDlg::CUnlockPwdDlg(CWnd* parent) : CDialogEx(IDD_PASSWORD, parent), m_frames(new CGroupFrames(this)) {}
@@ -57,13 +80,12 @@ BOOL CUnlockPwdDlg::OnInitDialog()
 {
     if (m_bDimOwner && !m_overlay)
         m_overlay = DimMainWindow();
-    QString text = m_message;
-    if (text.isEmpty()) {
-        // The name is an argument of the text, never part of the format.
-        text = m_nMode == 1 ? LoadLangString(IDS_ENTER_PERMISSION_PASSWORD)
-                            : LoadLangString(IDS_OPEN_PASSWORD_PROMPT).replace(QLatin1String("%s"), m_fileName);
-    }
-    SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, text);
+    if (!m_message.isEmpty())
+        SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, m_message);
+    else if (m_nMode == 1)
+        SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, LoadLangString(IDS_ENTER_PERMISSION_PASSWORD));
+    else // the name is an argument of the text, never part of the format
+        SetNamingMessage(this, IDC_DOC_PROMPT_MESSAGE, LoadLangString(IDS_OPEN_PASSWORD_PROMPT), m_fileName);
     if (CWnd* iconSlot = GetDlgItem(IDC_DOC_PROMPT_ICON)) {
         m_padlock =
             RenderSkinIcon(SkinPath(QStringLiteral("SecurityIcon.pdf")), 0, iconSlot->width(), iconSlot->height());
@@ -161,17 +183,17 @@ BOOL CBrxEdt_SavePromptDlg::OnInitDialog()
     if (!m_overlay)
         m_overlay = DimMainWindow();
 
-    // The name is an argument of the message, never part of its format.
-    QString text = LoadLangString(IDS_SAVE_CHANGES_PROMPT);
-    const int at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, m_documentName);
-    SetDlgItemText(IDC_DOC_PROMPT_MESSAGE, text);
     if (CWnd* message = GetDlgItem(IDC_DOC_PROMPT_MESSAGE)) {
         message->setFont(m_messageFont);
         if (QLabel* label = message->findChild<QLabel*>())
             label->setWordWrap(true);
+        // The message keeps clear of the close cross in the top right corner.
+        const int crossLeft = GetCloseRect().left - 4;
+        if (message->geometry().right() >= crossLeft)
+            message->resize(crossLeft - message->x(), message->height());
     }
+    // The name is an argument of the message, never part of its format.
+    SetNamingMessage(this, IDC_DOC_PROMPT_MESSAGE, LoadLangString(IDS_SAVE_CHANGES_PROMPT), m_documentName);
 
     for (CBrxEdtHoverButton* b : {m_saveButton, m_noButton}) {
         if (!b)

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 const FileItemButtonRow kFileItemButtonTable[2] = {{ID_HOME_ITEM_STAR, "FileItemTools/starred.pdf"},
                                                    {ID_HOME_ITEM_MORE, "FileItemTools/fileitem_more.pdf"}};
 
@@ -172,7 +175,12 @@ QFont CFileItem::NameFont() const { return m_font ? *m_font : (m_host ? m_host->
 
 int CFileItem::TextWidth(const QString& text, const QFont& font) const
 {
-    return text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text);
+    // The text is drawn clipped to this width: its fractional advance rounded up, and the last
+    // glyph's ink that may stand past its advance ("B" cut would read "E").
+    if (text.isEmpty())
+        return 0;
+    const QFontMetricsF fm(font);
+    return int(std::ceil(std::max(fm.horizontalAdvance(text), fm.boundingRect(text).right()))) + 1;
 }
 
 int CFileItem::TextHeight(const QFont& font) const { return QFontMetrics(font).height(); }

@@ -95,6 +95,14 @@ BOOL CWXLoginDlg::OnInitDialog()
         terms->SetTextColors(RGB(164, 164, 164), RGB(54, 168, 232), RGB(164, 164, 164));
         terms->SetSplitWord(LoadLangString(IDS_LINK_AND));
         terms->SetAlignment(CLinkLabel::kCenter | CLinkLabel::kVCenter);
+        m_termsFont = font();
+        terms->SetLinkFont(&m_termsFont);
+        for (int step = 0; step < 8 && !terms->TextFits(); ++step) {
+            if (m_termsFont.pixelSize() > 0)
+                m_termsFont.setPixelSize(m_termsFont.pixelSize() - 1);
+            else
+                m_termsFont.setPointSizeF(m_termsFont.pointSizeF() - 0.5);
+        }
     }
     ColourStatic(GetDlgItem(IDC_LOGIN_ACCOUNT_INVALID), RGB(255, 0, 0));
     ColourStatic(GetDlgItem(IDC_LOGIN_HINT), RGB(184, 184, 184));
@@ -322,9 +330,12 @@ void CWXLoginDlg::OnPaint()
         QFont f = font();
         f.setPixelSize(24);
         f.setBold(true);
+        // A translated welcome too long for the panel is set smaller, never cut.
+        const QRect r = title->geometry().adjusted(0, -6, 0, 6);
+        while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(title->GetWindowText()) > r.width())
+            f.setPixelSize(f.pixelSize() - 1);
         p->setFont(f);
         p->setPen(Qt::black);
-        QRect r = title->geometry().adjusted(-40, -6, 40, 6);
         p->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, title->GetWindowText());
     }
     if (m_emailPhoneOnly || (m_passwordPage && m_passwordPage->isVisible()) || (m_codePage && m_codePage->isVisible()))

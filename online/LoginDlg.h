@@ -6,6 +6,7 @@
 #include "online/BackgroundRequest.h"
 #include "platform/Dialog.h"
 
+#include <QFont>
 #include <QImage>
 #include <memory>
 
@@ -78,6 +79,9 @@ private:
     bool m_codeLoginEnded = false;
     online::CBackgroundRequest m_request{this};
     online::CBackgroundRequest m_resend{this};
+    // The licence and privacy link's type: the dialog's, smaller when a translation is too long
+    // for the link's one line.
+    QFont m_termsFont;
 };
 
 // Shows the button's spinner and disables it while a request runs.

@@ -148,8 +148,10 @@ void CPageDesignAppearanceDialog::PushAppearance()
 
 int CPageDesignAppearanceDialog::Rotation() const
 {
+    // A typed angle is taken as typed (400 turns as 40 does); only the step buttons keep within
+    // -360 to 360.
     if (IsDlgButtonChecked(IDC_DESIGN_CUSTOM))
-        return std::clamp(GetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION).remove(QChar(0xB0)).trimmed().toInt(), -360, 360);
+        return GetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION).remove(QChar(0xB0)).trimmed().toInt();
     for (const auto& r : kRotations)
         if (IsDlgButtonChecked(r.button))
             return r.degrees;

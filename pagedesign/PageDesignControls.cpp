@@ -6,10 +6,13 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageDesigner.h"
 #include "pagedesign/PageDesignPrompts.h"
+#include "platform/Controls.h"
 #include "resources/ResourceIds.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/SelectPagePane.h"
 #include "ui/controls/Slider.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -86,8 +89,23 @@ void FillSizeList(CBrxEdtComboBox* list)
     list->SetCurSel(6);
 }
 
+namespace {
+// A typed size: at least 1 point; no more than a font size the engine is asked for in practice.
+constexpr int kMaxTypedSize = 1000;
+
+// The edit over a typable size list; null for a list of items only.
+CEdit* SizeEdit(const CBrxEdtComboBox* list) { return list ? dynamic_cast<CEdit*>(list->m_pEdit.data()) : nullptr; }
+} // namespace
+
 int SelectedSize(const CBrxEdtComboBox* list)
 {
+    // The line's own text: its edit signal comes before the control's copy of the text is kept.
+    if (const CEdit* edit = SizeEdit(list); edit && edit->GetLineEdit()) {
+        bool ok = false;
+        const int typed = edit->GetLineEdit()->text().trimmed().toInt(&ok);
+        if (ok && typed > 0)
+            return std::min(typed, kMaxTypedSize);
+    }
     const CBrxEdtComboItem* item = list ? list->GetSelectedItem() : nullptr;
     return item ? std::clamp(list->GetItemData(item), 1, 72) : 16;
 }
@@ -97,6 +115,37 @@ void SelectSize(CBrxEdtComboBox* list, int size)
     const int at = list->FindString(QString::number(size));
     if (at >= 0)
         list->SetCurSel(at);
+    else if (CEdit* edit = SizeEdit(list); edit && size > 0)
+        edit->SetWindowText(QString::number(size));
+}
+
+void MakeSizeTypable(CBrxEdtComboBox* list, std::function<void(int size)> typed)
+{
+    CEdit::Options options;
+    options.numbersOnly = true;
+    auto* edit = new CEdit(list, options);
+    // Over the text; the arrow's 32 pixels at the right stay the list's.
+    edit->setGeometry(6, 2, std::max(10, list->width() - 6 - 34), std::max(10, list->height() - 4));
+    if (QLineEdit* line = edit->GetLineEdit()) {
+        line->setFrame(false);
+        line->setFont(list->font());
+        QObject::connect(line, &QLineEdit::textEdited, list, [line, typed = std::move(typed)](const QString& text) {
+            bool ok = false;
+            int size = text.trimmed().toInt(&ok);
+            if (!ok || size <= 0)
+                size = 8;
+            size = std::min(size, kMaxTypedSize);
+            if (line->text() != QString::number(size)) {
+                line->setText(QString::number(size));
+                line->setCursorPosition(int(line->text().size()));
+            }
+            typed(size);
+        });
+    }
+    edit->show();
+    list->m_pEdit = edit;
+    if (const CBrxEdtComboItem* item = list->GetSelectedItem())
+        edit->SetWindowText(item->m_strText);
 }
 
 bool EditPageRange(CWnd* owner, CWnd* button, IPdfEnginePageDesigner* designer, int kind, int currentPage)

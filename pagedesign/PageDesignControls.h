@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CBrxEdtComboBox;
 class CBrxEdt_Slider;
 class CSelectPagePane;
@@ -26,8 +28,13 @@ QString SelectedFace(const CBrxEdtComboBox* list);
 bool SelectFace(CBrxEdtComboBox* list, const QString& face);
 // 8 .. 72 points, 16 selected.
 void FillSizeList(CBrxEdtComboBox* list);
+// The size shown: the selected item's, or a size typed into a list made typable.
 int SelectedSize(const CBrxEdtComboBox* list);
 void SelectSize(CBrxEdtComboBox* list, int size);
+// Lets the size list take a typed size too: an edit over its text (its arrow still opens the
+// list). A typed number of 0 or less (or no number) becomes 8 and is written back; `typed` gets
+// each typed size.
+void MakeSizeTypable(CBrxEdtComboBox* list, std::function<void(int size)> typed);
 
 // Runs the page-range popup under `button` for the kind's range; true when the range changed. An
 // open start is offered as currentPage (0-based) when that is 0 or more.

@@ -98,6 +98,8 @@ void CwatermarksettinDlg::InitControls()
     m_pVAlignList = combo(IDC_WATERMARK_V_ALIGN_LIST, IDC_WATERMARK_VALIGN);
     pagedesign::FillFontList(m_pFontList);
     pagedesign::FillSizeList(m_pSizeList);
+    // A size typed into the size box takes effect as a chosen one does.
+    pagedesign::MakeSizeTypable(m_pSizeList, [this](int) { PushSource(); });
     InitAppearanceControls();
     for (int i = 0; i < 6; ++i)
         m_pUnitList->SetItemData(m_pUnitList->AddString(LoadLangString("VorelPDF", kUnitIds[i])), i);

@@ -1,5 +1,7 @@
 #include "platform/Dialog.h"
 
+#include "platform/DialogRowFit.h"
+
 #include "platform/AppScoped.h"
 #include "platform/Controls.h"
 #include "platform/WinApp.h"
@@ -162,6 +164,7 @@ INT_PTR CDialog::DoModal()
     OnInitDialog();
     if (!self)
         return IDCANCEL;
+    FitRowTexts(this);
     EnsureWindowTitle();
     if (!m_ended) {
         show();

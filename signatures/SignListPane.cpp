@@ -115,6 +115,10 @@ BOOL CSignListPane::OnInitDialog()
     for (int id : {IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE, IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(SW_HIDE);
+    // The empty list's note is its label, shown in the type it is drawn in, so that it wraps (and
+    // is measured) as the user sees it.
+    if (CWnd* text = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT))
+        text->setFont(m_fontEmpty);
     if (CWnd* place = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE))
         m_noSigner = ToImage(
             RenderSignaturePreview(SkinPath(QStringLiteral("Sign/nosigner.pdf")), place->width(), place->height()));
@@ -144,6 +148,8 @@ void CSignListPane::showEvent(QShowEvent* e)
     for (int i = 0; i < CSignatureStore::kMaxSignatures; ++i)
         if (CSignItemButton* b = Button(i))
             b->setVisible(m_nFileCount != 0);
+    if (CWnd* text = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT))
+        text->setVisible(m_nFileCount == 0);
     update();
 }
 
@@ -203,11 +209,6 @@ void CSignListPane::OnPaint()
     if (m_nFileCount == 0) {
         if (CWnd* place = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_PICTURE); place && !m_noSigner.isNull())
             p.drawImage(place->geometry().topLeft(), m_noSigner);
-        if (CWnd* text = GetDlgItem(IDC_SIGN_LIST_PANE_NO_SIGNER_TEXT)) {
-            p.setFont(m_fontEmpty);
-            p.setPen(Qt::black);
-            p.drawText(text->geometry(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text->GetWindowText());
-        }
     }
     CRect inner = client;
     inner.DeflateRect(6, 6);

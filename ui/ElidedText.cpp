@@ -43,3 +43,39 @@ bool DrawWrappedElidedText(QPainter& p, const QRect& box, const QFont& font, con
     p.restore();
     return complete;
 }
+
+QString FitNameInMessage(const QString& format, const QString& name, const QFont& font, int width, int height,
+                         int* needed)
+{
+    const QFontMetrics fm(font);
+    const auto with = [&](int nameWidth) {
+        QString text = format;
+        if (const int at = text.indexOf(QLatin1String("%s")); at >= 0)
+            text.replace(at, 2,
+                         nameWidth >= fm.horizontalAdvance(name) ? name
+                                                                 : fm.elidedText(name, Qt::ElideMiddle, nameWidth));
+        return text;
+    };
+    const auto heightOf = [&](const QString& text) {
+        return fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
+    };
+    // A name wider than the box would break anywhere: it is never given more than a line.
+    const int full = std::min(fm.horizontalAdvance(name), std::max(width, 1));
+    const int shortest = std::min(full, std::max(width / 3, fm.horizontalAdvance(QStringLiteral("\u2026")) * 4));
+    // When even the shortest name leaves the message too high, the box will grow to what that
+    // takes, and the name may then have all of that room.
+    int room = std::max(height, heightOf(with(shortest)));
+    // The widest name that leaves the message within the room.
+    int low = shortest, high = full;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (heightOf(with(mid)) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    const QString text = with(low);
+    if (needed)
+        *needed = heightOf(text);
+    return text;
+}

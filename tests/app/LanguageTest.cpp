@@ -178,6 +178,12 @@ TEST_F(LanguageTest, DamagedForeignOrMissingFilesKeepBuiltInTextsAndTheUsersChoi
     WriteRaw(13, "garbage");
     EXPECT_FALSE(LoadLanguage(13));
     EXPECT_EQ(LoadLangString(57344), QString("Kestrionex DE"));
+    EXPECT_EQ(GetCurrentLanguageId(), 15);
+    // A language chosen for the next start is saved; the one in use stays current until then.
+    SetLanguageId(13);
+    EXPECT_EQ(GetSavedLanguageId(), 13);
+    EXPECT_EQ(GetCurrentLanguageId(), 15);
+    EXPECT_EQ(GetLanguageFilePath(GetCurrentLanguageId()), GetLanguageFilePath(15));
 }
 
 TEST_F(LanguageTest, TheCipherKeyIsASettingWithTheBuiltInDefault)

@@ -250,6 +250,30 @@ TEST_F(CommentsPaneTest, SelectingAndDeletingGoThroughTheDocument)
     EXPECT_EQ(Groups(), "1:2 3:1");
 }
 
+// A row is selected by a press and a release on it: a press released over another row leaves no
+// row marked, so a later press elsewhere released over the first row selects nothing.
+TEST_F(CommentsPaneTest, OnlyARowPressedAndReleasedOnIsSelected)
+{
+    WaitBuilt();
+    ASSERT_EQ(Groups(), "1:2 3:1");
+    CAnnotListItem* first = pane->Groups()[0]->rows[0].get();
+    CAnnotListItem* second = pane->Groups()[0]->rows[1].get();
+    const QPoint a = first->rect.ToQt().center(), b = second->rect.ToQt().center();
+    ASSERT_TRUE(pane->rect().contains(a) && pane->rect().contains(b));
+    const auto press = [&](QPoint down, QPoint up) {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        QTest::mousePress(pane, Qt::LeftButton, {}, down);
+        QTest::mouseRelease(pane, Qt::LeftButton, {}, up);
+    };
+    press(a, b);
+    EXPECT_FALSE(first->selected);
+    EXPECT_FALSE(second->selected);
+    press(QPoint(pane->width() / 2, pane->height() - 3), a);
+    EXPECT_FALSE(first->selected) << "the first row's press had come up elsewhere";
+    press(a, a);
+    EXPECT_TRUE(first->selected);
+}
+
 TEST_F(CommentsPaneTest, PageOperationsDropTheListAndAShownPaneBuildsItAgain)
 {
     WaitBuilt();

@@ -11,6 +11,7 @@
 #include "pagedesign/DynamicPreviewWnd.h"
 #include "pagedesign/PageDesignPrompts.h"
 #include "pagedesign/WatermarkDlg.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "platform/WinApp.h"
 #include "resources/ResourceIds.h"
@@ -21,7 +22,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -302,8 +305,9 @@ TEST_F(HeaderFooterDlgTest, WatermarkPdfSourceKeepsItsPasswordWhileTheFileStays)
         IDCANCEL);
 }
 
-// The background's controls keep their values in range and the designer's scale positive; Apply
-// without a colour or file says so and keeps the dialog open.
+// The background's controls keep their values in range and the designer's scale positive (a typed
+// rotation is taken as typed, the step buttons keep it within a turn); Apply without a colour or
+// file says so and keeps the dialog open.
 TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
 {
     CBackgroundDlg dlg(m_designer, 0, 0);
@@ -332,11 +336,16 @@ TEST_F(HeaderFooterDlgTest, BackgroundControlsClampAndApplyNeedsASource)
             dlg.CheckDlgButton(IDC_APPEARANCE_ROTATE_0, 0);
             dlg.CheckDlgButton(IDC_DESIGN_CUSTOM, 1);
             click(IDC_DESIGN_CUSTOM);
-            for (const auto& [typed, expected] : {std::pair{"720", 360.0f}, {"-720", -360.0f}, {"abc", 0.0f}}) {
+            for (const auto& [typed, expected] : {std::pair{"400", 400.0f}, {"-720", -720.0f}, {"abc", 0.0f}}) {
                 dlg.SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, typed);
                 m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
                 EXPECT_FLOAT_EQ(rotation, expected) << typed;
             }
+            // The step buttons keep the angle within a turn either way.
+            dlg.SetDlgItemText(IDC_DESIGN_CUSTOM_ROTATION, "400");
+            click(IDC_DESIGN_ROTATE_UP);
+            m_designer->GetAppearance(kDesignBackground, &scale, &rotation, &opacity);
+            EXPECT_FLOAT_EQ(rotation, 360.0f);
             click(IDOK);
             EXPECT_TRUE(dlg.isVisible()) << "no colour chosen yet";
             EXPECT_EQ(messages.size(), 1);
@@ -509,6 +518,40 @@ TEST_F(HeaderFooterDlgTest, WatermarkOffsetsWaitForTypingAndStep)
     EXPECT_EQ(result, IDOK);
     EXPECT_FLOAT_EQ(offsets().first, 216) << "Apply takes the number typed last";
     EXPECT_FLOAT_EQ(offsets().second, 108);
+}
+
+// The watermark's size box takes a typed size as a chosen one: one the list does not hold, and 0,
+// which becomes 8; choosing from the list goes on working.
+TEST_F(HeaderFooterDlgTest, WatermarkSizeBoxTakesATypedSize)
+{
+    m_designer->SetSource(kDesignWatermark, kDesignSourceText, "DRAFT", QString(), QByteArray(), 0);
+    CwatermarksettinDlg dlg(m_designer, 1);
+    dlg.SetTemplateFolder(m_dir.path());
+    const auto size = [&] {
+        float points = 0;
+        m_designer->GetFont(kDesignWatermark, &points, nullptr, nullptr);
+        return points;
+    };
+    Run(
+        dlg,
+        [&] {
+            auto* list = dlg.GetDlgItemAs<CBrxEdtComboBox>(IDC_WATERMARK_SIZE_LIST);
+            ASSERT_NE(list, nullptr);
+            auto* edit = dynamic_cast<CEdit*>(list->m_pEdit.data());
+            ASSERT_NE(edit, nullptr);
+            QLineEdit* line = edit->GetLineEdit();
+            line->selectAll();
+            QTest::keyClicks(line, "30");
+            EXPECT_FLOAT_EQ(size(), 30.0f);
+            line->selectAll();
+            QTest::keyClicks(line, "0");
+            EXPECT_EQ(line->text(), "8");
+            EXPECT_FLOAT_EQ(size(), 8.0f);
+            list->SelectItem(list->GetItem(list->FindString("48")));
+            EXPECT_EQ(line->text(), "48");
+            EXPECT_TRUE(vtest::WaitUntil([&] { return size() == 48.0f; }));
+        },
+        IDCANCEL);
 }
 
 TEST_F(HeaderFooterDlgTest, BatesNumberAndPositionsReachTheDesigner)

@@ -10,8 +10,10 @@
 #include "tests/common/TestSupport.h"
 #include "tests/platform/TestResourceBundle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +22,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -39,6 +43,18 @@ const char* kDialog = R"(<dialog id="9001" width="200" height="100" text="Sample
 
 const char* kCaptionlessDialog = R"(<dialog id="9003" width="100" height="40" text="" font="9">
   <control id="1" class="defpushbutton" x="40" y="20" width="50" height="14" text="OK"/>
+</dialog>)";
+
+// A row of fields whose labels are narrower than their texts, as a translation makes them.
+const char* kRowsDialog = R"(<dialog id="9004" width="150" height="70" text="Rows" font="9">
+  <control id="1101" class="static" x="7" y="8" width="20" height="10" text="A long label of a field:"/>
+  <control id="1102" class="edit" x="30" y="7" width="40" height="12" text=""/>
+  <control id="1103" class="static" x="74" y="8" width="20" height="10" text="of 9"/>
+  <control id="1104" class="radio" x="7" y="24" width="20" height="10" text="A radio button's text" style="group"/>
+  <control id="1105" class="edit" x="30" y="23" width="40" height="12" text=""/>
+  <control id="1106" class="static" x="7" y="40" width="60" height="10" text="A note standing alone, far too long"/>
+  <control id="2" class="button" x="43" y="52" width="50" height="14" text="Cancel"/>
+  <control id="1" class="defpushbutton" x="96" y="52" width="50" height="14" text="OK"/>
 </dialog>)";
 
 const char* kMenu = R"(<menu id="9101">
@@ -66,6 +82,7 @@ TestResourceBundle& Bundle()
     static TestResourceBundle bundle({{"dialogs/9001.xml", kDialog},
                                       {"dialogs/9002.xml", "<dialog id=\"9002\" width=\"10\"><control"},
                                       {"dialogs/9003.xml", kCaptionlessDialog},
+                                      {"dialogs/9004.xml", kRowsDialog},
                                       {"menus/9101.xml", kMenu},
                                       {"strings/zz_platform_test.table", StringsTable()}});
     return bundle;
@@ -224,6 +241,56 @@ TEST_F(ResourceTest, DoModalReturnsTheEndDialogCode)
         WhenModal([&] { dlg2.close(); });
         EXPECT_EQ(dlg2.DoModal(), IDCANCEL);
     }
+}
+
+// A field's label or option button whose text is wider than its place grows to it, what follows
+// on its row moves right as much, and the dialog widens with its button row at the edge; a note
+// standing alone is left to its dialog; a dialog whose texts fit keeps its layout.
+TEST_F(ResourceTest, ModalDialogsGiveTheirFieldsLabelsRoomForTheirTexts)
+{
+    CDialogEx dlg(9004);
+    std::map<int, QRect> at;
+    int width = 0;
+    WhenModal([&] {
+        for (int id : {1101, 1102, 1103, 1104, 1105, 1106, 1, 2})
+            at[id] = dlg.GetDlgItem(id)->geometry();
+        width = dlg.width();
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    const auto laidOut = [&](CDialog& d, int x, int y, int w, int h) {
+        CRect r(x, y, x + w, y + h);
+        d.MapDialogRect(&r);
+        return r.ToQt();
+    };
+    const QFontMetrics fm(dlg.GetDlgItem(1101)->font());
+    EXPECT_GE(at[1101].width(), fm.horizontalAdvance("A long label of a field:"));
+    EXPECT_GT(at[1102].left(), at[1101].right()) << "the field follows its label";
+    EXPECT_GT(at[1103].left(), at[1102].right());
+    auto* radio = dynamic_cast<CButton*>(dlg.GetDlgItem(1104));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_GE(at[1104].width(), radio->GetQtButton()->sizeHint().width());
+    EXPECT_GT(at[1105].left(), at[1104].right());
+    EXPECT_EQ(at[1106], laidOut(dlg, 7, 40, 60, 10)) << "a note alone keeps its place";
+    // The dialog widens by what its rows grew; the buttons keep their margin and their gap.
+    const QRect page = laidOut(dlg, 0, 0, 150, 70), ok = laidOut(dlg, 96, 52, 50, 14),
+                cancel = laidOut(dlg, 43, 52, 50, 14);
+    EXPECT_GT(width, page.width());
+    EXPECT_EQ(width - at[IDOK].right(), page.width() - ok.right());
+    EXPECT_EQ(at[IDOK].left() - at[IDCANCEL].left(), ok.left() - cancel.left());
+
+    // Texts that fit: nothing moves.
+    SampleDialog fits;
+    std::map<int, QRect> shown;
+    WhenModal([&] {
+        for (int id : {1001, 1007, IDOK})
+            shown[id] = fits.GetDlgItem(id)->geometry();
+        fits.EndDialog(IDCANCEL);
+    });
+    fits.DoModal();
+    EXPECT_EQ(shown[1001], laidOut(fits, 10, 10, 100, 12));
+    EXPECT_EQ(shown[1007], laidOut(fits, 120, 40, 60, 10));
+    EXPECT_EQ(shown[IDOK], laidOut(fits, 90, 80, 50, 14));
 }
 
 TEST_F(ResourceTest, EnterPressesTheFocusedButtonElseTheDefaultOne)

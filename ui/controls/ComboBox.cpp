@@ -132,7 +132,8 @@ void CBrxEdtComboBox::DrawControl(QPainter& g, const CRect& rc)
 
 void CBrxEdtComboBox::ShowDropList()
 {
-    if (m_pEdit || !IsWindowEnabled())
+    // With an edit over the text, clicks there go to the edit; the arrow still opens the list.
+    if (!IsWindowEnabled())
         return;
     CBrxEdtDropList list(this);
     for (const auto& item : m_items) {

@@ -34,7 +34,7 @@ public:
     // Opens the list below (or above) the field and runs it until it closes.
     void ShowDropList();
 
-    QPointer<CWnd> m_pEdit; // embedded edit: texts go there and clicks do not open the list
+    QPointer<CWnd> m_pEdit; // embedded edit over the text: texts go there and clicks on it do not open the list
     int m_bDropUp = 0;
     int m_bHover = 0;
     CRect m_rcArrow;

@@ -62,6 +62,15 @@ void CBrxEdtHoverButton::DrawControl(QPainter& g, const CRect& rc)
     }
 }
 
+bool CBrxEdtHoverButton::TextFits() const
+{
+    const QFont font = m_pFont ? *m_pFont : this->font();
+    const int textWidth = QFontMetrics(font).horizontalAdvance(GetWindowText());
+    // The spinning icon stands 32 pixels left of the centred text.
+    const int needed = m_bShowIcon && !m_strIconPath.isEmpty() ? textWidth + 2 * 32 : textWidth;
+    return needed <= width() - 2;
+}
+
 CBrxEdtHoverButton* MakeOkCancelHoverButton(QWidget* parent, bool isOk, const CancelButtonBacks& cancelBacks)
 {
     auto* button = new CBrxEdtHoverButton(parent);

@@ -12,6 +12,8 @@ public:
     void SetBkColors(COLORREF normal, COLORREF hover, COLORREF disabled);
     void SetTextColors(COLORREF normal, COLORREF hover, COLORREF disabled);
     void ShowIcon(int flag);
+    // Whether the text shows whole on its one line (beside the icon, when one is shown).
+    bool TextFits() const;
 
     QString m_strIconPath;
     const QFont* m_pFont = nullptr; // not owned; null uses the button's font

@@ -65,6 +65,21 @@ void CBrxEdtIconButton::OnLButtonUp(UINT flags, CPoint pt)
     CSkinButton::OnLButtonUp(flags, pt);
 }
 
+bool CBrxEdtIconButton::TextFits() const
+{
+    const QString text = GetWindowText();
+    if (text.isEmpty() || !m_pTextFont)
+        return true;
+    // As drawn: centred alone, or after the icon (4 pixels in, 4 pixels after it).
+    const int textWidth = QFontMetrics(*m_pTextFont).horizontalAdvance(text);
+    const QImage& picture = m_images[kNormal];
+    if (picture.isNull())
+        return textWidth <= width();
+    const int iconWidth = PictureSize(picture).width();
+    const int left = m_bIconLeft ? 4 : (width() - iconWidth) / 2;
+    return left + iconWidth + 4 + textWidth <= width();
+}
+
 void CBrxEdtIconButton::DrawControl(QPainter& g, const CRect& item)
 {
     g.fillRect(item.ToQt(), ToQColor(m_crSurround));

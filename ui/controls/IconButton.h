@@ -16,6 +16,8 @@ public:
     explicit CBrxEdtIconButton(QWidget* parent = nullptr);
 
     void SetIcon(const QString& path);
+    // Whether the text shows whole on its line (centred, or after the icon).
+    bool TextFits() const;
     // The four state pictures from an icon PDF; nothing changes when it does not load.
     bool LoadIcon(const QString& path, int width, int height);
     void SetImage(Picture which, const QImage& image);

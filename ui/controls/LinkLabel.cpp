@@ -44,6 +44,14 @@ CLinkLabel* CLinkLabel::SetIcon(const QImage& icon)
 
 void CLinkLabel::SetSplitWord(const QString& word) { m_splitWord = word; }
 
+bool CLinkLabel::TextFits() const
+{
+    // As drawn: on one line, after the icon when there is one.
+    const QFont font = m_font ? *m_font : ParentFont();
+    const int textLeft = m_icon.isNull() ? 0 : 12 + LogicalSize(m_icon).cx + 12;
+    return QFontMetrics(font).horizontalAdvance(GetWindowText()) <= width() - textLeft;
+}
+
 void CLinkLabel::DrawControl(QPainter& g, const CRect& rc)
 {
     const bool enabled = IsWindowEnabled();

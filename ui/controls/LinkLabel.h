@@ -23,6 +23,8 @@ public:
     void SetLinkFont(const QFont* font); // not owned; null: the window's font
     CLinkLabel* SetIcon(const QImage& icon);
     void SetSplitWord(const QString& word);
+    // Whether the text shows whole on its one line.
+    bool TextFits() const;
     // Where the two links around the split word were last drawn (label coordinates), for the
     // owner's hit tests; empty until a split word has divided the text.
     CRect FirstPartRect() const { return m_rcFirstPart; }

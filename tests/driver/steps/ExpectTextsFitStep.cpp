@@ -1,14 +1,19 @@
-// expect-texts-fit: every label and description of the window the user looks at (its open dialog
-// or popup) shows whole in the font it is drawn in: a label's text, wrapped at word breaks as the
-// label wraps, inside the label; a check box's or radio button's text on its line beside the mark;
-// a tile's description, wrapped, inside the tile (a tile's title ends in "…" when too long, by
-// design). Each misfit is named with its window, control id and the language shown.
+// expect-texts-fit: every label, button and description of the window the user looks at (its open
+// dialog or popup) shows whole in the font it is drawn in: a label's text, wrapped at word breaks
+// as the label wraps, inside the label; a check box's or radio button's text on its line beside the
+// mark; a push button's on its one line in the style's contents box; a drawn button's or link's as
+// its own painting lays it out; a tile's description, wrapped, inside the tile (a tile's title ends
+// in "…" when too long, by design). Each misfit is named with its window, control id and the
+// language whose texts are shown.
 #include "app/Language.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/HoverButton.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/LinkLabel.h"
 #include "ui/controls/TextStatic.h"
 
 #include <QAbstractButton>
@@ -59,6 +64,27 @@ QString NeedsText(const QString& text, const QSize& needed, const QRect& room)
         .arg(room.height());
 }
 
+// A push button draws its text on one line, centred in the style's contents box beside its icon,
+// "&" taken as a mnemonic.
+QString PushButtonMisfit(CButton* button)
+{
+    QAbstractButton* inner = button->GetQtButton();
+    if (inner->text().trimmed().isEmpty())
+        return {};
+    QStyleOptionButton option;
+    option.initFrom(inner);
+    option.text = inner->text();
+    option.icon = inner->icon();
+    option.iconSize = inner->iconSize();
+    QRect room = inner->style()->subElementRect(QStyle::SE_PushButtonContents, &option, inner);
+    if (!option.icon.isNull())
+        room.setLeft(room.left() + option.iconSize.width() + 4);
+    const QSize needed = QFontMetrics(inner->font()).size(Qt::TextShowMnemonic | Qt::TextSingleLine, inner->text());
+    if (needed.width() <= room.width())
+        return {};
+    return NeedsText(button->GetWindowText(), needed, room);
+}
+
 // Why the control's text does not show whole; empty when it does or it shows no text of its own.
 QString Misfit(CWnd* control)
 {
@@ -74,8 +100,8 @@ QString Misfit(CWnd* control)
                    : NeedsText(text, needed, room);
     }
     if (auto* button = dynamic_cast<CButton*>(control)) {
-        if (button->GetKind() != CButton::Kind::Check && button->GetKind() != CButton::Kind::Radio)
-            return {};
+        if (button->GetKind() == CButton::Kind::Push)
+            return PushButtonMisfit(button);
         // The style draws the text in the contents box beside the mark, "&" taken as a mnemonic.
         QAbstractButton* inner = button->GetQtButton();
         QStyleOptionButton option;
@@ -91,6 +117,12 @@ QString Misfit(CWnd* control)
                    ? QString()
                    : NeedsText(text, needed, room);
     }
+    if (auto* hover = dynamic_cast<CBrxEdtHoverButton*>(control))
+        return hover->TextFits() ? QString() : QStringLiteral("\"%1\" is cut").arg(text);
+    if (auto* icon = dynamic_cast<CBrxEdtIconButton*>(control))
+        return icon->TextFits() ? QString() : QStringLiteral("\"%1\" is cut").arg(text);
+    if (auto* link = dynamic_cast<CLinkLabel*>(control))
+        return link->TextFits() ? QString() : QStringLiteral("\"%1\" is cut").arg(text);
     if (auto* box = dynamic_cast<CBrxEdtCheckBox*>(control))
         return box->LabelFits() ? QString() : QStringLiteral("\"%1\" is cut").arg(text);
     if (auto* tile = dynamic_cast<CBrxEdtTextStatic*>(control))
