@@ -58,11 +58,14 @@ int PDSDK_ApplyDocumentChange(PdfDocumentChange* taken, int after)
         return 0;
     doc.FinishPageTreeCheck();
     bool ok = true;
+    fz_context* ctx = mu::Ctx();
     try {
-        taken->objects.Apply(mu::Ctx(), doc.Pdf(), after != 0);
+        taken->objects.Apply(ctx, doc.Pdf(), after != 0);
     } catch (const mu::Error&) {
         ok = false;
     }
+    // The library reads the layers once; they may have changed back.
+    mu::TryCall(ctx, [&] { mu::ForgetLayers(ctx, doc.Pdf()); });
     doc.PageTreeChanged();
     doc.BumpGeneration();
     doc.DetachMissingPages();
