@@ -9,11 +9,16 @@
 #include "document/VorelPDFDoc.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfTargets.h"
+#include "tests/common/ProcessRun.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,6 +33,24 @@ protected:
         PDF_LoadSDK();
         if (!HaveQpdf() || !vtest::HaveTool("pdftotext") || !vtest::HaveTool("mutool"))
             GTEST_SKIP() << "qpdf, pdftotext and mutool judge the results";
+    }
+    // The page dictionaries a file holds beyond those of its page tree (a page written although it
+    // left the document), as qpdf reads the file.
+    static int PagesOutsideTheTree(const QString& pdf)
+    {
+        const QJsonObject root =
+            QJsonDocument::fromJson(
+                vtest::RunTool("qpdf", {"--json=1", "--json-key=objects", "--json-key=pages", pdf}).out.toUtf8())
+                .object();
+        QSet<QString> inTree;
+        for (const QJsonValue& page : root.value("pages").toArray())
+            inTree << page.toObject().value("object").toString();
+        int outside = 0;
+        const QJsonObject objects = root.value("objects").toObject();
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            if (it.value().toObject().value("/Type").toString() == "/Page" && !inTree.contains(it.key()))
+                ++outside;
+        return outside;
     }
     // The first pages as mutool draws them, at a small size.
     QList<QImage> Drawn(const QString& pdf, int pages)
@@ -67,6 +90,7 @@ TEST_P(PageOperationsOnRealFiles, DeleteAndItsUndoKeepEveryTargetAndPixel)
 
     ASSERT_EQ(doc.DeletePages(pages / 2, 1), 1);
     const QStringList deleted = saved();
+    EXPECT_EQ(PagesOutsideTheTree(copy), 0) << "the deleted page is still written";
     for (const QString& line : deleted) {
         EXPECT_TRUE(original.contains(line) || line.endsWith(" -> -"))
             << line.toStdString() << " is new after the delete";
