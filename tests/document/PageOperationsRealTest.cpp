@@ -7,6 +7,7 @@
 
 #include "app/UndoManager.h"
 #include "document/VorelPDFDoc.h"
+#include "engine/EngineHandles.h"
 #include "engine/PdfEngine.h"
 #include "tests/common/PdfTargets.h"
 #include "tests/common/ProcessRun.h"
@@ -103,6 +104,46 @@ TEST_P(PageOperationsOnRealFiles, DeleteAndItsUndoKeepEveryTargetAndPixel)
         EXPECT_LE(vtest::CompareImages(drawn[i], again[i], 0).maxDiff, 2) << "page " << i + 1;
     doc.GetUndoManager()->Redo();
     EXPECT_EQ(saved().join('\n').toStdString(), deleted.join('\n').toStdString());
+}
+
+// A page replaced by the file's own first page (read as another document): the old page leaves the
+// file, and undo after a save gives every target and pixel back.
+TEST_P(PageOperationsOnRealFiles, ReplaceAndItsUndoKeepEveryTargetAndPixel)
+{
+    const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+    ASSERT_FALSE(real.path.isEmpty());
+    const QString copy = dir.filePath("copy.pdf");
+    ASSERT_TRUE(QFile::copy(real.path, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    CVorelPDFDoc doc;
+    doc.SetPrompts(std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>()));
+    if (!doc.OnOpenDocument(copy))
+        GTEST_SKIP() << "does not open without a password";
+    const int pages = doc.GetPageCount();
+    if (pages < 2)
+        GTEST_SKIP() << "one page: replacing it by itself shows nothing";
+    ASSERT_EQ(doc.Save(), 1);
+    const QString original = vtest::PdfTargets(copy).join('\n');
+    const QList<QImage> drawn = Drawn(copy, pages);
+    auto expectAsOriginal = [&](const char* what) {
+        EXPECT_EQ(doc.Save(), 1);
+        EXPECT_TRUE(QpdfCheckOk(copy)) << what;
+        EXPECT_EQ(vtest::PdfTargets(copy).join('\n').toStdString(), original.toStdString()) << what;
+        const QList<QImage> again = Drawn(copy, pages);
+        ASSERT_EQ(again.size(), drawn.size());
+        for (int i = 0; i < drawn.size(); ++i)
+            EXPECT_LE(vtest::CompareImages(drawn[i], again[i], 0).maxDiff, 2) << what << ", page " << i + 1;
+    };
+
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->Load(copy, 0), 0);
+    ASSERT_EQ(doc.ReplacePages(pages / 2, source.get(), {0}), 1);
+    source.reset();
+    ASSERT_EQ(doc.Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(copy));
+    EXPECT_EQ(PagesOutsideTheTree(copy), 0) << "the replaced page is still written";
+    doc.GetUndoManager()->Undo();
+    expectAsOriginal("replace undone");
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PageOperationsOnRealFiles);
