@@ -42,6 +42,8 @@ void CDocumentChangeUndo::Apply(bool after)
 
 void CDeletePagesUndo::PutBack(bool after)
 {
+    if (!Taken())
+        return;
     docnotify::BeforeInsertPages(m_doc, m_index, m_count);
     Apply(after);
     docnotify::AfterInsertPages(m_doc, m_index, m_count);
@@ -49,6 +51,8 @@ void CDeletePagesUndo::PutBack(bool after)
 
 void CDeletePagesUndo::TakeOut(bool after)
 {
+    if (!Taken())
+        return;
     docnotify::BeforeDeletePages(m_doc, m_index, m_count);
     Apply(after);
     docnotify::AfterDeletePages(m_doc, m_index, m_count);
@@ -56,6 +60,8 @@ void CDeletePagesUndo::TakeOut(bool after)
 
 void CReplacePagesUndo::Swap(bool after)
 {
+    if (!Taken())
+        return;
     Apply(after);
     docnotify::AfterReplacePages(m_doc, m_index, nullptr, Range(m_index, m_count));
 }
@@ -139,7 +145,7 @@ void CCropPagesUndo::CaptureAfterPages() { End(); }
 
 void CCropPagesUndo::Restore(bool after)
 {
-    if (m_pages.empty())
+    if (m_pages.empty() || !Taken())
         return;
     for (int page : m_pages)
         BeforeRestorePage(page);

@@ -25,6 +25,8 @@ public:
     void End();
 
 protected:
+    // Whether the change was taken whole (a step that was not does nothing, and tells no view).
+    bool Taken() const { return m_change != nullptr; }
     // Puts the objects back as before the change, or as after it.
     void Apply(bool after);
 

@@ -18,15 +18,73 @@ pdf_obj* Catalog(fz_context* ctx, pdf_document* doc)
     return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
 }
 
+// Appends to dst's array `key` of `into` the grafted items of src's array (each once).
+void MergeArray(fz_context* ctx, GraftMap* map, pdf_obj* into, pdf_obj* key, pdf_obj* from)
+{
+    const int n = pdf_array_len(ctx, from);
+    if (n == 0)
+        return;
+    pdf_obj* list = pdf_dict_get(ctx, into, key);
+    if (!pdf_is_array(ctx, list))
+        list = pdf_dict_put_array(ctx, into, key, n);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* item = GraftObject(ctx, map, pdf_array_get(ctx, from, i));
+        int known = 0;
+        for (int j = 0, m = pdf_array_len(ctx, list); j < m && !known; ++j)
+            known = pdf_is_indirect(ctx, item) && pdf_objcmp(ctx, pdf_array_get(ctx, list, j), item) == 0;
+        if (known)
+            pdf_drop_obj(ctx, item); // by hand: inside fz_try, no holder
+        else
+            pdf_array_push_drop(ctx, list, item);
+    }
+}
+
+// The library tells layers apart by their dictionaries: a layer copied in that looks like one the
+// document has (the same file inserted twice) would take that layer's state. Such a copy states
+// its intent, which by default is the same, so that it reads as a layer of its own.
+void KeepLayersApart(fz_context* ctx, pdf_obj* groups, int firstNew)
+{
+    for (int i = firstNew, n = pdf_array_len(ctx, groups); i < n; ++i) {
+        pdf_obj* group = pdf_array_get(ctx, groups, i);
+        bool twin = false;
+        for (int j = 0; j < i && !twin; ++j)
+            twin = pdf_objcmp_resolve(ctx, pdf_array_get(ctx, groups, j), group) == 0;
+        if (!twin)
+            continue;
+        pdf_obj* intent = pdf_dict_get(ctx, group, PDF_NAME(Intent));
+        if (!intent)
+            pdf_dict_put(ctx, group, PDF_NAME(Intent), PDF_NAME(View));
+        else if (pdf_is_name(ctx, intent))
+            pdf_array_push(ctx, pdf_dict_put_array(ctx, group, PDF_NAME(Intent), 1), intent);
+    }
+}
+
 // The catalog's layers: the pages' /OC entries were grafted with the same map, so the layer
-// groups are shared and the default view (what is hidden) applies to them again.
+// groups are shared. A document without layers takes the source's whole set; one with layers of
+// its own gets the source's groups beside its own, each with its state (hidden ones hidden) and
+// in the layer list.
 void CopyOptionalContent(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_document* src)
 {
     Call(ctx, [&] {
         pdf_obj* layers = pdf_dict_get(ctx, Catalog(ctx, src), PDF_NAME(OCProperties));
         pdf_obj* root = Catalog(ctx, dst);
-        if (pdf_is_dict(ctx, layers) && !pdf_dict_get(ctx, root, PDF_NAME(OCProperties)))
+        if (!pdf_is_dict(ctx, layers))
+            return;
+        pdf_obj* own = pdf_dict_get(ctx, root, PDF_NAME(OCProperties));
+        if (!pdf_is_dict(ctx, own)) {
             pdf_dict_put_drop(ctx, root, PDF_NAME(OCProperties), GraftObject(ctx, map, layers));
+        } else {
+            const int before = pdf_array_len(ctx, pdf_dict_get(ctx, own, PDF_NAME(OCGs)));
+            MergeArray(ctx, map, own, PDF_NAME(OCGs), pdf_dict_get(ctx, layers, PDF_NAME(OCGs)));
+            KeepLayersApart(ctx, pdf_dict_get(ctx, own, PDF_NAME(OCGs)), before);
+            pdf_obj* config = pdf_dict_get(ctx, own, PDF_NAME(D));
+            if (!pdf_is_dict(ctx, config))
+                config = pdf_dict_put_dict(ctx, own, PDF_NAME(D), 4);
+            pdf_obj* theirs = pdf_dict_get(ctx, layers, PDF_NAME(D));
+            for (pdf_obj* key : {PDF_NAME(ON), PDF_NAME(OFF), PDF_NAME(Order), PDF_NAME(RBGroups), PDF_NAME(Locked)})
+                MergeArray(ctx, map, config, key, pdf_dict_get(ctx, theirs, key));
+        }
+        ForgetLayers(ctx, dst);
     });
 }
 
@@ -63,6 +121,46 @@ int CopyFieldAlone(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_docume
         copyNum = pdf_to_num(ctx, ref);
     });
     return copyNum;
+}
+
+// The names of the form's top fields. Throws.
+std::set<std::string> TopFieldNames(fz_context* ctx, pdf_document* dst)
+{
+    std::set<std::string> names;
+    int n = 0;
+    Call(ctx, [&] { n = pdf_array_len(ctx, pdf_dict_getp(ctx, Catalog(ctx, dst), "AcroForm/Fields")); });
+    for (int i = 0; i < n; ++i)
+        Call(ctx, [&] {
+            pdf_obj* field = pdf_array_get(ctx, pdf_dict_getp(ctx, Catalog(ctx, dst), "AcroForm/Fields"), i);
+            names.insert(pdf_dict_get_text_string(ctx, field, PDF_NAME(T)));
+        });
+    return names;
+}
+
+// A top field copied in whose name the form already had takes a name of its own, as "name+1"
+// (then +2 ...), keeping its value: two fields of one name would be one field to a reader. Copied
+// fields that shared a name (one field to a reader, as the source wrote it) share the new one.
+void RenameOnClash(fz_context* ctx, pdf_document* dst, int num, const std::set<std::string>& taken,
+                   std::map<std::string, std::string>* renamed)
+{
+    Owned<pdf_obj> field(ctx);
+    std::string name;
+    Call(ctx, [&] {
+        field.reset(pdf_new_indirect(ctx, dst, num, 0));
+        name = pdf_dict_get_text_string(ctx, field, PDF_NAME(T));
+    });
+    if (name.empty() || !taken.count(name))
+        return;
+    std::string& fresh = (*renamed)[name];
+    for (int k = 1; fresh.empty(); ++k) {
+        const std::string candidate = name + "+" + std::to_string(k);
+        bool used = taken.count(candidate) > 0;
+        for (const auto& given : *renamed)
+            used = used || given.second == candidate;
+        if (!used)
+            fresh = candidate;
+    }
+    Call(ctx, [&] { pdf_dict_put_text_string(ctx, field, PDF_NAME(T), fresh.c_str()); });
 }
 
 // The form fields of the copied widgets: each widget's chain of parent fields is copied once
@@ -136,6 +234,8 @@ void CopyFormFields(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_docum
         if (!pdf_is_array(ctx, pdf_dict_get(ctx, form, PDF_NAME(Fields))))
             pdf_dict_put_array(ctx, form, PDF_NAME(Fields), int(roots.size()));
     });
+    const std::set<std::string> taken = TopFieldNames(ctx, dst);
+    std::map<std::string, std::string> renamed;
     for (int num : roots) {
         Call(ctx, [&] {
             pdf_obj* fields = pdf_dict_getp(ctx, Catalog(ctx, dst), "AcroForm/Fields");
@@ -144,50 +244,61 @@ void CopyFormFields(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_docum
                     return;
             pdf_array_push_drop(ctx, fields, pdf_new_indirect(ctx, dst, num, 0));
         });
+        RenameOnClash(ctx, dst, num, taken, &renamed);
     }
 }
 
-// The name a copied link goes to (a name or a string), or null for links with explicit targets.
-pdf_obj* NamedDest(fz_context* ctx, pdf_obj* annot)
+// A destination's explicit array (in a /D dictionary or on its own), or null.
+pdf_obj* ExplicitDest(fz_context* ctx, pdf_obj* dest)
 {
-    pdf_obj* dest = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
-    if (!dest) {
-        pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
-        if (pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
-            dest = pdf_dict_get(ctx, action, PDF_NAME(D));
-    }
-    return pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest) ? dest : nullptr;
+    if (pdf_is_dict(ctx, dest))
+        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
+    return pdf_is_array(ctx, dest) ? dest : nullptr;
 }
 
-// The named destinations the copied links use, when their page was copied too: names (the old
-// /Dests dictionary) and strings (the /Dests name tree) as the source keeps them.
+// Every named destination of a document (the old dictionary and the name tree) as name -> value,
+// the tree's first definition of a name winning. Runs inside fz_try.
+void ReadNamedDests(fz_context* ctx, pdf_document* doc, std::map<std::string, pdf_obj*>* out)
+{
+    pdf_obj* old = pdf_dict_get(ctx, Catalog(ctx, doc), PDF_NAME(Dests));
+    for (int i = 0, n = pdf_dict_len(ctx, old); i < n; ++i)
+        out->emplace(pdf_to_name(ctx, pdf_dict_get_key(ctx, old, i)), pdf_dict_get_val(ctx, old, i));
+}
+
+// The source's named destinations that lead into the copied pages come along, each under a name
+// the destination document does not use yet ("name+1" when it does): links of the copied pages
+// that go to them are renamed with them, so they lead to the copied pages and never to the
+// document's own destinations of the same name; a link to a name that leads outside the copied
+// pages loses its destination. The document's name tree is written anew, flat and in order.
 void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const GraftedPages& pages)
 {
-    std::vector<Owned<pdf_obj>> names;
-    std::map<std::string, Owned<pdf_obj>> treeEntries;
-    for (const auto& copy : pages.annotCopies) {
-        Owned<pdf_obj> annot(ctx), name(ctx);
-        Call(ctx, [&] {
-            annot.reset(pdf_load_object(ctx, dst, copy.second));
-            name.reset(pdf_keep_obj(ctx, NamedDest(ctx, annot)));
-        });
-        if (name)
-            names.push_back(std::move(name));
-    }
-    const int copied = int(pages.srcNums.size());
-    for (pdf_obj* name : names) {
-        int target = -1;
+    Owned<pdf_obj> srcTree(ctx), dstTree(ctx);
+    Call(ctx, [&] {
+        srcTree.reset(pdf_load_name_tree(ctx, src, PDF_NAME(Dests)));
+        dstTree.reset(pdf_load_name_tree(ctx, dst, PDF_NAME(Dests)));
+    });
+    std::map<std::string, pdf_obj*> srcDests, dstDests; // borrowed values
+    Call(ctx, [&] {
+        for (int i = 0, n = pdf_dict_len(ctx, srcTree); i < n; ++i)
+            srcDests.emplace(pdf_to_name(ctx, pdf_dict_get_key(ctx, srcTree, i)), pdf_dict_get_val(ctx, srcTree, i));
+        ReadNamedDests(ctx, src, &srcDests);
+        for (int i = 0, n = pdf_dict_len(ctx, dstTree); i < n; ++i)
+            dstDests.emplace(pdf_to_name(ctx, pdf_dict_get_key(ctx, dstTree, i)), pdf_dict_get_val(ctx, dstTree, i));
+        ReadNamedDests(ctx, dst, &dstDests);
+    });
+    // The copies of the source's destinations into the copied pages, under their new names.
+    std::map<std::string, std::string> renamed;
+    std::map<std::string, Owned<pdf_obj>> added;
+    for (const auto& [name, value] : srcDests) {
         Owned<pdf_obj> dest(ctx);
+        const pdf_obj* borrowed = value;
         Call(ctx, [&] {
-            pdf_obj* found = pdf_lookup_dest(ctx, src, name);
-            if (pdf_is_dict(ctx, found))
-                found = pdf_dict_get(ctx, found, PDF_NAME(D));
-            if (!pdf_is_array(ctx, found))
-                return;
+            pdf_obj* found = ExplicitDest(ctx, const_cast<pdf_obj*>(borrowed));
             const int pageNum = pdf_to_num(ctx, pdf_array_get(ctx, found, 0));
-            for (int k = 0; k < copied; ++k)
-                if (pages.srcNums[size_t(k)] == pageNum)
-                    target = k;
+            int target = -1;
+            for (size_t k = 0; found && k < pages.srcNums.size(); ++k)
+                if (pages.srcNums[k] == pageNum)
+                    target = int(k);
             if (target < 0)
                 return;
             // The page, then the view's numbers and names (direct values, no document of their own).
@@ -201,34 +312,71 @@ void CopyNamedDests(fz_context* ctx, pdf_document* dst, pdf_document* src, const
         });
         if (!dest)
             continue;
-        if (pdf_is_name(ctx, name)) {
-            Call(ctx, [&] {
-                pdf_obj* root = Catalog(ctx, dst);
-                pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
-                if (!pdf_is_dict(ctx, dests))
-                    dests = pdf_dict_put_dict(ctx, root, PDF_NAME(Dests), 4);
-                pdf_dict_put(ctx, dests, name, dest);
-            });
-        } else {
-            // A name met twice keeps its first destination.
-            treeEntries.emplace(std::string(pdf_to_str_buf(ctx, name), pdf_to_str_len(ctx, name)), std::move(dest));
-        }
+        std::string fresh = name;
+        for (int k = 1; dstDests.count(fresh) || added.count(fresh); ++k)
+            fresh = name + "+" + std::to_string(k);
+        renamed[name] = fresh;
+        added.emplace(fresh, std::move(dest));
     }
-    if (treeEntries.empty())
+    // The copied links follow their destinations' new names.
+    for (const auto& copy : pages.annotCopies) {
+        const int num = copy.second;
+        Owned<pdf_obj> annot(ctx);
+        Call(ctx, [&] { annot.reset(pdf_load_object(ctx, dst, num)); });
+        pdf_obj* holder = nullptr;
+        pdf_obj* key = nullptr;
+        std::string name;
+        Call(ctx, [&] {
+            pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
+            holder = pdf_dict_get(ctx, annot, PDF_NAME(Dest)) ? annot.get() : action;
+            key = holder == annot.get() ? PDF_NAME(Dest) : PDF_NAME(D);
+            if (holder == action && !pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
+                holder = nullptr;
+            pdf_obj* dest = holder ? pdf_dict_get(ctx, holder, key) : nullptr;
+            if (pdf_is_name(ctx, dest))
+                name = pdf_to_name(ctx, dest);
+            else if (pdf_is_string(ctx, dest))
+                name.assign(pdf_to_str_buf(ctx, dest), pdf_to_str_len(ctx, dest));
+            else
+                holder = nullptr;
+        });
+        if (!holder)
+            continue;
+        auto it = renamed.find(name);
+        Call(ctx, [&] {
+            if (it == renamed.end())
+                pdf_dict_del(ctx, holder, key); // its page stayed behind
+            else
+                pdf_dict_put_drop(ctx, holder, key, pdf_new_string(ctx, it->second.data(), it->second.size()));
+        });
+    }
+    if (added.empty())
         return;
     Call(ctx, [&] {
         pdf_obj* root = Catalog(ctx, dst);
         pdf_obj* namesDict = pdf_dict_get(ctx, root, PDF_NAME(Names));
         if (!pdf_is_dict(ctx, namesDict))
             namesDict = pdf_dict_put_dict(ctx, root, PDF_NAME(Names), 1);
-        if (pdf_dict_get(ctx, namesDict, PDF_NAME(Dests)))
-            return; // the destination keeps its own tree (pages inserted into a document that has one)
         pdf_obj* tree = pdf_dict_put_dict(ctx, namesDict, PDF_NAME(Dests), 1);
-        // A name tree's leaf lists its keys in byte order, which the map keeps.
-        pdf_obj* list = pdf_dict_put_array(ctx, tree, PDF_NAME(Names), int(treeEntries.size()) * 2);
-        for (const auto& [key, value] : treeEntries) {
-            pdf_array_push_drop(ctx, list, pdf_new_string(ctx, key.data(), key.size()));
-            pdf_array_push(ctx, list, value.get());
+        pdf_obj* list = pdf_dict_put_array(ctx, tree, PDF_NAME(Names), int(dstDests.size() + added.size()) * 2);
+        // A name tree's leaf lists its keys in byte order; the old dictionary keeps its own names.
+        pdf_obj* old = pdf_dict_get(ctx, root, PDF_NAME(Dests));
+        auto a = dstDests.begin();
+        auto b = added.begin();
+        while (a != dstDests.end() || b != added.end()) {
+            const bool fromAdded = a == dstDests.end() || (b != added.end() && b->first < a->first);
+            const std::string& key = fromAdded ? b->first : a->first;
+            pdf_obj* value = fromAdded ? b->second.get() : a->second;
+            const bool inTree =
+                fromAdded || !pdf_dict_gets(ctx, old, key.c_str()) || pdf_dict_gets(ctx, dstTree, key.c_str());
+            if (inTree) {
+                pdf_array_push_drop(ctx, list, pdf_new_string(ctx, key.data(), key.size()));
+                pdf_array_push(ctx, list, value);
+            }
+            if (fromAdded)
+                ++b;
+            else
+                ++a;
         }
     });
 }

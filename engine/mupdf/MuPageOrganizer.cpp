@@ -5,10 +5,12 @@
 #include "engine/mupdf/MuGraft.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPageLabels.h"
 #include "engine/mupdf/MuPageReferences.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -33,6 +35,30 @@ std::vector<int> AllPages(int count)
     for (int i = 0; i < count; ++i)
         all[size_t(i)] = i;
     return all;
+}
+
+// The labels of a document's pages, read before a change to the page order when the document has
+// any, and written back in the new order after it. A failure leaves the labels as they were.
+std::optional<std::vector<mu::PageLabel>> LabelsBefore(fz_context* ctx, pdf_document* doc, int pages,
+                                                       bool evenWithout = false)
+{
+    try {
+        if (evenWithout || mu::HasPageLabels(ctx, doc))
+            return mu::ReadPageLabels(ctx, doc, pages);
+    } catch (const mu::Error&) {
+    }
+    return std::nullopt;
+}
+
+void LabelsAfter(fz_context* ctx, pdf_document* doc, const std::optional<std::vector<mu::PageLabel>>& labels)
+{
+    if (!labels)
+        return;
+    try {
+        mu::WritePageLabels(ctx, doc, *labels);
+    } catch (const mu::Error& e) {
+        fz_warn(ctx, "page labels left as they were: %s", e.what());
+    }
 }
 
 bool ValidBox(const PdfRectF& box)
@@ -137,7 +163,12 @@ int MuPageOrganizer::DeletePages(int index, int count)
     } catch (const mu::Error&) {
         ok = false;
     }
+    auto labels = LabelsBefore(ctx, doc, pages);
     ok = ok && mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + count); });
+    if (ok && labels) {
+        labels->erase(labels->begin() + index, labels->begin() + index + count);
+        LabelsAfter(ctx, doc, labels);
+    }
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
@@ -157,9 +188,24 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
         !ValidList(indices, count, src->GetPageCount(), false))
         return 0;
     fz_context* ctx = mu::Ctx();
+    // The inserted pages bring their labels and the document's pages keep theirs (a document
+    // without pages takes the source's labels with the pages themselves).
+    const int pages = m_doc.GetPageCount();
+    std::optional<std::vector<mu::PageLabel>> labels, sourceLabels;
+    if (pages > 0 && (mu::HasPageLabels(ctx, doc) || mu::HasPageLabels(ctx, src->Pdf()))) {
+        labels = LabelsBefore(ctx, doc, pages, true);
+        sourceLabels = LabelsBefore(ctx, src->Pdf(), src->GetPageCount(), true);
+    }
     try {
         const std::vector<int> list(indices, indices + count);
         mu::GraftPages(ctx, doc, index, src->Pdf(), list, mu::OuterLinks::Drop, src->PageObjectNumbers(list));
+        if (labels && sourceLabels) {
+            std::vector<mu::PageLabel> brought;
+            for (int i : list)
+                brought.push_back((*sourceLabels)[size_t(i)]);
+            labels->insert(labels->begin() + index, brought.begin(), brought.end());
+            LabelsAfter(ctx, doc, labels);
+        }
     } catch (const mu::Error&) {
         m_doc.PageTreeChanged();
         m_doc.BumpGeneration();
@@ -262,6 +308,7 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
     size_t removed = 0;
     for (; ok && removed < sorted.size(); ++removed)
         ok = mu::TryCall(ctx, [&] { pdf_delete_page(ctx, doc, sorted[removed]); });
+    auto labels = LabelsBefore(ctx, doc, pages);
     int at = -1;
     if (ok && anchorNum > 0) {
         mu::Owned<pdf_obj> anchor(ctx);
@@ -284,6 +331,24 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
         }
     }
     refs.clear();
+    if (ok && labels) {
+        // The labels move as their pages did: the others in order, the listed ones in list order in
+        // front of the anchor.
+        std::vector<mu::PageLabel> moved, others;
+        int anchorAt = -1;
+        for (int i = 0; i < pages; ++i) {
+            if (moving.count(i))
+                continue;
+            if (anchorAt < 0 && i >= destination)
+                anchorAt = int(others.size());
+            others.push_back((*labels)[size_t(i)]);
+        }
+        for (int i = 0; i < count; ++i)
+            moved.push_back((*labels)[size_t(indices[i])]);
+        others.insert(others.begin() + (anchorAt < 0 ? int(others.size()) : anchorAt), moved.begin(), moved.end());
+        *labels = std::move(others);
+        LabelsAfter(ctx, doc, labels);
+    }
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     return ok ? 1 : 0;

@@ -42,7 +42,7 @@ QJsonValue NamedDest(const Objects& o, const QJsonObject& catalog, const QString
 
 } // namespace
 
-QStringList PdfTargets(const QString& pdf)
+QStringList PdfTargets(const QString& pdf, bool byPlace)
 {
     const ProcessResult json = RunTool("qpdf", {"--json=1", "--json-key=pages", "--json-key=objects",
                                                 "--json-key=outlines", "--json-key=acroform", pdf});
@@ -57,6 +57,8 @@ QStringList PdfTargets(const QString& pdf)
     auto word = [&](int index) {
         if (index < 0 || index >= pages.size())
             return QStringLiteral("?");
+        if (byPlace)
+            return "#" + QString::number(index + 1);
         if (!words.contains(index)) {
             const QString page = QString::number(index + 1);
             const QString text = RunTool("pdftotext", {"-f", page, "-l", page, pdf, "-"}).out.simplified();
@@ -117,6 +119,18 @@ QStringList PdfTargets(const QString& pdf)
                    " @ " + word(field.value("pageposfrom1").toInt() - 1);
     }
     return out;
+}
+
+QStringList QpdfPageLabels(const QString& pdf)
+{
+    const ProcessResult json = RunTool("qpdf", {"--json=1", "--json-key=pages", pdf});
+    QStringList labels;
+    for (const QJsonValue& page : QJsonDocument::fromJson(json.out.toUtf8()).object().value("pages").toArray()) {
+        const QJsonObject label = page.toObject().value("label").toObject();
+        labels << label.value("/P").toString() + label.value("/S").toString().mid(1) +
+                      (label.contains("/S") ? QString::number(label.value("/St").toInt(1)) : QString());
+    }
+    return labels;
 }
 
 } // namespace vtest

@@ -13,7 +13,11 @@ namespace vtest {
 //   "link <page>#<k> -> <page>"          (the k-th link of a page; "-" for none, "?" for a
 //                                         destination the file does not resolve)
 //   "field <name>=<value> @ <page>"
-// where <page> is the first word pdftotext reads on that page (its index when the page has none).
-QStringList PdfTargets(const QString& pdf);
+// where <page> is the first word pdftotext reads on that page ("#" and its place, 1-based, when it
+// has none, or for every page with `byPlace`: for files whose pages repeat each other's words).
+QStringList PdfTargets(const QString& pdf, bool byPlace = false);
+
+// Every page's label as qpdf reads it: prefix, style and number ("T-D1", "r2", "D3").
+QStringList QpdfPageLabels(const QString& pdf);
 
 } // namespace vtest

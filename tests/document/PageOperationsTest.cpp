@@ -14,6 +14,10 @@
 #include "tests/common/RealCorpus.h"
 
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -129,6 +133,14 @@ protected:
         EXPECT_EQ(doc->Save(), 1);
         EXPECT_TRUE(QpdfCheckOk(path));
         return QpdfPageWidths(path);
+    }
+
+    // A copy in the test's folder of a file of the real-world corpus (empty when it is missing).
+    QString RealCopy(const QString& name, const QString& copy)
+    {
+        const vtest::RealFile real = vtest::RealCorpusFile(name);
+        const QString to = dir.filePath(copy);
+        return !real.path.isEmpty() && QFile::copy(real.path, to) ? to : QString();
     }
 
     TestApp app;
@@ -319,10 +331,8 @@ TEST_F(PageOperations, AnEngineRefusalAfterTheBeforeNoticeIsAnnouncedAsItsPair)
 // fields on its second page): every page operation and its undo, each saved and judged by qpdf.
 TEST_F(PageOperations, RealFormKeepsEveryTargetThroughDeleteReplaceAndTheirUndo)
 {
-    const vtest::RealFile real = vtest::RealCorpusFile("own-sources/form-pdftex.pdf");
-    ASSERT_FALSE(real.path.isEmpty());
-    const QString form = dir.filePath("form.pdf");
-    ASSERT_TRUE(QFile::copy(real.path, form));
+    const QString form = RealCopy("own-sources/form-pdftex.pdf", "form.pdf");
+    ASSERT_FALSE(form.isEmpty());
     const QStringList original = vtest::PdfTargets(form);
     ASSERT_TRUE(original.contains("outline Applicant -> 1")) << original.join('|').toStdString();
     ASSERT_TRUE(original.contains("field city=Leeds @ 1")) << original.join('|').toStdString();
@@ -445,4 +455,106 @@ TEST_F(PageOperations, HandMadeTargetsFollowTheirPagesThroughDeleteUndoAndInsert
     EXPECT_TRUE(QString::fromStdString(inserted).startsWith(original)) << inserted;
     undo->Undo();
     EXPECT_EQ(saved(), original.toStdString());
+}
+
+// A real LaTeX form inserted into a copy of itself: both use the same destination names
+// ("section.1" ...) and field names. The inserted pages' links lead to the inserted pages, their
+// fields take names of their own and keep their values, the pages keep their labels; undo takes
+// all of it out again.
+TEST_F(PageOperations, InsertedRealFormBringsItsOwnDestinationsFieldsAndLabels)
+{
+    const QString form = RealCopy("own-sources/form-pdftex.pdf", "form.pdf");
+    ASSERT_FALSE(form.isEmpty());
+    const QString original = vtest::PdfTargets(form, true).join('|');
+    ASSERT_EQ(vtest::QpdfPageLabels(form), (QStringList{"r1", "D1", "D2"}));
+
+    CVorelPDFDoc formDoc;
+    ASSERT_TRUE(formDoc.OnOpenDocument(form));
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->Load(vtest::RealCorpusFile("own-sources/form-pdftex.pdf").path, 0), 0);
+    ASSERT_EQ(formDoc.InsertPages(3, source.get(), {0, 1, 2}), 1);
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(form));
+    const QString inserted = vtest::PdfTargets(form, true).join('|');
+    // The host's own targets first, as they were; then the inserted pages' links, into themselves.
+    EXPECT_TRUE(inserted.startsWith(original.section("|field", 0, 0) +
+                                    "|link #4#0 -> #5|link #4#1 -> #6|link #5#0 -> #6|link #6#0 -> #5|"))
+        << inserted.toStdString();
+    EXPECT_TRUE(inserted.contains("field city=Leeds @ #2")) << inserted.toStdString();
+    EXPECT_TRUE(inserted.contains("field city+1=Leeds @ #5")) << inserted.toStdString();
+    EXPECT_TRUE(inserted.contains("field member+1=/Yes @ #5")) << inserted.toStdString();
+    // The radio buttons the source grouped by their one name keep one (new) name.
+    EXPECT_EQ(inserted.count("field contact+1="), 2) << inserted.toStdString();
+    EXPECT_EQ(vtest::QpdfPageLabels(form), (QStringList{"r1", "D1", "D2", "r1", "D1", "D2"}));
+
+    formDoc.GetUndoManager()->Undo();
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_EQ(vtest::PdfTargets(form, true).join('|').toStdString(), original.toStdString());
+    EXPECT_EQ(vtest::QpdfPageLabels(form), (QStringList{"r1", "D1", "D2"}));
+    formDoc.GetUndoManager()->Redo();
+    ASSERT_EQ(formDoc.Save(), 1);
+    EXPECT_EQ(vtest::PdfTargets(form, true).join('|').toStdString(), inserted.toStdString());
+}
+
+// Labels stay with their pages when pages are deleted or moved, and come back with undo.
+TEST_F(PageOperations, PageLabelsFollowTheirPages)
+{
+    const QString form = RealCopy("own-sources/form-pdftex.pdf", "form.pdf");
+    ASSERT_FALSE(form.isEmpty());
+    CVorelPDFDoc formDoc;
+    ASSERT_TRUE(formDoc.OnOpenDocument(form));
+    auto labels = [&] {
+        EXPECT_EQ(formDoc.Save(), 1);
+        return vtest::QpdfPageLabels(form);
+    };
+    ASSERT_EQ(formDoc.DeletePages(0, 1), 1);
+    EXPECT_EQ(labels(), (QStringList{"D1", "D2"}));
+    formDoc.GetUndoManager()->Undo();
+    EXPECT_EQ(labels(), (QStringList{"r1", "D1", "D2"}));
+    ASSERT_EQ(formDoc.MovePages(0, {2}), 1);
+    EXPECT_EQ(labels(), (QStringList{"D2", "r1", "D1"}));
+    ASSERT_EQ(formDoc.MovePages(3, {0, 1}), 1);
+    EXPECT_EQ(labels(), (QStringList{"D1", "D2", "r1"}));
+    formDoc.GetUndoManager()->Undo();
+    formDoc.GetUndoManager()->Undo();
+    EXPECT_EQ(labels(), (QStringList{"r1", "D1", "D2"}));
+}
+
+// A layered drawing inserted into a copy of itself: its layers join the document's, each with its
+// state, so the inserted pages draw as the source's (the hidden layer hidden); undo takes them out.
+TEST_F(PageOperations, InsertedLayersJoinTheDocumentsWithTheirState)
+{
+    const QString layered = RealCopy("own-sources/layers-pdftex.pdf", "layered.pdf");
+    ASSERT_FALSE(layered.isEmpty());
+    auto layerCounts = [&] {
+        const QJsonObject objects =
+            QJsonDocument::fromJson(vtest::RunTool("qpdf", {"--json=1", "--json-key=objects", layered}).out.toUtf8())
+                .object()
+                .value("objects")
+                .toObject();
+        auto resolve = [&](QJsonValue v) { return v.isString() ? objects.value(v.toString()) : v; };
+        const QJsonObject root = resolve(objects.value("trailer").toObject().value("/Root")).toObject();
+        const QJsonObject properties = resolve(root.value("/OCProperties")).toObject();
+        const QJsonObject config = resolve(properties.value("/D")).toObject();
+        return QString("%1 layers, %2 off")
+            .arg(resolve(properties.value("/OCGs")).toArray().size())
+            .arg(resolve(config.value("/OFF")).toArray().size());
+    };
+    ASSERT_EQ(layerCounts(), "2 layers, 1 off");
+    CVorelPDFDoc doc2;
+    ASSERT_TRUE(doc2.OnOpenDocument(layered));
+    const int pages = doc2.GetPageCount();
+    EngineDocumentRef source(PDSDK_NewDocument());
+    ASSERT_EQ(source->Load(vtest::RealCorpusFile("own-sources/layers-pdftex.pdf").path, 0), 0);
+    ASSERT_EQ(doc2.InsertPages(pages, source.get(), {0}), 1);
+    ASSERT_EQ(doc2.Save(), 1);
+    EXPECT_TRUE(QpdfCheckOk(layered));
+    EXPECT_EQ(layerCounts(), "4 layers, 2 off");
+    const QImage own = vtest::MutoolRender(dir, layered, 0, 36);
+    const QImage copy = vtest::MutoolRender(dir, layered, pages, 36);
+    ASSERT_FALSE(own.isNull());
+    EXPECT_LE(vtest::CompareImages(own, copy, 8).maxDiff, 8) << "the inserted page draws as its source";
+    doc2.GetUndoManager()->Undo();
+    ASSERT_EQ(doc2.Save(), 1);
+    EXPECT_EQ(layerCounts(), "2 layers, 1 off");
 }

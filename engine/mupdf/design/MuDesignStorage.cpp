@@ -406,7 +406,7 @@ pdf_obj* VisibilityGroup(fz_context* ctx, pdf_document* doc, bool onScreen, bool
         AddAutoState(ctx, doc, as, PDF_NAME(View), group);
         AddAutoState(ctx, doc, as, PDF_NAME(Print), group);
         // The library reads the groups once; let it read them again.
-        pdf_drop_ocg(ctx, doc); // by hand: the library's layer list, no reference
+        ForgetLayers(ctx, doc);
     }
     fz_always(ctx) pdf_drop_obj(ctx, group); // by hand: a longjmp skips holders
     fz_catch(ctx) fz_rethrow(ctx);
