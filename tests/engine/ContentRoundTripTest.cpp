@@ -1086,9 +1086,8 @@ QString WordAround(const QString& text, int at)
 // are printed, not failed, until the engine keeps every one of them. On the Korean pages Backspace or Delete at a line
 // end that tells no gap joins the lines in the paragraph, but nothing on the page shows the join: the saved page reads
 // the line end again.
-const QStringList kLineJoinDamagesList = {
-    QStringLiteral("korean-prose/korean-kotex.pdf"), QStringLiteral("korean-prose/korean-weasyprint.pdf"),
-    QStringLiteral("korean-prose/korean-reportlab.pdf"), QStringLiteral("korean-prose/korean-wkhtmltopdf.pdf")};
+const QStringList kLineJoinDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
+                                          QStringLiteral("korean-prose/korean-weasyprint.pdf")};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one
