@@ -711,17 +711,6 @@ bool SpaceSpanInsideLine(const PLine& l, size_t i)
     return i + 1 < l.glyphs.size() && std::binary_search(spans.begin(), spans.end(), g.index);
 }
 
-// The letters of a glyph's text with the Latin ligatures' presentation forms (U+FB00 to U+FB06)
-// written out.
-std::u32string LigatureLetters(const std::u32string& text)
-{
-    static const char32_t* const kForms[] = {U"ff", U"fi", U"fl", U"ffi", U"ffl", U"\u017Ft", U"st"};
-    std::u32string out;
-    for (const char32_t c : text)
-        out += c >= 0xFB00 && c <= 0xFB06 ? std::u32string(kForms[c - 0xFB00]) : std::u32string(1, c);
-    return out;
-}
-
 // The style a letter of a ligature read as its letters takes: its glyph's, when that font holds
 // the letter, else that of the nearest character before it of the same size whose font does (cairo
 // puts ligatures in a font of their own), so that its line can be written anew.
@@ -807,8 +796,9 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, float width, FontCache& 
             const int si = st.StyleIndex(s);
             // A ligature glyph read as its presentation form (by its glyph's name) stands for its
             // letters, one caret place each, as one whose text names them does.
-            const std::u32string letters = LigatureLetters(g.g->text);
-            const bool expanded = letters != g.g->text;
+            const std::u32string ligature = mupm::LigatureLetters(g.g->text);
+            const bool expanded = !ligature.empty();
+            const std::u32string& letters = expanded ? ligature : g.g->text;
             const size_t n = letters.size();
             const std::vector<int>& letterSpans = g.obj->text->letterSpans;
             const bool spanned = expanded || std::binary_search(letterSpans.begin(), letterSpans.end(), g.index);
