@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <string>
+
 class IAppServices;
 class IDocServices;
 class CBrxEdtPage;
@@ -78,7 +80,8 @@ public:
     virtual void Draw(CBrxEdtPage* page, CDC* dc) {}
     virtual int OnKeyDown(UINT key, UINT flags) { return 0; }
     virtual int OnKeyUp(UINT key, UINT flags) { return 0; }
-    virtual int OnChar(UINT ch, UINT flags) { return 0; }
+    // Text typed or committed by an input method, whole: taken or refused as one.
+    virtual int OnText(const std::u32string& text, UINT flags) { return 0; }
     virtual void SetCursorOption(int option) {}
     // Non-zero while the tool holds the input (a drag or pan in progress).
     virtual int IsCapturing() { return 0; }

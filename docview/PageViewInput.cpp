@@ -471,21 +471,16 @@ bool CPageViewInput::ScrollByKey(UINT key, UINT flags)
 
 bool CPageViewInput::OnKeyUp(UINT key, UINT repeat, UINT flags) { return RouteKey(key, repeat, flags, false) != 0; }
 
-bool CPageViewInput::OnChar(UINT ch, UINT repeat, UINT flags)
-{
-    IPDFTool* tool = CurrentTool();
-    return tool && tool->OnChar(ch, flags);
-}
-
 bool CPageViewInput::OnText(const QString& text, UINT flags)
 {
     // Code points, so a character beyond the BMP reaches the tool whole. A character newer than
     // the toolkit's own tables (not assigned there) reaches it too: the tool shows it or says why not.
-    bool handled = false;
+    std::u32string typed;
     for (const char32_t c : text.toStdU32String())
         if (QChar::isPrint(c) || QChar::category(c) == QChar::Other_NotAssigned)
-            handled = OnChar(UINT(c), 1, flags) || handled;
-    return handled;
+            typed.push_back(c);
+    IPDFTool* tool = CurrentTool();
+    return !typed.empty() && tool && tool->OnText(typed, flags) != 0;
 }
 
 bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)

@@ -47,8 +47,8 @@ public:
     // document's start and end; true when the key scrolled.
     bool ScrollByKey(UINT key, UINT flags);
     bool OnKeyUp(UINT key, UINT repeat, UINT flags);
-    bool OnChar(UINT ch, UINT repeat, UINT flags);
-    // Typed or composed text, one code point at a time.
+    // Typed or composed text: an input method's commit reaches the tool whole, so that a word it
+    // cannot take is refused whole, with one message.
     bool OnText(const QString& text, UINT flags);
     // The view's context menu (IDR_VIEW_CONTEXT) at a client point.
     void ShowContextMenu(UINT flags, int x, int y);

@@ -1114,17 +1114,17 @@ IPdfEngineDocument* CTouchUpTool::KeyedDocument() const
     return engine ? engine->GetDocument() : nullptr;
 }
 
-int CTouchUpTool::OnChar(UINT ch, UINT flags)
+int CTouchUpTool::OnText(const std::u32string& text, UINT flags)
 {
     if (!m_para->IsEntered() || (flags & MK_CONTROL))
         return 0;
     const RecordingsCalledOff off(KeyedDocument());
-    return m_para->OnText(std::u32string(1, char32_t(ch)));
+    return m_para->OnText(text);
 }
 
 namespace {
 
-// A key that types a character (a letter, digit or sign): its text comes to OnChar after the key,
+// A key that types a character (a letter, digit or sign): its text comes to OnText after the key,
 // and only when the key was not taken.
 bool TypesCharacter(UINT key)
 {
@@ -1137,7 +1137,7 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
     // With the touch-up tool current every key stops here, used or not, so that none scrolls or
     // pages the view under an edit. Three kinds go on: a key that types a character, whose text
-    // then reaches OnChar; a Ctrl combination, one of the program's commands; and Esc when there
+    // then reaches OnText; a Ctrl combination, one of the program's commands; and Esc when there
     // was nothing to drop, so that the view still leaves full screen.
     const RecordingsCalledOff off(KeyedDocument());
     if (OnToolKey(key, flags)) {

@@ -59,7 +59,7 @@ public:
     int OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt) override;
     int OnKeyDown(UINT key, UINT flags) override;
-    int OnChar(UINT ch, UINT flags) override;
+    int OnText(const std::u32string& text, UINT flags) override;
     int IsCapturing() override;
     void Draw(CBrxEdtPage* page, CDC* dc) override;
     int Copy(CBrxEdtPage* page) override;

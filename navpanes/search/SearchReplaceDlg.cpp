@@ -115,6 +115,29 @@ void CSearchReplaceDlg::ClearShownHit()
     m_pageView->Invalidate(FALSE);
 }
 
+namespace {
+
+// What a replacement did: how many hits it replaced, how many it left and why, and the pages a
+// stopped run did not search.
+QString ReplaceSummary(const TextReplaceCount& count)
+{
+    QStringList parts{LoadLangString(IDS_REPLACE_ALL_DONE).arg(count.replaced)};
+    const std::pair<int, UINT> left[] = {{count.notEditable, IDS_REPLACE_LEFT_NOT_EDITABLE},
+                                         {count.noRoom, IDS_REPLACE_LEFT_NO_ROOM},
+                                         {count.noFace, IDS_REPLACE_LEFT_NO_FACE}};
+    for (const auto& [hits, text] : left)
+        if (hits > 0)
+            parts << LoadLangString(text).arg(hits);
+    // Pages as the user counts them, from 1.
+    if (count.stoppedAt >= 0 && count.stoppedAt + 1 == count.pages)
+        parts << LoadLangString(IDS_REPLACE_ALL_STOPPED_ONE).arg(count.pages);
+    else if (count.stoppedAt >= 0)
+        parts << LoadLangString(IDS_REPLACE_ALL_STOPPED).arg(count.stoppedAt + 1).arg(count.pages);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 void CSearchReplaceDlg::Replace()
 {
     const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
@@ -127,8 +150,13 @@ void CSearchReplaceDlg::Replace()
         return;
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
-    if (!replacer.ReplaceHit(m_page, m_hitRect))
+    TextReplaceCount left;
+    if (!replacer.ReplaceHit(m_page, m_hitRect, &left)) {
+        // Said why, as Replace All does: the hit stays shown, and Find goes on past it.
+        if (left.Left() > 0)
+            MessageBox(this, ReplaceSummary(left), QString(), MB_OK | MB_ICONINFORMATION);
         return;
+    }
     m_doc->SetModified(1);
     ClearShownHit();
     // Go on with the hits after the new text on this page, read again as it is now.
@@ -165,10 +193,7 @@ void CSearchReplaceDlg::ReplaceAll()
     }
     m_hitShown = false;
     ResetPosition(m_pageView ? m_pageView->GetCurrentPage() : 0);
-    const QString message = count.skipped > 0
-                                ? LoadLangString(IDS_REPLACE_ALL_SKIPPED).arg(count.replaced).arg(count.skipped)
-                                : LoadLangString(IDS_REPLACE_ALL_DONE).arg(count.replaced);
-    MessageBox(this, message, QString(), MB_OK | MB_ICONINFORMATION);
+    MessageBox(this, ReplaceSummary(count), QString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CSearchReplaceDlg::ResetPosition(int page)

@@ -39,6 +39,17 @@ void RefreshPage(IDocServices* doc, int page)
         RefreshChangedPage(shown);
 }
 
+// Counts `hits` left as they are for the paragraph engine's `refusal`.
+void CountLeft(TextReplaceCount& count, int refusal, int hits)
+{
+    if (refusal == kPdfParaRefusedNoRoom)
+        count.noRoom += hits;
+    else if (refusal == kPdfParaRefusedNoFace)
+        count.noFace += hits;
+    else
+        count.notEditable += hits;
+}
+
 float DistanceToRect(const PdfPointF corners[4], const PdfRectF& rect)
 {
     const float cx = (corners[0].x + corners[2].x) / 2, cy = (corners[0].y + corners[2].y) / 2;
@@ -104,61 +115,77 @@ bool CTextReplacer::IsHitEditable(int page, const PdfRectF& firstRect) const
     return para && para->GetEditability() && !FindInParagraphText(para->GetText(), m_text, m_flags).empty();
 }
 
-template <class Pick> int CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick)
+template <class Pick> TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick)
 {
+    TextReplaceCount count;
     if (m_replacement.isEmpty())
-        return 0; // this form never deletes text
+        return count; // this form never deletes text
     auto engine = EnginePage(m_doc, page);
     auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
-    if (!para || !para->GetEditability())
-        return 0;
+    if (!para)
+        return count;
     std::vector<std::pair<int, int>> matches = pick(para, FindInParagraphText(para->GetText(), m_text, m_flags));
+    if (!para->GetEditability()) {
+        count.notEditable = int(matches.size());
+        return count;
+    }
     EngineRef<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
     const std::u32string replacement = m_replacement.toStdU32String();
-    int replaced = 0;
     // Last first, so the earlier ranges keep their indices.
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
         if (para->ReplaceText(it->first, it->second, replacement, record.get()) > 0)
-            ++replaced;
+            ++count.replaced;
+        else
+            CountLeft(count, para->GetRefusal(), 1);
     }
-    if (replaced == 0 || !para->Commit()) {
+    if (count.replaced > 0 && !para->Commit()) {
         // Nothing written: the page stays as it was.
-        return 0;
+        CountLeft(count, para->GetRefusal(), count.replaced);
+        count.replaced = 0;
     }
+    if (count.replaced == 0)
+        return count;
     m_doc->GetUndoManager()->AddItem(new CParaReplaceUndo(m_doc, engine->GetHandle(), std::move(record), QString()));
     RefreshPage(m_doc, page);
-    return replaced;
+    return count;
 }
 
-int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect)
+int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCount* count)
 {
     const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
     auto engine = EnginePage(m_doc, page);
     auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     const PdfPointF centre{(firstRect.left + firstRect.right) / 2, (firstRect.bottom + firstRect.top) / 2};
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(centre.x, centre.y, 1) : nullptr;
-    if (!para)
+    if (!para) {
+        if (count)
+            count->notEditable = 1;
         return 0;
+    }
     const unsigned id = para->GetId();
     analyser.reset();
     engine.reset();
     // The match whose first line lies nearest the hit shown.
-    return ReplaceInParagraph(page, id, [&](IPdfEngineParagraph* p, std::vector<std::pair<int, int>> all) {
-        std::vector<std::pair<int, int>> nearest;
-        float best = std::numeric_limits<float>::max();
-        for (const auto& m : all) {
-            PdfPointF quad[4];
-            if (p->GetRangeQuadCount(m.first, m.second) <= 0 || !p->GetRangeQuad(m.first, m.second, 0, quad))
-                continue;
-            const float d = DistanceToRect(quad, firstRect);
-            if (d < best) {
-                best = d;
-                nearest = {m};
+    const TextReplaceCount done =
+        ReplaceInParagraph(page, id, [&](IPdfEngineParagraph* p, std::vector<std::pair<int, int>> all) {
+            std::vector<std::pair<int, int>> nearest;
+            float best = std::numeric_limits<float>::max();
+            for (const auto& m : all) {
+                PdfPointF quad[4];
+                if (p->GetRangeQuadCount(m.first, m.second) <= 0 || !p->GetRangeQuad(m.first, m.second, 0, quad))
+                    continue;
+                const float d = DistanceToRect(quad, firstRect);
+                if (d < best) {
+                    best = d;
+                    nearest = {m};
+                }
             }
-        }
-        return nearest;
-    });
+            return nearest;
+        });
+    if (count)
+        *count = done;
+    return done.replaced;
 }
 
 int CTextReplacer::CountPageHits(int page) const
@@ -186,13 +213,14 @@ TextReplaceCount CTextReplacer::ReplaceOnPage(int page)
         auto analyser = p ? AnalysePage(p.get()) : nullptr;
         for (int i = 0; analyser && i < analyser->GetParagraphCount(); ++i) {
             IPdfEngineParagraph* para = analyser->GetParagraph(i);
-            if (para->GetEditability() && !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+            if (!FindInParagraphText(para->GetText(), m_text, m_flags).empty())
                 ids.push_back(para->GetId());
         }
     }
     for (unsigned id : ids)
-        count.replaced += ReplaceInParagraph(page, id, [](IPdfEngineParagraph*, auto all) { return all; });
-    count.skipped = std::max(hits - count.replaced, 0);
+        count.Add(ReplaceInParagraph(page, id, [](IPdfEngineParagraph*, auto all) { return all; }));
+    // Hits the page's text shows that no paragraph reads (text no paragraph holds) are left too.
+    count.notEditable += std::max(hits - count.replaced - count.Left(), 0);
     return count;
 }
 
@@ -207,14 +235,17 @@ TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGa
     undo->BeginGroup(undoName);
     // The one loop over the pages: each page is read, changed and recorded before the next.
     const int pages = engine->GetPageCount();
+    count.pages = pages;
     for (int page = 0; page < pages; ++page) {
-        if (gate && !gate(page, pages))
+        if (gate && !gate(page, pages)) {
+            count.stoppedAt = page;
             break;
-        const TextReplaceCount onPage = ReplaceOnPage(page);
-        count.replaced += onPage.replaced;
-        count.skipped += onPage.skipped;
-        if (gate && !gate(page + 1, pages))
+        }
+        count.Add(ReplaceOnPage(page));
+        if (gate && !gate(page + 1, pages)) {
+            count.stoppedAt = page + 1 < pages ? page + 1 : -1;
             break;
+        }
     }
     undo->EndGroup();
     return count;

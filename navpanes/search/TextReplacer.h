@@ -2,8 +2,9 @@
 // Replaces the hits of a search text in page text through the paragraph engine. A hit is found in
 // the paragraph's own text with the same options as the search (runs of white space in the text
 // match any white space, so a hit spanning lines is replaced whole) and replaced in the format of
-// the text it replaces. Hits in paragraphs that cannot be edited are left as they are and counted.
-// Every changed paragraph is recorded for undo.
+// the text it replaces. Hits the paragraph engine refuses are left as they are and counted by why:
+// their text cannot be edited, the new text needs room the page does not have, or no installed face
+// has a character of it. Every changed paragraph is recorded for undo.
 
 #include "app/UndoManager.h"
 #include "engine/EngineHandles.h"
@@ -42,7 +43,22 @@ private:
 
 struct TextReplaceCount {
     int replaced = 0;
-    int skipped = 0; // hits left alone: in text that cannot be edited, or not writable in its font
+    // Hits left as they are, by why.
+    int notEditable = 0; // in text that cannot be edited (or that the paragraphs do not read)
+    int noRoom = 0;      // the new text needs more room than the page leaves the paragraph
+    int noFace = 0;      // no installed face has a character of the new text
+    // A run stopped before its end: the first page it did not search (-1: it searched every page),
+    // of `pages`.
+    int stoppedAt = -1;
+    int pages = 0;
+    int Left() const { return notEditable + noRoom + noFace; }
+    void Add(const TextReplaceCount& o)
+    {
+        replaced += o.replaced;
+        notEditable += o.notEditable;
+        noRoom += o.noRoom;
+        noFace += o.noFace;
+    }
 };
 
 // Each call is a user's action: the document's recordings are called off while it reads and
@@ -57,8 +73,9 @@ public:
     // Whether the hit whose first line is `firstRect` on `page` lies in a paragraph that can be
     // edited.
     bool IsHitEditable(int page, const PdfRectF& firstRect) const;
-    // Replaces that hit; its undo record goes to the document's history. 1 when replaced.
-    int ReplaceHit(int page, const PdfRectF& firstRect);
+    // Replaces that hit; its undo record goes to the document's history. 1 when replaced; `count`
+    // receives why it was left otherwise.
+    int ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCount* count = nullptr);
     // Called before each page and after it (with `done` the pages finished); false stops the run.
     using PageGate = std::function<bool(int done, int pages)>;
     // Replaces every hit of every page, page by page, recorded as one undo group. A run `gate`
@@ -68,8 +85,8 @@ public:
 
 private:
     // Replaces the matches of paragraph `id` on `page` that `pick` selects from all its matches;
-    // the number replaced.
-    template <class Pick> int ReplaceInParagraph(int page, unsigned id, Pick pick);
+    // the number replaced and those left, by why.
+    template <class Pick> TextReplaceCount ReplaceInParagraph(int page, unsigned id, Pick pick);
     int CountPageHits(int page) const;
     TextReplaceCount ReplaceOnPage(int page);
 

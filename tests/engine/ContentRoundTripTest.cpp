@@ -72,6 +72,8 @@ protected:
         vtest::PdfWordsOptions options; // the page alone, its crop box, -bbox-layout
     };
     PageAsRead ReadAsIs(const QString& file, const Page& p, int index);
+    // The words of this file's page text `text` (see JoinedWords).
+    QStringList PageWords(const QString& text) const;
     // Device pixels of a page rectangle.
     static QRect Device(const Page& p, const PdfRectF& r, int margin)
     {
@@ -362,12 +364,22 @@ QString CjkClass()
 // The words of a page's text, with words hyphenated at a line end joined as pdftotext readers do,
 // and lines that end and go on with CJK characters joined without a gap, as a reader of those
 // scripts reads them (a blank within a line between two of them stays and parts the text there).
-QStringList JoinedWords(QString text)
+// A page whose producer does not hyphenate (`compounds`) ends lines only after compounds' hyphens,
+// which a reader keeps when joining the lines (before a capital too: "pre-" / "Christmas").
+QStringList JoinedWords(QString text, bool compounds = false)
 {
+    if (compounds)
+        text.replace(QRegularExpression(QStringLiteral("([a-z][-\\x{2010}])\\s*\\n\\s*([A-Za-z])")),
+                     QStringLiteral("\\1\\2"));
     text.replace(QRegularExpression(QStringLiteral("([a-z])[-\\x{2010}\\x{00AD}]\\s*\\n\\s*([a-z])")),
                  QStringLiteral("\\1\\2"));
     text.replace(QRegularExpression(QStringLiteral("(%1)[ \\t]*\\n\\s*(?=%1)").arg(CjkClass())), QStringLiteral("\\1"));
     return Words(text);
+}
+
+QStringList ContentRoundTrip::PageWords(const QString& text) const
+{
+    return JoinedWords(text, vtest::RealCorpusFile(QString::fromStdString(GetParam())).Has("compound-hyphens"));
 }
 
 // What a CJK page shows wrong after an edit that `before` (pdftotext -raw of the page as read, its
@@ -499,8 +511,8 @@ ContentRoundTrip::PageAsRead ContentRoundTrip::ReadAsIs(const QString& file, con
 {
     PageAsRead read;
     read.picture = Draw(p);
-    read.words = JoinedWords(PageText(file, index + 1));
-    read.wordsInOrder = JoinedWords(PageText(file, index + 1, true));
+    read.words = PageWords(PageText(file, index + 1));
+    read.wordsInOrder = PageWords(PageText(file, index + 1, true));
     read.options.firstPage = read.options.lastPage = index + 1;
     read.options.cropBox = true;
     read.options.layout = true;
@@ -918,7 +930,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 if (ok && Save(doc.get(), edited)) {
                     const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, read.options);
                     ok = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1)), read.words, word, alone, &why,
+                        PageWords(PageText(edited, index + 1)), read.words, word, alone, &why,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     // The rewritten lines keep their place in the content: in the order the
                     // content draws it, the page reads as before with the insertion. pdftotext's
@@ -928,7 +940,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                     // covers one of them.
                     std::string inOrder;
                     const bool orderKept = ReadsWithInsertion(
-                        JoinedWords(PageText(edited, index + 1, true)), read.wordsInOrder, word, alone, &inOrder,
+                        PageWords(PageText(edited, index + 1, true)), read.wordsInOrder, word, alone, &inOrder,
                         [&](const QStringList& pieces) { return StandInPlace(pieces, read.boxes, editedWords); });
                     if (!ok && orderKept)
                         ok =
@@ -1189,8 +1201,8 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                     para->GetBounds(corners);
                     const QRectF area = QRectF(Device(p, box, 1) | Device(p, BoxOf(corners), 1));
                     ok = JoinReadsRight(
-                        JoinedWords(PageText(edited, index + 1)), read.words,
-                        [&] { return JoinedWords(PageText(edited, index + 1, true)); }, read.wordsInOrder, text[gone],
+                        PageWords(PageText(edited, index + 1)), read.words,
+                        [&] { return PageWords(PageText(edited, index + 1, true)); }, read.wordsInOrder, text[gone],
                         amongGaps ? QString() : WordAround(after, gone), read.boxes,
                         [&] { return vtest::PdfWords(edited, read.options); }, area, &why);
                     if (korean) {

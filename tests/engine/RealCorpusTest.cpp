@@ -77,6 +77,11 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
             const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
             EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[a-z][-\\x{2010}]\\s"))));
         }
+        if (file.Has("compound-hyphens")) {
+            // A compound's hyphen ending a line, the next line going on with the compound's rest.
+            const QString text = vtest::RunTool("pdftotext", {"-raw", file.path, "-"}).out;
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[a-z]-\n[a-z]"))));
+        }
         if (file.Has("cjk")) {
             // Ideographs or kana, read as text.
             const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;

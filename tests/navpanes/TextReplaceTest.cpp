@@ -6,6 +6,7 @@
 
 #include "NavTestSupport.h"
 
+#include "app/Language.h"
 #include "document/VorelPDFDoc.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
@@ -17,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
 #include "tests/common/PdfFixtures.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "ui/ProgressWnd.h"
 
@@ -36,22 +38,33 @@ QByteArray Stream(const QByteArray& content)
     return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
 }
 
+// A PDF of one 612 x 792 page per content stream, Helvetica as /F1.
+void WriteHelveticaPages(const QString& path, const QList<QByteArray>& contents)
+{
+    const QByteArray font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    QByteArray kids;
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    const int n = int(contents.size());
+    for (int k = 0; k < n; ++k) {
+        kids += QByteArray::number(3 + k) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + QByteArray::number(3 + n + k) +
+                       " 0 R " + font + " >>";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(n) + " >>";
+    for (const QByteArray& content : contents)
+        objects << Stream(content);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vtest::RawPdf(objects));
+}
+
 // Page 1: a paragraph of two lines with three "foo", and invisible text "hidden foo" (which the
 // paragraph engine refuses to edit); page 2: "FOO food foo".
 void MakeFooPdf(const QString& path)
 {
-    const QByteArray font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(vtest::RawPdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R " + font + " >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R " + font + " >>",
-        Stream("BT /F1 12 Tf 14 TL 72 700 Td (The foo sat on a foo mat) Tj T* (and foo slept) Tj ET\n"
-               "BT 3 Tr /F1 12 Tf 72 400 Td (hidden foo) Tj ET"),
-        Stream("BT /F1 12 Tf 72 700 Td (FOO food foo) Tj ET"),
-    }));
+    WriteHelveticaPages(path, {"BT /F1 12 Tf 14 TL 72 700 Td (The foo sat on a foo mat) Tj T* (and foo slept) Tj ET\n"
+                               "BT 3 Tr /F1 12 Tf 72 400 Td (hidden foo) Tj ET",
+                               "BT /F1 12 Tf 72 700 Td (FOO food foo) Tj ET"});
 }
 
 class TextReplaceTest : public ::testing::Test {
@@ -136,7 +149,8 @@ TEST_F(TextReplaceTest, ReplaceAllChangesEveryEditableHitAsOneUndoStep)
         const int history = doc->GetUndoManager()->GetPosition();
         const TextReplaceCount count = CTextReplacer(doc.get(), "foo", c.flags, "bar").ReplaceAll("Replace Text");
         EXPECT_EQ(count.replaced, c.replaced) << c.flags;
-        EXPECT_EQ(count.skipped, 1) << "the invisible text is refused";
+        EXPECT_EQ(count.notEditable, 1) << "the invisible text is refused";
+        EXPECT_EQ(count.Left(), 1);
         EXPECT_EQ(doc->GetUndoManager()->GetPosition(), history + 1);
         const QString after = SavedText("after.pdf");
         EXPECT_TRUE(after.contains("The bar sat on a bar mat and bar slept")) << after.toStdString();
@@ -148,12 +162,53 @@ TEST_F(TextReplaceTest, ReplaceAllChangesEveryEditableHitAsOneUndoStep)
     }
 }
 
+// Hits left as they are are counted by why: text the paragraph engine cannot edit (invisible
+// text), or a new text the paragraph has no room for (it would grow over the line below it).
+// Hits inside a ligature glyph are replaced like any other: a TeX page whose fonts name the "fi"
+// glyph by its presentation form reads "final" with its letters.
+TEST_F(TextReplaceTest, HitsLeftAreCountedByWhyAndLigatureHitsReplaced)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    const QString crowded = dir.filePath("crowded.pdf");
+    WriteHelveticaPages(crowded,
+                        {"BT /F1 12 Tf 14 TL 72 700 Td (The foo sat on a mat) Tj T* (and it slept there) Tj ET\n"
+                         "BT /F1 20 Tf 72 664 Td (A heading right below) Tj ET\n"
+                         "BT 3 Tr /F1 12 Tf 72 400 Td (hidden foo) Tj ET"});
+    struct Case {
+        QString file;
+        const char* find;
+        const char* with;
+        int replaced, notEditable, noRoom;
+        const char* reads;
+    } const cases[] = {
+        {vtest::RealCorpusFile(QStringLiteral("own-sources/columns-dvips.pdf")).path, "final", "last", 1, 0, 0,
+         "the last line"},
+        {crowded, "foo", "cat in a hat, which then spoke at length about the weather and the harvest", 0, 1, 1,
+         "The foo sat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(doc->OnOpenDocument(c.file));
+        const TextReplaceCount count =
+            CTextReplacer(doc.get(), QString::fromLatin1(c.find), 0, QString::fromLatin1(c.with)).ReplaceAll("Replace");
+        EXPECT_EQ(count.replaced, c.replaced);
+        EXPECT_EQ(count.notEditable, c.notEditable);
+        EXPECT_EQ(count.noRoom, c.noRoom);
+        EXPECT_EQ(count.stoppedAt, -1);
+        const QString after = SavedText("replaced.pdf");
+        EXPECT_TRUE(after.contains(QString::fromLatin1(c.reads))) << after.toStdString();
+    }
+}
+
 TEST_F(TextReplaceTest, NothingMatchedChangesAndRecordsNothing)
 {
     const int history = doc->GetUndoManager()->GetCount();
     const TextReplaceCount count = CTextReplacer(doc.get(), "pear", 0, "bar").ReplaceAll("Replace Text");
     EXPECT_EQ(count.replaced, 0);
-    EXPECT_EQ(count.skipped, 0);
+    EXPECT_EQ(count.Left(), 0);
     EXPECT_EQ(doc->GetUndoManager()->GetCount(), history);
     EXPECT_FALSE(doc->IsModified());
 }
@@ -277,7 +332,8 @@ TEST_F(TextReplaceTest, ReplaceAllStoppedBetweenPagesKeepsThePagesDone)
         int stopAt;        // the call of the gate that answers false
         int replaced;      // hits replaced
         bool page1, page2; // pages changed
-    } cases[] = {{0, 0, false, false}, {1, 3, true, false}, {2, 3, true, false}, {3, 6, true, true}};
+        int notSearched;   // the first page the run did not search (-1: it searched both)
+    } cases[] = {{0, 0, false, false, 0}, {1, 3, true, false, 1}, {2, 3, true, false, 1}, {3, 6, true, true, -1}};
     for (const Case& c : cases) {
         int calls = 0;
         std::vector<std::pair<int, int>> seen;
@@ -287,6 +343,8 @@ TEST_F(TextReplaceTest, ReplaceAllStoppedBetweenPagesKeepsThePagesDone)
                 return calls++ != c.stopAt;
             });
         EXPECT_EQ(count.replaced, c.replaced) << c.stopAt;
+        EXPECT_EQ(count.stoppedAt, c.notSearched) << c.stopAt;
+        EXPECT_EQ(count.pages, 2);
         EXPECT_EQ(seen.back().second, 2);
         const QString after = SavedText("stopped.pdf");
         EXPECT_EQ(after.contains("The bar sat"), c.page1) << c.stopAt << after.toStdString();
@@ -326,6 +384,11 @@ TEST_F(TextReplaceTest, ReplaceAllRunsUnderAProgressWindowThatCancels)
     cancel.stop();
     EXPECT_TRUE(sawProgress);
     ASSERT_EQ(told.size(), 1);
+    // The summary says the run was stopped and which pages it did not search (the second, or both
+    // when the cancel came before the first page was done).
+    EXPECT_TRUE(told.front().contains(LoadLangString(IDS_REPLACE_ALL_STOPPED_ONE).arg(2)) ||
+                told.front().contains(LoadLangString(IDS_REPLACE_ALL_STOPPED).arg(1).arg(2)))
+        << told.front().toStdString();
     const QString after = SavedText("cancelled.pdf");
     EXPECT_TRUE(after.contains("FOO food foo")) << "the second page is left: " << after.toStdString();
     EXPECT_LE(doc->GetUndoManager()->GetPosition(), 1);

@@ -1,6 +1,7 @@
 #include "engine/mupdf/para/MuParaLayout.h"
 
 #include "engine/mupdf/para/MuParaCjk.h"
+#include "engine/mupdf/para/MuParaHyphens.h"
 
 #include <QChar>
 #include <algorithm>
@@ -45,7 +46,7 @@ bool BreakBetween(const State& st, size_t i)
 
 bool IsHyphen(char32_t c) { return c == '-' || c == 0x2010 || c == 0x00AD; }
 
-bool IsBreakHyphen(const State& st, size_t i)
+bool IsLineEndHyphen(const State& st, size_t i)
 {
     if (i == 0 || i + 1 >= st.chars.size() || !IsHyphen(st.chars[i].ch))
         return false;
@@ -55,6 +56,11 @@ bool IsBreakHyphen(const State& st, size_t i)
     const size_t line = size_t(h.oline);
     return h.oidx >= 0 && line < st.oLineFirst.size() && h.oidx == st.oLineFirst[line] + st.oLineCount[line] - 1 &&
            after.oidx >= 0 && after.oline == h.oline + 1 && QChar::isLetter(before.ch) && QChar::isLetter(after.ch);
+}
+
+bool IsBreakHyphen(const State& st, size_t i)
+{
+    return IsLineEndHyphen(st, i) && BrokeWord(st.chars[i].ch, st.chars[i + 1].ch, st.hyphenates);
 }
 
 bool IsDrawnIndent(const State& st, const Line& line, int i)

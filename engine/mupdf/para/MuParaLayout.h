@@ -80,6 +80,9 @@ struct State {
     // Whether the paragraph as read ends a line between two Hangul syllables with no space written
     // there: only then may a line set anew end inside a Korean word.
     bool syllableBreaks = false;
+    // Whether the page shows that it breaks words by hyphenation (see MuParaHyphens.h): only then is
+    // a hyphen-minus ending a line inside a word taken for one that broke the word.
+    bool hyphenates = false;
     // Read from the page within the editor's mark: its box is the one the paragraph was written
     // with, so it takes more lines only where nothing else stands (one the user sized is theirs).
     bool markedBox = false;
@@ -136,7 +139,10 @@ bool BreakBetween(const State& st, size_t i);
 // A hyphen that ends a line inside a word: the line joins the next without a space.
 bool IsHyphen(char32_t c);
 // Whether character `i` is a hyphen read at the end of its line inside a word, still joined to
-// the next line's first letter (the word was broken there, not written with a hyphen).
+// the next line's first letter (a word broken there, or a compound's hyphen).
+bool IsLineEndHyphen(const State& st, size_t i);
+// Whether character `i` is such a hyphen that broke a word the page hyphenated (not a compound's):
+// joined again inside a line, the word loses it. When the page does not show so, it stays.
 bool IsBreakHyphen(const State& st, size_t i);
 bool IsWordChar(char32_t c);
 // Whether character `i` of `line` is a space the page drew as a glyph at that line's start (a code

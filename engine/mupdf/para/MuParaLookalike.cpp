@@ -4,6 +4,7 @@
 #include "engine/mupdf/para/MuParaFonts.h"
 #include <QChar>
 #include <QRegularExpression>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -90,6 +91,65 @@ bool LooksMatter(char32_t c)
     default:
         return false;
     }
+}
+
+enum class CjkLanguage { Unknown, Korean, Japanese, Chinese };
+
+bool AnyOf(const QString& s, bool (*in)(char32_t))
+{
+    const std::u32string text = s.toStdU32String();
+    return std::any_of(text.begin(), text.end(), [in](char32_t c) { return in(c); });
+}
+
+bool IsKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
+
+// The language a font's or face's names say it is made for: Hangul or kana in a (localised) family
+// name, or the names its makers give their Korean, Japanese and Chinese faces.
+CjkLanguage LanguageOfNames(const QStringList& names)
+{
+    for (const QString& n : names) {
+        if (AnyOf(n, IsHangul) || Has(n, {" KR", "Korea", "Myeongjo", "Batang", "Dotum", "Gulim", "Nanum", "Baekmuk"}))
+            return CjkLanguage::Korean;
+        if (AnyOf(n, IsKana) || Has(n, {" JP", "Japan", "Mincho", "Ryumin", "Heisei", "IPA", "Takao", "Kozuka"}))
+            return CjkLanguage::Japanese;
+        if (Has(n, {" SC", " TC", " CN", " TW", " HK", "Song", "Ming", "Hei", "Kai", "Fang", "Fandol", "WenQuanYi",
+                    "AR PL", "GB", "CNS"}))
+            return CjkLanguage::Chinese;
+    }
+    return CjkLanguage::Unknown;
+}
+
+// The design of a CJK face by its names: Myeongjo, Batang, Mincho, Song and Ming have strokes
+// ending in serifs; Gothic, Dotum, Gulim and Hei have none.
+Design CjkDesignOf(const QStringList& names)
+{
+    for (const QString& n : names) {
+        if (Has(n, {"Myeongjo", "Batang", "Mincho", "Ryumin", "Song", "Sung", "Ming", "Kai", "Serif"}))
+            return Design::Serif;
+        if (Has(n, {"Gothic", "Dotum", "Gulim", "Hei", "Kaku", "Sans"}))
+            return Design::Sans;
+    }
+    return Design::Unknown;
+}
+
+// A face for a CJK character `c` typed beside text in `look`'s font: of that font's design and made
+// for the language of its text (Hangul is Korean and kana Japanese whatever the font); empty when
+// no installed face is both.
+std::string CjkFace(char32_t c, const FontLook& look, bool bold, bool italic)
+{
+    const CjkLanguage language = IsHangul(c) ? CjkLanguage::Korean
+                                 : IsKana(c) ? CjkLanguage::Japanese
+                                             : LanguageOfNames({look.family});
+    const Design design = CjkDesignOf({look.family});
+    if (language == CjkLanguage::Unknown && design == Design::Unknown)
+        return {};
+    const QString near = design == Design::Serif  ? QStringLiteral("serif")
+                         : design == Design::Sans ? QStringLiteral("sans-serif")
+                                                  : look.family;
+    return FindFaceWhere(near, bold, italic, c, [&](const InstalledFace& f) {
+        return (design == Design::Unknown || CjkDesignOf(f.families) == design) &&
+               (language == CjkLanguage::Unknown || LanguageOfNames(f.families) == language);
+    });
 }
 
 } // namespace
@@ -197,8 +257,14 @@ std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool b
                           const SameMetrics& sameMetrics)
 {
     FontLook look = LookOf(fontName, flags);
-    if (!LooksMatter(c))
+    if (!LooksMatter(c)) {
+        // CJK text comes from a face of the paragraph's own design and language where one is
+        // installed (a Myeongjo paragraph takes a Korean serif face, not a Japanese sans one).
+        if (IsCjk(c) || IsHangul(c))
+            if (std::string file = CjkFace(c, look, bold || look.bold, italic || look.italic); !file.empty())
+                return file;
         return FaceFor(c, look.family, bold || look.bold, italic || look.italic);
+    }
     bold |= look.bold;
     italic |= look.italic;
     const auto sameCut = [bold, italic](const InstalledFace& f) { return f.bold == bold && f.italic == italic; };

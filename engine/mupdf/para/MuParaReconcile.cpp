@@ -4,6 +4,7 @@
 // that the next keystroke goes where the user typed the last one, and the caret keeps its place
 // among the characters.
 
+#include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include <algorithm>
 
@@ -17,6 +18,18 @@ fz_point ReadPosition(const State& written, const Layout& lay, size_t i, const f
     const Placed& p = lay.chars[i];
     const float baseline = size_t(p.line) < lay.lines.size() ? lay.lines[size_t(p.line)].baseline : 0;
     return fz_transform_point(fz_transform_point(fz_make_point(p.x, baseline), written.basis), toRead);
+}
+
+// Whether the line break `i` of `written` is a line end the page told nothing of (beside Hangul,
+// no space written): it may be the only word gap there, so a space typed before it is the user's
+// own and stays, though the page shows none.
+bool UntoldAfter(const State& written, size_t i)
+{
+    size_t before = i;
+    while (before > 0 && written.chars[before - 1].ch == ' ')
+        --before;
+    return before > 0 && i + 1 < written.chars.size() &&
+           UntoldLineEnd(written.chars[before - 1].ch, written.chars[i + 1].ch);
 }
 
 } // namespace
@@ -38,7 +51,8 @@ bool MuParagraph::Reconcile(const mupara::State& written, const Layout& lay, int
         } else if (i < nw && j < nr && written.chars[i].ch == st.chars[j].ch) {
             out.push_back(st.chars[j]);
             ++i, ++j;
-        } else if (i < nw && written.chars[i].ch == ' ' && i + 1 < nw && written.chars[i + 1].ch == '\n') {
+        } else if (i < nw && written.chars[i].ch == ' ' && i + 1 < nw && written.chars[i + 1].ch == '\n' &&
+                   !UntoldAfter(written, i + 1)) {
             ++i; // a space before a line break is not kept
         } else if (i < nw && written.chars[i].ch == ' ' && i < lay.chars.size()) {
             // Written but not read: the same space, typed, on the line of what precedes it.

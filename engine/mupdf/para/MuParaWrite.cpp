@@ -278,11 +278,19 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
     std::string tj = "[";
     int j = i;
     int lastDrawn = i;
+    // Spaces before a line break that ends the line draw no glyph: read again, the line end tells
+    // what it told before (nothing, beside Hangul), not a gap drawn where the page had none.
+    int inkEnd = ln.end;
+    if (inkEnd > i && m_st.chars[size_t(inkEnd - 1)].ch == '\n') {
+        --inkEnd;
+        while (inkEnd > i && m_st.chars[size_t(inkEnd - 1)].ch == ' ')
+            --inkEnd;
+    }
     for (; j < ln.end; ++j) {
         const Char& c = m_st.chars[size_t(j)];
         if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
             break;
-        if (m_lay.chars[size_t(j)].hidden)
+        if (m_lay.chars[size_t(j)].hidden || (c.ch == ' ' && j >= inkEnd))
             continue;
         std::string code;
         if (face) {

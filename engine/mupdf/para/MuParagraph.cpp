@@ -726,10 +726,10 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
             }
         }
         const int typed = int(add.size());
-        // A word gap typed after a hyphen that breaks a word at the line's end starts a new word
-        // there: the next line's text stays a word of its own, joined to this line as a line end
-        // without a hyphen is (by a space).
-        if (text.front() == ' ' && index > 0 && IsBreakHyphen(m_state, size_t(index - 1))) {
+        // A word gap typed after a hyphen that ends the line inside a word (one that broke it or a
+        // compound's) starts a new word there: the next line's text stays a word of its own, joined to this line as a
+        // line end without a hyphen is (by a space).
+        if (text.front() == ' ' && index > 0 && IsLineEndHyphen(m_state, size_t(index - 1))) {
             const Char& hyphen = m_state.chars[size_t(index - 1)];
             Char join;
             join.ch = ' ';

@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/para/MuParaCjk.h"
+#include "engine/mupdf/para/MuParaHyphens.h"
 #include "engine/mupdf/para/MuParaLookalike.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include "platform/Rounding.h"
@@ -275,6 +276,11 @@ struct PRead {
     State st;
     std::vector<Source> sources;
     QString reason;
+    // Line ends the page wrote no space at, before Hangul: whether one left room for the next
+    // line's first syllable (the page broke there at a word gap it did not write: it breaks at its
+    // gaps alone), and whether one between two syllables ended a line as full as a break inside
+    // a word would leave it.
+    bool roomyHangulEnd = false, fullHangulEnd = false;
 };
 
 // The widest gap, in the font's size, between a line and text of another text object after it that
@@ -721,10 +727,21 @@ int LetterStyle(const State& st, FontCache& fonts, int style, char32_t letter)
     return style;
 }
 
+// Whether the next line's first glyph would have fitted at the end of line `l` within the box's
+// `width` (in the paragraph's space): a typesetter that breaks inside words would have set it there.
+bool NextWouldHaveFitted(const PLine& l, const PLine& next, const fz_matrix& inv, float width)
+{
+    const float end = fz_transform_point(l.glyphs.back().g->end, inv).x;
+    const mupm::GlyphRec& first = *next.glyphs.front().g;
+    const float advance = fz_transform_point(first.end, inv).x - fz_transform_point(first.origin, inv).x;
+    return end + advance < width;
+}
+
 // The characters of a group's lines in paragraph space (`inv`: page to paragraph), with the word
 // gaps that have no space glyph and the joins between lines; `mark` receives the editor's mark when
-// the text carries one.
-void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead& out, const mupm::ParaMark*& mark)
+// the text carries one; `width` is the box's.
+void ReadChars(const PGroup& grp, const fz_matrix& inv, float width, FontCache& fonts, PRead& out,
+               const mupm::ParaMark*& mark)
 {
     State& st = out.st;
     std::vector<Source>& sources = out.sources;
@@ -777,12 +794,17 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             }
             const Style s = StyleOf(g, dir, fonts);
             const int si = st.StyleIndex(s);
-            const size_t n = g.g->text.size();
+            // A ligature glyph read as its presentation form (by its glyph's name) stands for its
+            // letters, one caret place each, as one whose text names them does.
+            const std::u32string ligature = mupm::LigatureLetters(g.g->text);
+            const bool expanded = !ligature.empty();
+            const std::u32string& letters = expanded ? ligature : g.g->text;
+            const size_t n = letters.size();
             const std::vector<int>& letterSpans = g.obj->text->letterSpans;
-            const bool spanned = std::binary_search(letterSpans.begin(), letterSpans.end(), g.index);
+            const bool spanned = expanded || std::binary_search(letterSpans.begin(), letterSpans.end(), g.index);
             for (size_t k = 0; k < n; ++k) {
                 Char c;
-                c.ch = IsGapGlyph(*g.g) ? U' ' : g.g->text[k];
+                c.ch = IsGapGlyph(*g.g) ? U' ' : letters[k];
                 c.style = spanned ? LetterStyle(st, fonts, si, c.ch) : si;
                 c.ox = o.x + (e.x - o.x) * float(k) / float(n);
                 c.oy = std::fabs(oy) < 0.01f ? 0 : oy;
@@ -812,8 +834,17 @@ void ReadChars(const PGroup& grp, const fz_matrix& inv, FontCache& fonts, PRead&
             // A line end beside Hangul with no space written there may be a word gap or a break
             // inside a word: it stays a line end.
             const bool untold = !joined && !IsHyphen(lastCh) && UntoldLineEnd(lastCh, nextCh);
-            if ((hard || untold || markJoined) && IsHangul(lastCh) && IsHangul(nextCh))
+            // The editor's own mark says where it broke inside a word; a line end the page tells
+            // nothing of shows a page that breaks so only where no page breaking at its word gaps
+            // alone would have ended the line there (see SyllableBreaks).
+            if ((hard || markJoined) && IsHangul(lastCh) && IsHangul(nextCh))
                 st.syllableBreaks = true;
+            if (untold && IsHangul(nextCh) && !l.glyphs.empty() && !grp.lines[li + 1]->glyphs.empty()) {
+                if (NextWouldHaveFitted(l, *grp.lines[li + 1], inv, width))
+                    out.roomyHangulEnd = true;
+                else if (IsHangul(lastCh))
+                    out.fullHangulEnd = true;
+            }
             if (hard || untold || (!joined && lastCh != ' ' && !IsHyphen(lastCh))) {
                 Char sp;
                 sp.ch = hard || untold ? '\n' : ' ';
@@ -966,7 +997,7 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     st.basis = fz_make_matrix(dir.x, dir.y, up.x, up.y, topLeft.x, topLeft.y);
     const fz_matrix inv = fz_invert_matrix(st.basis);
     const mupm::ParaMark* mark = nullptr;
-    ReadChars(grp, inv, fonts, out, mark);
+    ReadChars(grp, inv, right - left, fonts, out, mark);
     for (PLine* l : grp.lines) {
         const float off = Dot(Sub(l->origin, first.origin), dir) - left;
         st.oLineSpan.emplace_back(off + l->x0, off + l->x1);
@@ -1007,6 +1038,19 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
         KeepNaturalGap(fonts, st);
     }
     return out;
+}
+
+// Whether the page breaks words by hyphenation at its line ends: its producer hyphenates by
+// dictionary, or its text is set in a font of that typesetter's own.
+bool PageHyphenates(fz_context* ctx, pdf_document* doc, const std::vector<PRead>& reads, FontCache& fonts)
+{
+    if (ProducerHyphenates(ctx, doc))
+        return true;
+    for (const PRead& r : reads)
+        for (const Style& s : r.st.styles)
+            if (const PageFont* f = s.font.empty() ? nullptr : fonts.Page(s.font); f && IsTexFont(f->name))
+                return true;
+    return false;
 }
 
 // The box of the points a clipping path's construction operators name (`re`, `m`, `l`, `c`, `v`,
@@ -1174,10 +1218,22 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
     const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 
     // Paragraph states.
+    std::vector<PRead> reads;
+    reads.reserve(groups.size());
+    for (const PGroup& grp : groups)
+        reads.push_back(ReadParagraph(grp, m_fonts));
+    const bool hyphenates = PageHyphenates(ctx, m_page->Doc().Pdf(), reads, m_fonts);
+    const bool breaksAtGaps = std::any_of(reads.begin(), reads.end(), [](const PRead& r) { return r.roomyHangulEnd; });
     std::vector<MuParagraph*> list;
     std::set<unsigned> used;
-    for (const PGroup& grp : groups) {
-        PRead read = ReadParagraph(grp, m_fonts);
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const PGroup& grp = groups[gi];
+        PRead& read = reads[gi];
+        read.st.hyphenates = hyphenates;
+        // A page breaks its Korean lines one way: inside words where a paragraph ended a line
+        // between two syllables as full as that leaves it, unless a line end anywhere on the page
+        // left room for the syllable after it.
+        read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !breaksAtGaps);
         const unsigned id = StableId(grp, read.st, m_pins, used);
         used.insert(id);
         auto& slot = m_all[id];
@@ -1221,7 +1277,6 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written)
         if (!found.count(p.get()))
             p->m_gone = true;
     m_list = std::move(list);
-    (void)ctx;
     return true;
 }
 

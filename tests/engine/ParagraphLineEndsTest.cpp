@@ -1,0 +1,223 @@
+// What a line end read from a page stands for, kept through edits on pages of several producers
+// (tests/fixtures/real/), judged by pdftotext, mutool renders and qpdf on the saved files:
+// - a compound's hyphen ending a line stays when a new break joins its halves inside a line; only
+//   a page that shows it hyphenates (TeX, a marked soft hyphen) loses its word-breaking hyphens;
+// - a Korean line end the page wrote no space at, the only gap between two words, stays a gap
+//   when a word is typed before it, and a page that breaks its lines at word gaps alone is set
+//   anew so too;
+// - a ligature glyph is one caret place per letter: Backspace takes one letter of it.
+
+#include "engine/PdfDocument.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
+#include "engine/mupdf/para/MuParaHyphens.h"
+#include "tests/common/RealCorpus.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace etest;
+
+namespace {
+
+class ParagraphLineEndsTest : public EngineTest {
+protected:
+    static QString RawText(const QString& pdf)
+    {
+        return vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).out;
+    }
+    // Types each of `pieces` (a keystroke, or an input method's commit of a word) at `at` in the
+    // paragraph starting with `start`, each written before the next as the touch-up tool does; the
+    // saved file (checked by qpdf) and its undo record.
+    QString TypeAndSave(AnalysedPage& a, const QString& start, int at, const QStringList& pieces,
+                        Ptr<IPdfEngineParaUndo>& undo, const QString& name)
+    {
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), start);
+        EXPECT_NE(p, nullptr) << start.toStdString();
+        if (!p)
+            return {};
+        const unsigned id = p->GetId();
+        undo.reset(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        int caret = at;
+        for (const QString& piece : pieces) {
+            p = a.analyser->GetParagraphById(id);
+            EXPECT_NE(p, nullptr);
+            if (!p)
+                return {};
+            EXPECT_EQ(p->InsertText(caret, nullptr, 0, 0, piece.toStdU32String(), -1, -1, -1, undo.get()),
+                      int(piece.toStdU32String().size()))
+                << "refused: " << p->GetRefusal();
+            EXPECT_EQ(p->Commit(), 1);
+            caret = a.analyser->GetParagraphById(id)->GetCaretIndex();
+        }
+        return SaveChecked(a.doc.get(), name);
+    }
+    // Undo gives back every pixel of the page as `file` draws it.
+    void ExpectUndoneAsRead(AnalysedPage& a, IPdfEngineParaUndo* undo, const QString& file, const QString& name)
+    {
+        const QImage original = MutoolRender(file, 1, 72);
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(PixelsChangedOutside(original, MutoolRender(SaveChecked(a.doc.get(), name), 1, 72), {}, nullptr), 0);
+    }
+};
+
+// Whether a line-end hyphen broke a word, by its kind and what follows it, on a page that hyphenates
+// and on one that does not; TeX's fonts are known by name, with or without a subset prefix.
+TEST(LineEndHyphenTest, OnlyAPageThatHyphenatesLosesItsHyphens)
+{
+    struct Case {
+        char32_t hyphen, after;
+        bool hyphenates, broke;
+    } const cases[] = {
+        {'-', 'e', false, false},    // "cost-" / "effective" from a word processor
+        {'-', 'e', true, true},      // "deter-" / "mines" from TeX
+        {'-', 'C', true, false},     // "pre-" / "Christmas": a capital goes on a compound
+        {0x2010, 'n', false, true},  // a browser's hyphenation writes the Unicode hyphen
+        {0x2010, 'G', false, false}, // ... never before a capital
+        {0x00AD, 'e', false, true},  // a soft hyphen the producer marked
+        {0x00AD, 'E', false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mupara::BrokeWord(c.hyphen, c.after, c.hyphenates), c.broke)
+            << std::hex << unsigned(c.hyphen) << " before " << char(c.after) << " on a page that "
+            << (c.hyphenates ? "hyphenates" : "does not");
+    for (const char* name : {"CMR10", "PWNLKT+CMR10", "ECEDAZ+CMBX12", "LMRoman10-Regular", "SFRM1000"})
+        EXPECT_TRUE(mupara::IsTexFont(QString::fromLatin1(name))) << name;
+    for (const char* name : {"LiberationSerif", "BAAAAA+LiberationSerif", "Times-Roman", "CMYK-Font", "DejaVuSans"})
+        EXPECT_FALSE(mupara::IsTexFont(QString::fromLatin1(name))) << name;
+}
+
+// Words typed at the start of a line whose paragraph a word processor ended with a compound's
+// hyphen carry the compound's first half down to its second: the line set anew draws it whole with
+// its hyphen ("follow-up", "pre-Christmas"), the paragraph holds it so, and undo gives every pixel
+// back. On a TeX page the word a hyphen broke joins without it (the layout tests of justified TeX
+// pages hold that).
+TEST_F(ParagraphLineEndsTest, ACompoundsHyphenStaysWhenItsHalvesMeet)
+{
+    const QString file = vtest::RealCorpusFile(QStringLiteral("compound-hyphens/compound-hyphens.pdf")).path;
+    const QString before = RawText(file);
+    struct Case {
+        const char* paragraph;
+        const char* line; // the start of the line typed at
+        const char* whole;
+    } const cases[] = {
+        {"The older firm", "plan for upkeep", "follow-up"},
+        {"Members who joined", "with shelves", "pre-Christmas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whole);
+        const QString whole = QString::fromLatin1(c.whole);
+        ASSERT_FALSE(before.contains(whole)) << "the page reads the compound at a line end";
+        AnalysedPage a = OpenAnalysed(file);
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromLatin1(c.paragraph));
+        ASSERT_NE(p, nullptr);
+        const int at = int(p->GetText(0, -1).indexOf(QString::fromLatin1(c.line)));
+        ASSERT_GT(at, 0);
+        Ptr<IPdfEngineParaUndo> undo;
+        const QString saved =
+            TypeAndSave(a, QString::fromLatin1(c.paragraph), at,
+                        QStringLiteral("Zqx ").split(QString(), Qt::SkipEmptyParts), undo, QStringLiteral("typed.pdf"));
+        EXPECT_TRUE(Starting(a.analyser.get(), QString::fromLatin1(c.paragraph))->GetText(0, -1).contains(whole));
+        const QString read = RawText(saved);
+        EXPECT_TRUE(read.contains(whole)) << read.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("Zqx ") + QString::fromLatin1(c.line))) << read.toStdString();
+        ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+    }
+}
+
+// Korean pages that write no space at a line end and break their lines only at word gaps
+// (ReportLab with an embedded font, wkhtmltopdf): a word of syllables the page's font holds, typed
+// after End and a blank at a line end between two words, stays a word of its own on both sides (the
+// line end after it is still the gap before the next line's first word); one typed at a
+// paragraph's start sets its first line anew, breaking it at a gap, never inside a word the page
+// kept whole. Undo gives every pixel back.
+TEST_F(ParagraphLineEndsTest, KoreanWordsTypedAtLineEndsKeepEveryGapAndWord)
+{
+    struct Case {
+        const char* file;
+        const char* paragraph; // its first words
+        const char* lineEnd;   // the words before the line end typed at (empty: the paragraph's start)
+    } const cases[] = {
+        {"korean-prose/korean-reportlab.pdf", "특히 이전", "엄청나게 늘어나는"},
+        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", "늘어나는 점에"},
+        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at \"" + c.lineEnd + "\"");
+        const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
+        const QString paragraph = QString::fromUtf8(c.paragraph), lineEnd = QString::fromUtf8(c.lineEnd);
+        const QString before = RawText(file);
+        ASSERT_TRUE(before.contains(lineEnd + QLatin1Char('\n'))) << "not a line end on the page";
+        AnalysedPage a = OpenAnalysed(file);
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), paragraph);
+        ASSERT_NE(p, nullptr);
+        const QString text = p->GetText(0, -1);
+        const int at = lineEnd.isEmpty() ? 0 : int(text.indexOf(lineEnd)) + int(lineEnd.size());
+        ASSERT_GE(at, 0);
+        // After End a blank as a key, then the word as an input method commits it; at a paragraph's
+        // start the word with its blank, as pasted.
+        const QStringList typed = lineEnd.isEmpty() ? QStringList{QString::fromUtf8("압축 ")}
+                                                    : QStringList{QStringLiteral(" "), QString::fromUtf8("압축")};
+        const QString next = text.mid(at + 1).section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+        Ptr<IPdfEngineParaUndo> undo;
+        const QString saved = TypeAndSave(a, paragraph, at, typed, undo, QStringLiteral("typed.pdf"));
+        const QString read = RawText(saved);
+        if (!lineEnd.isEmpty()) {
+            EXPECT_FALSE(read.contains(QString::fromUtf8("압축") + next))
+                << "glued to the next line's word: " << read.toStdString();
+            EXPECT_TRUE(read.simplified().contains(lineEnd + QString::fromUtf8(" 압축 ") + next)) << read.toStdString();
+        } else {
+            EXPECT_TRUE(read.simplified().contains(QString::fromUtf8("압축 ") + paragraph)) << read.toStdString();
+        }
+        // Every word the page reads is one it read before, or the one typed: no line breaks a word.
+        QSet<QString> words;
+        for (const QString& w : before.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            words.insert(w);
+        words.insert(QString::fromUtf8("압축"));
+        for (const QString& w : read.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            EXPECT_TRUE(words.contains(w)) << "a word broken or glued: " << w.toStdString();
+        ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+    }
+}
+
+// A ligature glyph stands for each of its letters: Backspace after one takes that letter alone, on
+// a page whose fonts name the glyph by its presentation form (dvips through Ghostscript, Type 1
+// without a map to Unicode) as on one whose map gives the letters (pdfTeX). The saved page reads
+// the word with that one letter gone and draws the letter left; undo gives every pixel back.
+TEST_F(ParagraphLineEndsTest, BackspaceTakesOneLetterOfALigature)
+{
+    struct Case {
+        QString file;
+        const char* word;
+        int after; // letters of the word before the caret (the ligature's second letter ends there)
+        const char* left;
+    } const cases[] = {
+        {vtest::RealCorpusFile(QStringLiteral("own-sources/columns-dvips.pdf")).path, "final", 2, "fnal"},
+        {vtest::Fixture(QStringLiteral("engine/real-pages/tex-justified.pdf")), "specified", 7, "specifed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const QString word = QString::fromLatin1(c.word);
+        AnalysedPage a = OpenAnalysed(c.file);
+        IPdfEngineParagraph* p = nullptr;
+        for (int i = 0; i < a.analyser->GetParagraphCount() && !p; ++i)
+            if (a.analyser->GetParagraph(i)->GetText(0, -1).contains(
+                    QRegularExpression(QStringLiteral("\\b%1\\b").arg(word))))
+                p = a.analyser->GetParagraph(i);
+        ASSERT_NE(p, nullptr) << "no paragraph reads the word with its letters";
+        const QString text = p->GetText(0, -1);
+        const int at = int(text.indexOf(QRegularExpression(QStringLiteral("\\b%1\\b").arg(word)))) + c.after;
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+        ASSERT_EQ(p->DeleteBackward(at, undo.get()), 1) << p->GetRefusal();
+        EXPECT_EQ(p->GetText(0, -1).toStdString(), QString(text).remove(at - 1, 1).toStdString());
+        ASSERT_EQ(p->Commit(), 1);
+        const QString read = RawText(SaveChecked(a.doc.get(), QStringLiteral("deleted.pdf")));
+        EXPECT_TRUE(read.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(c.left)))))
+            << read.toStdString();
+        ExpectUndoneAsRead(a, undo.get(), c.file, QStringLiteral("undone.pdf"));
+    }
+}
+
+} // namespace
