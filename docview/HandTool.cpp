@@ -35,10 +35,9 @@ void CHandTool::SetCursor(CBrxEdtPage* page, Qt::CursorShape shape)
         m_cursorView->setCursor(shape);
 }
 
-bool CHandTool::IsOverText(CBrxEdtPage* page, CPoint pt, bool hover)
+bool CHandTool::IsOverText(CBrxEdtPage* page, CPoint pt)
 {
-    // A hover takes the text only as far as it is at hand without waiting for a worker.
-    IPdfEngineTextPage* text = !page ? nullptr : hover ? page->GetTextPageIfReady() : page->GetTextPage();
+    IPdfEngineTextPage* text = page ? page->GetTextPageIfReady() : nullptr;
     if (!text)
         return false;
     const PdfPointF p = page->DeviceToPage(pt);
@@ -97,7 +96,7 @@ int CHandTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
         return 0;
     if (m_delegate && m_delegate->IsCapturing()) {
         m_delegate->OnMouseMove(page, flags, pt);
-    } else if (!m_panning && IsOverText(page, pt, true)) {
+    } else if (!m_panning && IsOverText(page, pt)) {
         SetCursor(page, Qt::IBeamCursor);
     } else if (m_panning) {
         SetCursor(page, kPanCursor);

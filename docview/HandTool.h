@@ -31,9 +31,10 @@ public:
     int Copy(CBrxEdtPage* page) override;
     int OnSelectionCommand(CBrxEdtPage* page, UINT commandId) override;
 
-    // A character of the page's text lies within 10 points of pt. For a hover, false while the
-    // text is not at hand without waiting for a worker.
-    static bool IsOverText(CBrxEdtPage* page, CPoint pt, bool hover = false);
+    // A character of the page's text lies within 10 points of pt: false while the text is not read
+    // yet, which a worker then reads aside (a heavy page's text takes seconds), so a hover, a
+    // press or a double click never waits for it. A press before the text arrives drags.
+    static bool IsOverText(CBrxEdtPage* page, CPoint pt);
     bool IsPanning() const { return m_panning; }
     IPDFTool* GetDelegate() const { return m_delegate; }
 

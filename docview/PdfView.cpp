@@ -425,6 +425,12 @@ void CBrxEdt_PDFView::UpdateCurrentPage()
 
 // ---- size and document changes ----
 
+void CBrxEdt_PDFView::OnShowWindow(BOOL show, UINT)
+{
+    if (m_viewer)
+        m_viewer->SetPaused(show ? 0 : 1);
+}
+
 void CBrxEdt_PDFView::OnSize(UINT, int cx, int cy)
 {
     LayoutScrollBars();

@@ -141,6 +141,8 @@ public:
 protected:
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
+    // A view not shown (its tab behind another) records and draws nothing until it is shown again.
+    void OnShowWindow(BOOL show, UINT status) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPt) override;

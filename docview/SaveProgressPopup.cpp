@@ -16,6 +16,8 @@ public:
         const QString title = LoadLangString(IDS_SAVING);
         m_popup = new CBrxEdtProgressWnd(nullptr, title, FALSE, TRUE, TRUE);
         m_popup->SetText(title);
+        // A quit or a tab's close asked meanwhile comes once the file is written whole.
+        m_popup->SetCloseWaits(TRUE);
         m_popup->GoModal(QStringLiteral("Progress"), nullptr);
     }
     ~CSaveProgressPopup() override

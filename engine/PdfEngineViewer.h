@@ -178,6 +178,11 @@ public:
     // One page changed (annotations, content, rotation): its picture is rendered again.
     virtual void InvalidatePage(int index) = 0;
 
+    // 1: the view is not shown (its tab is behind another, its pane is closed). Its work on the
+    // render threads stops and none starts; it lets go of its recorded pages and keeps only the
+    // pictures in view, so a hidden tab takes neither the processors nor much memory from the
+    // shown one. 0: it draws again what is missing.
+    virtual void SetPaused(int paused) = 0;
     // Takes finished work from the render threads, starts the next and updates the surface.
     // Returns 1 while rendering is still under way.
     virtual int OnTimer() = 0;

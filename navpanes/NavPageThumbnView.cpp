@@ -452,6 +452,9 @@ void CBrxEdt_NavPageThumbnView::OnSize(UINT, int cx, int cy)
 
 void CBrxEdt_NavPageThumbnView::OnShowWindow(BOOL show, UINT)
 {
+    // A pane not shown (closed, or in a tab behind another) draws nothing until it is shown again.
+    if (m_viewer)
+        m_viewer->SetPaused(show ? 0 : 1);
     if (show)
         OnInitialUpdate();
 }

@@ -1,19 +1,36 @@
 #include "ui/ProgressWnd.h"
 
+#include "platform/Resources.h"
 #include "platform/Rounding.h"
 #include "platform/WinApp.h"
+#include "resources/ResourceIds.h"
 #include "ui/controls/SkinIcons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCancelId = 10;
 constexpr UINT kCancelledMessage = WM_USER + 1340;
+
+// Whether the key is the accelerator of the command that closes the program's window.
+bool IsCloseKey(const QKeyEvent& key)
+{
+    static const QKeySequence close = [] {
+        for (const AcceleratorEntry& e : LoadAcceleratorTable())
+            if (e.id == ID_CLOSE_WINDOW)
+                return QKeySequence(e.key, QKeySequence::PortableText);
+        return QKeySequence();
+    }();
+    return !close.isEmpty() && QKeySequence(key.keyCombination()) == close;
+}
 } // namespace
 
 void CProgressBarWnd::OnPaint()
@@ -99,10 +116,19 @@ bool CBrxEdtProgressWnd::DeferClose(QWidget* owner, CWnd* closing)
     for (CBrxEdtProgressWnd* progress : owner->findChildren<CBrxEdtProgressWnd*>())
         if (progress->m_pumping) {
             progress->m_closeAfter = closing;
-            progress->Cancel();
+            if (!progress->m_closeWaits)
+                progress->Cancel();
             return true;
         }
     return false;
+}
+
+bool CBrxEdtProgressWnd::RunUnderway(QWidget* owner)
+{
+    if (!owner)
+        return false;
+    const auto progresses = owner->findChildren<CBrxEdtProgressWnd*>();
+    return std::any_of(progresses.begin(), progresses.end(), [](const CBrxEdtProgressWnd* p) { return p->m_pumping; });
 }
 
 int CBrxEdtProgressWnd::PercentOf(int position, int lower, int upper)
@@ -227,6 +253,15 @@ bool CBrxEdtProgressWnd::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::KeyPress && m_allowEsc && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Cancel();
+        return true;
+    }
+    // The program's close key, which the windows beneath do not get while the popup is modal: the
+    // close comes once the run ends (and cancels it unless the close waits for it).
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && m_modal &&
+        IsCloseKey(*static_cast<QKeyEvent*>(event))) {
+        if (CWnd* main = AfxGetMainWnd())
+            DeferClose(main, main);
+        event->accept();
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && m_modal && watched == this) {

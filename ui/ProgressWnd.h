@@ -51,10 +51,15 @@ public:
     BOOL IsCancelled() const { return m_cancelled; }
     BOOL IsModal() const { return m_modal; }
     void Cancel();
+    // A close asked while the work runs waits for it to end rather than cancelling it (a save: the
+    // file is written whole, then the window closes or the program ends).
+    void SetCloseWaits(BOOL waits) { m_closeWaits = waits; }
     // A run pumping under a progress window below `owner` keeps objects of its document on its stack: a
-    // close of a window then waits. The run is cancelled, and `closing` gets WM_CLOSE again once the
-    // progress window is gone. True when a close was put off so.
+    // close of a window then waits. The run is cancelled unless its close waits (SetCloseWaits), and
+    // `closing` gets WM_CLOSE again once the progress window is gone. True when a close was put off so.
     static bool DeferClose(QWidget* owner, CWnd* closing);
+    // Whether a run pumps under a progress window below `owner` now.
+    static bool RunUnderway(QWidget* owner);
 
     // The percent shown for a position in a range (0 for an empty range).
     static int PercentOf(int position, int lower, int upper);
@@ -91,5 +96,6 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_pumping = false;
     bool m_allowEsc = false;
+    BOOL m_closeWaits = FALSE;
     QPointer<CWnd> m_closeAfter; // sent WM_CLOSE when this window goes
 };

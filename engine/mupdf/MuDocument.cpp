@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 void MuSavedSecurity::Clear()
@@ -540,23 +541,74 @@ int MuDocument::CountPages() const
 
 MuDocument::PagesChange::PagesChange(MuDocument& doc) : m_doc(doc)
 {
+    if (m_doc.m_changingPages.load() == 0)
+        m_doc.m_pagesChange = {doc.m_directory.Entries(doc.Generation()), {}, false, doc.m_mends};
     m_directory.emplace(doc.m_directory);
     ++m_doc.m_changingPages;
     m_doc.m_pageCount = -1;
 }
 
+void MuDocument::PagesChange::KeepOtherPages(std::vector<int> changed)
+{
+    m_declared = true;
+    std::vector<int>& all = m_doc.m_pagesChange.changed;
+    all.insert(all.end(), changed.begin(), changed.end());
+}
+
 MuDocument::PagesChange::~PagesChange()
 {
+    if (!m_declared)
+        m_doc.m_pagesChange.undeclared = true;
     m_directory.reset();
     if (--m_doc.m_changingPages > 0)
         return;
     // Under the lock still: the count and the directory beside it are those of the pages now, so
     // the views reading the pages again after the change do not wait for a recording.
     const int count = m_doc.CountPages();
-    if (count > 0) {
+    const PagesChangeState& state = m_doc.m_pagesChange;
+    const bool keep = !state.undeclared && state.mends == m_doc.m_mends && !state.before.empty();
+    if (count > 0 && !(keep && KeepKnownPages(count))) {
         std::vector<float> widths(static_cast<size_t>(count)), heights(static_cast<size_t>(count));
         m_doc.GetPageSizeRange(0, count, widths.data(), heights.data());
     }
+    m_doc.m_pagesChange = {};
+}
+
+bool MuDocument::PagesChange::KeepKnownPages(int count)
+{
+    using Entry = MuPageDirectory::Entry;
+    const PagesChangeState& state = m_doc.m_pagesChange;
+    std::unordered_map<int, const Entry*> byObject;
+    byObject.reserve(state.before.size());
+    for (const Entry& entry : state.before)
+        if (entry.objectNumber > 0)
+            byObject.emplace(entry.objectNumber, &entry);
+    for (int num : state.changed)
+        byObject.erase(num);
+    fz_context* ctx = mu::Ctx();
+    std::vector<Entry> now(static_cast<size_t>(count));
+    std::vector<int> unknown;
+    for (int i = 0; i < count; ++i) {
+        const int num = m_doc.m_pageMap.ObjectNumber(ctx, m_doc.m_doc, i);
+        if (num <= 0)
+            return false;
+        if (const auto it = byObject.find(num); it != byObject.end())
+            now[size_t(i)] = *it->second;
+        else
+            unknown.push_back(i);
+    }
+    m_doc.m_directory.NoteAll(m_doc.Generation(), std::move(now));
+    // The rest in runs of neighbours, each read noting its pages.
+    for (size_t k = 0; k < unknown.size();) {
+        size_t last = k;
+        while (last + 1 < unknown.size() && unknown[last + 1] == unknown[last] + 1)
+            ++last;
+        const int first = unknown[k], n = unknown[last] - first + 1;
+        std::vector<float> widths(static_cast<size_t>(n)), heights(static_cast<size_t>(n));
+        m_doc.GetPageSizeRange(first, n, widths.data(), heights.data());
+        k = last + 1;
+    }
+    return true;
 }
 
 int MuDocument::GetPageSizes(int count, float* widths, float* heights) const
@@ -693,6 +745,7 @@ bool MuDocument::TrustedPageHolds(int num) const
 
 void MuDocument::MendPageTree() const
 {
+    ++m_mends;
     m_directory.Forget();
     m_pageCount = -1;
     m_parentOnTrust = {};

@@ -109,17 +109,35 @@ public:
     }
     // Held, under the lock, from before the first step of a change to the pages (their order, object
     // numbers, boxes or rotation) to its end: no page is looked up without the lock meanwhile, and
-    // the page count beside the lock is the one the change leaves.
+    // the page count beside the lock is the one the change leaves. At its end the directory is
+    // filled again for the pages now: by reading every page, unless every change made meanwhile
+    // said which pages it changed (KeepOtherPages), when only those and the pages new to the
+    // document are read, so that its cost follows the pages it changed.
     class PagesChange {
     public:
         explicit PagesChange(MuDocument& doc);
         ~PagesChange();
         PagesChange(const PagesChange&) = delete;
         PagesChange& operator=(const PagesChange&) = delete;
+        // The change leaves every page whose dictionary is not one of `changed` as it was: its own
+        // dictionary and the nodes above it (pages deleted go, new pages come with new objects).
+        void KeepOtherPages(std::vector<int> changed = {});
 
     private:
+        // Fills the directory from what it knew before the change; false when the page-number map
+        // cannot name every page (then every page is read).
+        bool KeepKnownPages(int count);
+
         MuDocument& m_doc;
         std::optional<MuPageDirectory::Closed> m_directory;
+        bool m_declared = false;
+    };
+    // What the outermost change to the pages under way knew and was told (under the lock).
+    struct PagesChangeState {
+        std::vector<MuPageDirectory::Entry> before; // the directory as the change began
+        std::vector<int> changed;                   // page dictionaries the changes named
+        bool undeclared = false;                    // a change did not say which pages it changed
+        unsigned mends = 0;                         // the tree's mends as the change began
     };
     [[nodiscard]] PagesChange ChangingPages() { return PagesChange(*this); }
     // A long document's pages are checked against its tree as their sizes are first read (the open
@@ -270,6 +288,8 @@ private:
     std::atomic<bool> m_loaded{false};
     mutable std::atomic<int> m_pageCount{-1}; // -1: read it under the lock
     std::atomic<int> m_changingPages{0};
+    PagesChangeState m_pagesChange;
+    mutable unsigned m_mends = 0; // the page tree mended since the open
 };
 
 // Locks a document for the scope.

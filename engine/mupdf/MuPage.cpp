@@ -242,7 +242,8 @@ PdfRectF MuPage::GetPageBox(int box) const
 int MuPage::SetPageBox(int box, const PdfRectF& rect)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
+    changing.KeepOtherPages({ObjectNumber()});
     pdf_obj* obj = PageObject();
     pdf_obj* name = MuPageBoxName(box);
     if (!obj || !name || rect.IsEmpty() || !std::isfinite(rect.left) || !std::isfinite(rect.right) ||

@@ -77,7 +77,8 @@ int PDSDK_CopyPageHandler(PdfPageHandle handle, const PdfPageHandlerClone* clone
     DocChange change(doc.Mutex());
     if (!doc.FindPageByHandle(handle))
         return 0;
-    const auto changing = doc.ChangingPages(); // the page's boxes and rotation may change
+    auto changing = doc.ChangingPages(); // the page's boxes and rotation may change
+    changing.KeepOtherPages({page->ObjectNumber()});
     pdf_obj* target = page->PageObject();
     pdf_document* dst = doc.Pdf();
     if (!target || !dst)

@@ -16,6 +16,23 @@ void MuPageDirectory::Note(unsigned generation, int index, const Entry& entry)
     m_entries[size_t(index)] = entry;
 }
 
+void MuPageDirectory::NoteAll(unsigned generation, std::vector<Entry> entries)
+{
+    std::lock_guard guard(m_guard);
+    if (m_closed > 0)
+        return;
+    m_entries = std::move(entries);
+    m_generation = generation;
+}
+
+std::vector<MuPageDirectory::Entry> MuPageDirectory::Entries(unsigned generation) const
+{
+    std::lock_guard guard(m_guard);
+    if (generation == 0 || generation != m_generation)
+        return {};
+    return m_entries;
+}
+
 void MuPageDirectory::Forget()
 {
     std::lock_guard guard(m_guard);

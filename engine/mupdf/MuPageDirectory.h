@@ -26,7 +26,11 @@ public:
 
     // Under the document lock.
     void Note(unsigned generation, int index, const Entry& entry);
+    // Every entry at once (by page index; an object number 0 for a page not known).
+    void NoteAll(unsigned generation, std::vector<Entry> entries);
     void Forget();
+    // The entries known in `generation` (by page index), or none.
+    std::vector<Entry> Entries(unsigned generation) const;
 
     // Forgets the directory and keeps it empty for as long as it lives (nested ones count).
     class Closed {

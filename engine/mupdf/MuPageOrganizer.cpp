@@ -146,7 +146,7 @@ private:
 int MuPageOrganizer::DeletePages(int index, int count)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -169,6 +169,7 @@ int MuPageOrganizer::DeletePages(int index, int count)
         labels->erase(labels->begin() + index, labels->begin() + index + count);
         LabelsAfter(ctx, doc, labels);
     }
+    changing.KeepOtherPages(); // the pages left keep their dictionaries and nodes
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
@@ -181,7 +182,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
@@ -211,6 +212,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
         m_doc.BumpGeneration();
         return 0;
     }
+    changing.KeepOtherPages(); // the new pages are new objects; the others are as they were
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     return 1;
@@ -222,7 +224,7 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
     if (!src)
         return 0;
     PairLock lock(m_doc, src);
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -254,6 +256,7 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
         ok = mu::TryCall(ctx, [&] { pdf_delete_page_range(ctx, doc, index, index + oldCount); });
     if (!ok)
         before->Restore();
+    changing.KeepOtherPages();
     m_doc.PageTreeChanged();
     m_doc.BumpGeneration();
     m_doc.DetachMissingPages();
@@ -276,7 +279,7 @@ int MuPageOrganizer::ExtractPages(const int* indices, int count, IPdfEngineDocum
 int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
     m_doc.FinishPageTreeCheck();
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
@@ -330,6 +333,11 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
             mu::TryCall(ctx, [&] { pdf_insert_page(ctx, doc, index, refs[k]); });
         }
     }
+    // The moved pages may hang from other nodes now; the others are as they were.
+    std::vector<int> movedNumbers;
+    for (const mu::Owned<pdf_obj>& ref : refs)
+        movedNumbers.push_back(pdf_to_num(ctx, ref));
+    changing.KeepOtherPages(std::move(movedNumbers));
     refs.clear();
     if (ok && labels) {
         // The labels move as their pages did: the others in order, the listed ones in list order in
@@ -357,16 +365,20 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 int MuPageOrganizer::SetRotation(int index, int rotation)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
     pdf_document* doc = m_doc.Pdf();
     if (!doc || index < 0 || index >= m_doc.GetPageCount())
         return 0;
     fz_context* ctx = mu::Ctx();
     const int degrees = ((rotation % 4) + 4) % 4 * 90;
+    int num = 0;
     const bool ok = mu::TryCall(ctx, [&] {
         pdf_obj* page = pdf_lookup_page_obj(ctx, doc, index);
+        num = pdf_to_num(ctx, page);
         pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), degrees);
     });
+    if (num > 0)
+        changing.KeepOtherPages({num});
     m_doc.BumpGeneration();
     return ok ? 1 : 0;
 }
@@ -374,7 +386,8 @@ int MuPageOrganizer::SetRotation(int index, int rotation)
 int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
+    changing.KeepOtherPages(); // the page's own change names it
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);
@@ -389,7 +402,8 @@ int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
 int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
 {
     DocChange change(m_doc.Mutex());
-    const auto changing = m_doc.ChangingPages();
+    auto changing = m_doc.ChangingPages();
+    changing.KeepOtherPages(); // the page's own change names it
     if (!ValidBox(box))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);

@@ -11,6 +11,7 @@
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPrintedPage.h"
+#include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/MuRenderContext.h"
 #include "engine/mupdf/MuStoppableDevice.h"
 #include "engine/mupdf/annot/MuAnnotTypes.h"
@@ -311,110 +312,58 @@ namespace {
 
 bool Raised(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
 
-// One try of Record (below): *calledOff when a change called it off (nothing recorded).
-std::shared_ptr<PdfDisplayList> RecordOnce(MuPage& page, const std::atomic<int>* stop, unsigned mark, bool* calledOff,
-                                           const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
-{
-    MuPage* mp = &page;
-    MuDocMutex& mutex = mp->DocMutex();
-    auto windowCalledOff = [&] {
-        const bool off = stop && mutex.CalledOff(mark);
-        if (off)
-            *calledOff = true;
-        return off;
-    };
-    fz_context* ctx = mu::Ctx();
-    // Called off while another thread held the document (another pane's recording of a heavy page,
-    // say): nothing to record any more, and the worker is free at once.
-    if (!stop)
-        mutex.lock();
-    else if (!mutex.LockUnlessStopped(stop, mark)) {
-        windowCalledOff();
-        return nullptr;
-    }
-    std::unique_lock<MuDocMutex> lock(mutex, std::adopt_lock);
-    if (Raised(stop) || windowCalledOff() || !mp->Pdf())
-        return nullptr;
-    std::optional<MuDocMutex::RecordingHold> hold;
-    if (stop)
-        hold.emplace(mutex, mark);
-    const fz_rect bounds = mp->FzBounds();
-    const fz_matrix pageToFz = mp->PageToFz();
-    mu::Owned<fz_display_list> list(ctx);
-    mu::Owned<fz_device> dev(ctx);
-    mu::Owned<fz_device> stoppable(ctx);
-    fz_cookie cookie = {};
-    bool ok = mu::TryCall(ctx, [&] {
-        list.reset(fz_new_display_list(ctx, bounds));
-        dev.reset(fz_new_list_device(ctx, list));
-        if (stop)
-            stoppable.reset(mu::NewStoppableDevice(ctx, dev, stop, &cookie, true));
-    });
-    if (ok) {
-        try {
-            std::optional<mu::CookieWatch> watch;
-            if (stop)
-                watch.emplace([&] { return Raised(stop) || mutex.CalledOff(mark); }, &cookie);
-            run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), &cookie);
-        } catch (const mu::Error&) {
-            ok = false;
-        }
-        // Closed in every case, the stopping device first: it ends what a stopped run left open.
-        if (stoppable)
-            ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, stoppable); }) && ok;
-        ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
-    }
-    stoppable.reset();
-    dev.reset();
-    if (windowCalledOff() || !ok || cookie.abort || Raised(stop))
-        return nullptr;
-    return std::shared_ptr<PdfDisplayList>(new MuDisplayList(list.release(), pageToFz, bounds, mutex.Store()),
-                                           mu::DisposeLater);
-}
-
-// Records what `run` draws of a page (in the library's page space) into a display list. With
-// `stop`, the run goes through a device that raises the cookie's abort once `stop` is raised, so
-// the interpreter ends at its next command and the document's lock is given back; a recording
-// called off, also while it waits for the document, is thrown away.
-//
-// A recording with `stop` also gives the document back at once when a change calls off the
-// document's recordings (MuDocMutex::CallOffRecordings); it then waits on its own thread until the
-// change ends and records the page as it is after it. A print run's page (no `stop`) is recorded
-// whole in any case.
+// Records what `run` draws of a page (in the library's page space) into a display list, as a
+// recording (mu::RunAsRecording): with `stop`, the run goes through a device that raises the
+// cookie's abort once `stop` is raised, so the interpreter ends at its next command and the
+// document's lock is given back; a change that calls off the document's recordings has the page
+// recorded again after it, as the change left it. A print run's page (no `stop`) is recorded whole
+// in any case.
 std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<int>* stop,
                                        const std::function<void(fz_context*, MuPage&, fz_device*, fz_cookie*)>& run)
 {
     auto* mp = dynamic_cast<MuPage*>(page);
-    if (!mp || !mu::BaseContext() || Raised(stop))
+    if (!mp)
         return nullptr;
     MuDocMutex& mutex = mp->DocMutex();
-    std::optional<MuDocMutex::RecordingUnderway> underway;
-    if (stop)
-        underway.emplace(mutex);
-    for (;;) {
-        unsigned mark = 0;
-        if (stop) {
-            if (!mutex.WaitForChanges(stop))
-                return nullptr;
-            mark = mutex.RecordingMark();
+    std::shared_ptr<PdfDisplayList> recorded;
+    const bool done = mu::RunAsRecording(mutex, stop, [&](fz_context* ctx, fz_cookie* cookie) {
+        recorded.reset();
+        if (!mp->Pdf())
+            return false;
+        const fz_rect bounds = mp->FzBounds();
+        const fz_matrix pageToFz = mp->PageToFz();
+        mu::Owned<fz_display_list> list(ctx);
+        mu::Owned<fz_device> dev(ctx);
+        mu::Owned<fz_device> stoppable(ctx);
+        bool ok = mu::TryCall(ctx, [&] {
+            list.reset(fz_new_display_list(ctx, bounds));
+            dev.reset(fz_new_list_device(ctx, list));
+            if (stop)
+                stoppable.reset(mu::NewStoppableDevice(ctx, dev, stop, cookie, true));
+        });
+        if (ok) {
+            try {
+                run(ctx, *mp, stoppable ? stoppable.get() : dev.get(), cookie);
+            } catch (const mu::Error&) {
+                ok = false;
+            }
+            // Closed in every case, the stopping device first: it ends what a stopped run left open.
+            if (stoppable)
+                ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, stoppable); }) && ok;
+            ok = mu::TryCall(ctx, [&] { fz_close_device(ctx, dev); }) && ok;
         }
-        bool calledOff = false;
-        auto list = RecordOnce(*mp, stop, mark, &calledOff, run);
-        if (!calledOff)
-            return list;
-    }
+        stoppable.reset();
+        dev.reset();
+        if (!ok || std::atomic_ref<int>(cookie->abort).load() || Raised(stop))
+            return false;
+        recorded = std::shared_ptr<PdfDisplayList>(new MuDisplayList(list.release(), pageToFz, bounds, mutex.Store()),
+                                                   mu::DisposeLater);
+        return true;
+    });
+    return done ? recorded : nullptr;
 }
 
 } // namespace
-
-bool mu::RunAsRecording(MuPage& page, const std::atomic<int>* stop,
-                        const std::function<void(fz_context*, MuPage&, fz_cookie*)>& run)
-{
-    // The recording's own list stays empty: `run` draws into devices of its own.
-    return Record(&page, stop, [&run](fz_context* ctx, MuPage& mp, fz_device*, fz_cookie* cookie) {
-               run(ctx, mp, cookie);
-           }) != nullptr;
-}
 
 std::shared_ptr<PdfDisplayList> PdfDisplayList::Build(IPdfEnginePage* page, int content, const std::atomic<int>* stop)
 {

@@ -20,14 +20,6 @@ void RunPage(fz_context* ctx, MuPage& page, fz_device* dev, fz_matrix pageToDevi
 // `draw` gets the context and a draw device whose pixel (0, 0) is the image's top left.
 bool DrawIntoImage(fz_context* ctx, QImage& image, const std::function<void(fz_device*)>& draw);
 
-// Runs `run` over the page with the document's lock as a view's recording holds it: the lock is
-// given back at once when a change calls off the recordings or *stop is raised (the cookie's
-// abort is set and the interpreter ends at its next command), and after a change `run` runs
-// again from the start on the page as the change left it. `run` gets the context, the page and
-// the cookie to pass to the interpreter. False when stopped or when `run` threw.
-bool RunAsRecording(MuPage& page, const std::atomic<int>* stop,
-                    const std::function<void(fz_context* ctx, MuPage& page, fz_cookie* cookie)>& run);
-
 } // namespace mu
 
 class MuRenderContext final : public IPdfEngineRenderContext {

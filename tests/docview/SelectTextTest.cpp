@@ -95,13 +95,13 @@ TEST_F(SelectText, AHoverLeavesThePagesTextToAWorkerAndFindsItLater)
     });
     held.get_future().wait();
     EXPECT_EQ(page->GetTextPageIfReady(), nullptr);
-    EXPECT_FALSE(CHandTool::IsOverText(page, at, true));
+    EXPECT_FALSE(CHandTool::IsOverText(page, at));
     release.set_value();
     holder.join();
     // The document is free now, and still the hover does not read the text itself: the read aside
     // hands it over through the event loop.
     EXPECT_EQ(page->GetTextPageIfReady(), nullptr);
-    EXPECT_TRUE(vtest::WaitUntil([&] { return CHandTool::IsOverText(page, at, true); }));
+    EXPECT_TRUE(vtest::WaitUntil([&] { return CHandTool::IsOverText(page, at); }));
     ASSERT_NE(page->GetTextPageIfReady(), nullptr);
     EXPECT_EQ(page->GetTextPageIfReady(), page->GetTextPage()); // read once
 }

@@ -1,11 +1,14 @@
 // Pages: sizes, boxes, rotation, display matrices and identity.
 
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include "engine/PdfPageOrganizer.h"
 #include "engine/mupdf/MuDocument.h"
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -202,6 +205,70 @@ TEST_F(EnginePageTest, PagesTakenWhileAThreadHoldsTheDocumentComeWithoutWaitingA
     EXPECT_EQ(second->GetIndex(), 1);
     EXPECT_FLOAT_EQ(second->GetWidth(), 300);
     second->Release();
+}
+
+// After each change to the pages, the sizes the views read again are answered beside the lock
+// (a worker holds the document) and are those of the pages now: what the directory knew of the
+// pages a change left is kept, and the pages it changed, moved in or turned are read again.
+TEST_F(EnginePageTest, AfterAChangeThePagesItLeftKeepTheirPlaceInTheDirectoryAndTheOthersAreReadAgain)
+{
+    DocPtr doc = Open(MakePdf("sizes.pdf", {"A", "B", "C", "D"}, 200, 300));
+    DocPtr other = Open(MakePdf("other.pdf", {"E"}, 500, 100));
+    ASSERT_TRUE(doc && other);
+    Ptr<IPdfEnginePageOrganizer> org(doc->GetPageOrganizer());
+    using Sizes = std::vector<std::pair<float, float>>;
+    // Every size read while a worker holds the document; empty when the read waited for it.
+    auto sizesWhileHeld = [&] {
+        std::vector<float> widths(size_t(doc->GetPageCount())), heights(widths.size());
+        vtest::WorkerHoldingDocument hold(doc.get());
+        auto read = std::async(std::launch::async,
+                               [&] { return doc->GetPageSizes(int(widths.size()), widths.data(), heights.data()); });
+        const bool inTime = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        hold.LetGo();
+        EXPECT_EQ(read.get(), int(widths.size()));
+        Sizes sizes;
+        for (size_t i = 0; inTime && i < widths.size(); ++i)
+            sizes.emplace_back(widths[i], heights[i]);
+        return sizes;
+    };
+    const int moved[] = {0};
+    const int fromOther[] = {0};
+    struct Step {
+        const char* what;
+        std::function<int()> change;
+        Sizes after;
+    };
+    const Step steps[] = {
+        {"widen page 2",
+         [&] {
+             return org->SetFirstBox(1, {0, 0, 400, 300});
+         },
+         {{200, 300}, {400, 300}, {200, 300}, {200, 300}}},
+        {"turn page 3", [&] { return org->SetRotation(2, 1); }, {{200, 300}, {400, 300}, {300, 200}, {200, 300}}},
+        {"crop page 4",
+         [&] {
+             return org->SetCropBox(3, {0, 0, 100, 150});
+         },
+         {{200, 300}, {400, 300}, {300, 200}, {100, 150}}},
+        {"move page 1 last",
+         [&] { return org->MovePages(4, moved, 1); },
+         {{400, 300}, {300, 200}, {100, 150}, {200, 300}}},
+        {"insert another page second",
+         [&] { return org->InsertPages(1, other.get(), fromOther, 1); },
+         {{400, 300}, {500, 100}, {300, 200}, {100, 150}, {200, 300}}},
+        {"delete pages 1 and 2", [&] { return org->DeletePages(0, 2); }, {{300, 200}, {100, 150}, {200, 300}}},
+        {"turn the first page back", [&] { return org->SetRotation(0, 0); }, {{200, 300}, {100, 150}, {200, 300}}},
+    };
+    float widths[4] = {}, heights[4] = {};
+    ASSERT_EQ(doc->GetPageSizes(4, widths, heights), 4); // the view's layout reads every size first
+    ASSERT_EQ(sizesWhileHeld(), (Sizes{{200, 300}, {200, 300}, {200, 300}, {200, 300}}));
+    for (const Step& step : steps) {
+        {
+            const RecordingsCalledOff off(doc.get());
+            ASSERT_EQ(step.change(), 1) << step.what;
+        }
+        EXPECT_EQ(sizesWhileHeld(), step.after) << step.what;
+    }
 }
 
 TEST_F(EnginePageTest, MatrixOperationsAppend)

@@ -6,11 +6,14 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageOrganizer.h"
 #include "engine/PdfRender.h"
+#include "engine/PdfSearch.h"
 #include "engine/PdfTextPage.h"
 #include "engine/mupdf/MuPage.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <future>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -118,6 +121,53 @@ TEST_F(RecordingCallOffTest, ATextReadAsideIsCalledOffAsARecordingIs)
     stopRead = 1;
     EXPECT_EQ(read.get(), 0);
     EXPECT_FALSE(text->IsPrepared());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// A search of the open document (a changed one, or a short find) reads each page as a recording
+// does. A change while it reads the last page calls the read off and goes ahead; the page is read
+// again after it; a change that deletes that page has it reported unreadable, and the search ends.
+TEST_F(RecordingCallOffTest, ASearchReadingTheLastPageIsCalledOffAndReadsItAgainAfterTheChange)
+{
+    DocPtr plain = Open(MakePdf("needle.pdf", {"needle"}));
+    ASSERT_TRUE(plain);
+    const int first = 0;
+    {
+        const RecordingsCalledOff off(doc.get());
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->InsertPages(0, plain.get(), &first, 1)); // the endless page last
+    }
+    std::mutex mutex;
+    std::map<int, int> counts;
+    auto reported = [&] {
+        std::lock_guard lock(mutex);
+        return counts;
+    };
+    PdfSearchRequest request;
+    request.text = "needle";
+    request.pages = {0, 1};
+    request.openDocumentOnly = true;
+    Ptr<IPdfEngineSearch> search(PDSDK_StartSearch(doc.get(), request, [&](int p, int matches) {
+        std::lock_guard lock(mutex);
+        counts[p] = matches;
+    }));
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(vtest::WaitUntil([&] { return reported().count(0) && Held(); }));
+    {
+        const RecordingsCalledOff off(doc.get());
+        EXPECT_TRUE(doc->SetInfo("Title", "Called off"));
+        EXPECT_FALSE(Held());
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Held(); })) << "the search did not read its page again";
+    {
+        const RecordingsCalledOff off(doc.get());
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->DeletePages(1, 1));
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return reported().size() == 2; }));
+    EXPECT_EQ(reported(), (std::map<int, int>{{0, 1}, {1, -1}}));
+    EXPECT_EQ(doc->GetPageCount(), 1);
+    search.reset();
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

@@ -517,3 +517,50 @@ TEST_F(ViewerRender, RenderTimerStopsWhileWorkersRunAndRestartsOnTheirResults)
     EXPECT_LT(ticks, 60);
     v.reset();
 }
+
+// A paused viewer (its tab behind another) stops its work at once, starts none, lets go of its
+// recorded pages and keeps only the pictures in view; resumed, it draws what is missing. Released
+// while paused with work stopped mid-way, its workers end before it goes.
+TEST_F(ViewerRender, APausedViewerStopsItsWorkLetsGoOfItsListsAndDrawsAgainOnceResumed)
+{
+    auto& v = Open(*path_, 600, 800);
+    v.SetZoom(kViewerZoomCustom, 1.0f, -1, -1, 1);
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    v.OnViewSettled();
+    ASSERT_TRUE(RenderUntilIdle(v));
+    ASSERT_GT(v.GetStats().displayLists, 0);
+    const int64_t drawn = v.GetStats().cacheBytes;
+
+    v.SetPaused(1);
+    EXPECT_TRUE(v.GetStats().paused);
+    EXPECT_EQ(v.GetStats().displayLists, 0);
+    EXPECT_EQ(v.GetStats().jobs, 0);
+    EXPECT_GT(v.GetStats().cacheBytes, 0) << "the pictures in view stay";
+    EXPECT_LE(v.GetStats().cacheBytes, drawn);
+    // Moved and changed while paused: nothing is recorded or drawn.
+    v.SetZoom(kViewerZoomCustom, 2.0f, -1, -1, 1);
+    v.InvalidatePage(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v.OnTimer(), 0);
+        v.OnViewSettled();
+    }
+    EXPECT_EQ(v.GetStats().jobs, 0);
+    EXPECT_EQ(v.GetStats().displayLists, 0);
+    EXPECT_FALSE(v.IsComplete());
+
+    const int requests = cb_->requests;
+    v.SetPaused(0);
+    EXPECT_GT(cb_->requests, requests) << "resumed, the view asks to be drawn";
+    v.GotoPage(0, 0);
+    ASSERT_TRUE(RenderUntilComplete(v));
+    EXPECT_EQ(v.GetStats().staleTiles, 0);
+    EXPECT_LE(CompareWithMutool(0, 144).maxDiff, 40);
+
+    // Paused mid-way at a large zoom, then released: the stopped work ends with the viewer.
+    v.SetZoom(kViewerZoomCustom, 8.0f, -1, -1, 1);
+    v.OnTimer();
+    v.SetPaused(1);
+    EXPECT_EQ(v.GetStats().jobs, 0);
+    viewer_.reset();
+}

@@ -5,8 +5,10 @@
 #include "platform/WinApp.h"
 #include "tests/common/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,9 @@ public:
             return 0;
         });
     }
+    void OnClose() override { ++closes; }
     int cancelNotices = 0;
+    int closes = 0;
 };
 
 TEST(ProgressWnd, PercentTable)
@@ -99,6 +103,52 @@ TEST(ProgressWnd, CancelButtonWorksWhileModal)
     progress.PeekAndPump(FALSE);
     EXPECT_TRUE(progress.IsCancelled());
     EXPECT_EQ(parent.cancelNotices, 1);
+}
+
+// A close asked while a run pumps under the popup (a quit or a tab's close from elsewhere, or the
+// program's close key, which the windows beneath do not get while the popup is modal) is put off
+// until the popup goes: the run is cancelled, unless the close waits for it (a save), which runs on
+// to its end; nothing is put off while no run pumps.
+TEST(ProgressWnd, ACloseWhileARunPumpsComesAfterItAndCancelsItUnlessTheCloseWaits)
+{
+    for (const bool byKey : {false, true}) {
+        for (const BOOL waits : {FALSE, TRUE}) {
+            CWinApp app("VorelPDF");
+            Parent parent;
+            app.m_pMainWnd = &parent;
+            parent.show();
+            auto* progress = new CBrxEdtProgressWnd(&parent, "Work");
+            progress->SetCloseWaits(waits);
+            progress->GoModal();
+            EXPECT_FALSE(CBrxEdtProgressWnd::RunUnderway(&parent));
+            EXPECT_FALSE(CBrxEdtProgressWnd::DeferClose(&parent, &parent));
+            bool underway = false, asked = false;
+            QTimer::singleShot(0, &parent, [&] {
+                underway = CBrxEdtProgressWnd::RunUnderway(&parent);
+                if (byKey) {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+                    QCoreApplication::sendEvent(progress, &key);
+                } else {
+                    CBrxEdtProgressWnd::DeferClose(&parent, &parent);
+                }
+                asked = true;
+            });
+            // Only the popup's pump turns the loop here, as while a save runs.
+            QElapsedTimer clock;
+            clock.start();
+            while (!asked && clock.elapsed() < vtest::kHangLimitMs)
+                progress->PeekAndPump(FALSE);
+            ASSERT_TRUE(asked);
+            EXPECT_TRUE(underway);
+            EXPECT_EQ(bool(progress->IsCancelled()), !waits) << "waits " << waits << " by key " << byKey;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(parent.closes, 0) << "closed while the run went on";
+            delete progress;
+            EXPECT_TRUE(vtest::WaitUntil([&] { return parent.closes == 1; }))
+                << "waits " << waits << " by key " << byKey;
+            app.m_pMainWnd = nullptr;
+        }
+    }
 }
 
 } // namespace

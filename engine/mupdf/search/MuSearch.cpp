@@ -3,6 +3,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/search/MuSearchContext.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include "engine/mupdf/search/MuTextIndex.h"
@@ -208,6 +209,7 @@ void MuSearch::Release()
         std::lock_guard lock(m_reportMutex);
         m_cancelled = true;
     }
+    m_stop = 1;
     // The library polls the cookie; a page being read stops at its next operator.
     for (fz_cookie& cookie : m_cookies)
         std::atomic_ref<int>(cookie.abort).store(1);
@@ -228,7 +230,7 @@ void MuSearch::Run(size_t worker)
             return;
         }
     }
-    ReadOpenDocument(cookie);
+    ReadOpenDocument();
 }
 
 void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie)
@@ -243,22 +245,19 @@ void MuSearch::ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_coo
         // Switched between pages only, when the context holds no lock.
         if (!ownFontLock && m_jpxFree == 1)
             context.SetOwnFontLock(ownFontLock = true);
-        ReadPage(ctx, doc, page, cookie, nullptr, scratch);
+        Report(page, ReadPage(ctx, doc, page, cookie, scratch));
     }
 }
 
-void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
-                        std::unique_lock<MuDocMutex>* held, MuTextIndex& scratch)
+MuSearch::PageResult MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie& cookie,
+                                        MuTextIndex& scratch) const
 {
-    // The report is made without the open document's lock.
+    PageResult result;
     if (!m_onHits) {
-        const int matches = CountPage(ctx, doc, index, m_text, m_flags, cookie, scratch);
-        if (held)
-            held->unlock();
-        Report(index, matches);
-        return;
+        result.matches = CountPage(ctx, doc, index, m_text, m_flags, cookie, scratch);
+        return result;
     }
-    PdfSearchPageHits hits;
+    PdfSearchPageHits& hits = result.hits;
     hits.page = index;
     mu::Owned<pdf_page> page(ctx);
     hits.readable = mu::TryCall(ctx, [&] { page.reset(pdf_load_page(ctx, doc, index)); }) && page &&
@@ -268,9 +267,15 @@ void MuSearch::ReadPage(fz_context* ctx, pdf_document* doc, int index, fz_cookie
         hits.hits.clear();
         hits.comments.clear();
     }
-    if (held)
-        held->unlock();
-    Report(std::move(hits));
+    return result;
+}
+
+void MuSearch::Report(int page, PageResult&& result)
+{
+    if (m_onHits)
+        Report(std::move(result.hits));
+    else
+        Report(page, result.matches);
 }
 
 void MuSearch::ReportUnreadable(int page)
@@ -285,37 +290,42 @@ void MuSearch::ReportUnreadable(int page)
     Report(std::move(hits));
 }
 
-void MuSearch::ReadOpenDocument(fz_cookie& cookie)
+void MuSearch::ReadOpenDocument()
 {
     MuTextIndex scratch;
     int page = -1;
     while (Claim(&page)) {
-        std::unique_lock lock(m_doc.Mutex(), std::defer_lock);
-        if (!LockOpenDocument(lock))
-            return;
-        // The window may have changed the pages since the request was made.
-        if (pdf_document* pdf = m_doc.Pdf(); pdf && page < m_doc.GetPageCount())
-            ReadPage(mu::Ctx(), pdf, page, cookie, &lock, scratch);
-        else {
-            lock.unlock();
-            ReportUnreadable(page);
-        }
-    }
-}
-
-bool MuSearch::LockOpenDocument(std::unique_lock<MuDocMutex>& lock)
-{
-    // Polled rather than waited for: the window's thread may hold the lock while it waits for
-    // this search to end (a save pumps events), and pages must not be read while the writer runs.
-    for (;;) {
-        if (m_cancelled)
-            return false;
-        if (lock.try_lock()) {
-            if (!m_doc.Writing())
+        // Read as a recording is: a change calls the read off and takes the document at once, and
+        // the page is read again after it, from the document as the change left it.
+        PageResult result;
+        bool gone = false;
+        bool writing = false;
+        bool read = false;
+        do {
+            writing = false;
+            read = mu::RunAsRecording(m_doc.Mutex(), &m_stop, [&](fz_context* ctx, fz_cookie* cookie) {
+                // Pages are not read while the writer runs (a save pumps events).
+                if (m_doc.Writing()) {
+                    writing = true;
+                    return false;
+                }
+                pdf_document* pdf = m_doc.Pdf();
+                // The window may have changed the pages since the request was made.
+                gone = !pdf || page >= m_doc.GetPageCount();
+                if (!gone)
+                    result = ReadPage(ctx, pdf, page, *cookie, scratch);
                 return true;
-            lock.unlock();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+            if (writing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (writing && !m_cancelled);
+        if (m_cancelled)
+            return;
+        // Reported without the document's lock.
+        if (gone || !read)
+            ReportUnreadable(page);
+        else
+            Report(page, std::move(result));
     }
 }
 

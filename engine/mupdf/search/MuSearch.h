@@ -5,7 +5,9 @@
 // Each thread opens the document's file again in a context of its own (MuSearchContext) and
 // reads it without any lock the window needs. That handle is trusted only while the open
 // document is unchanged and its file is the one it was read from (same size, same cross-reference
-// position, same page count); otherwise the thread reads the open document under its lock.
+// position, same page count); otherwise one thread reads the open document under its lock, a page
+// at a time, as a view's recording does: a change calls the read off, and the page it was on is
+// read again after the change.
 // Once the first thread has found the file to hold no JPEG 2000 image, the threads also stop
 // sharing the font library's lock, which every character takes (1,000 text pages on five threads:
 // 600 ms sharing it, 130 ms without).
@@ -45,17 +47,21 @@ private:
     ~MuSearch() override;
     void Run(size_t worker);
     void ReadOwnHandle(MuSearchContext& context, pdf_document* doc, fz_cookie& cookie);
-    void ReadOpenDocument(fz_cookie& cookie);
-    // Locks the open document for reading; false once the search is cancelled.
-    bool LockOpenDocument(std::unique_lock<MuDocMutex>& lock);
+    // Reads the pages of the open document, one at a time, as a recording reads (called off by a
+    // change, read again after it).
+    void ReadOpenDocument();
     void Start(const PdfSearchRequest& request);
     // Fills m_pageObjects. Under the document's lock.
     void TakePageObjects();
     bool Claim(int* page);
-    // Reads one page of `doc` in `ctx` and reports it, after unlocking `held` when given;
-    // `scratch` is the thread's own, kept from page to page.
-    void ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie, std::unique_lock<MuDocMutex>* held,
-                  MuTextIndex& scratch);
+    // What one page gave: its count (-1 unreadable), or its hits for the hit search.
+    struct PageResult {
+        int matches = -1;
+        PdfSearchPageHits hits;
+    };
+    // Reads one page of `doc` in `ctx`; `scratch` is the thread's own, kept from page to page.
+    PageResult ReadPage(fz_context* ctx, pdf_document* doc, int page, fz_cookie& cookie, MuTextIndex& scratch) const;
+    void Report(int page, PageResult&& result);
     void ReportUnreadable(int page);
     void Report(int page, int matches);
     void Report(PdfSearchPageHits&& hits);
@@ -79,7 +85,8 @@ private:
     std::atomic<int> m_jpxFree{0}; // 1: no JPEG 2000 image anywhere; -1: maybe; 0: not known yet
     std::atomic<size_t> m_next{0};
     std::atomic<bool> m_cancelled{false};
-    std::mutex m_reportMutex; // a report runs wholly before or wholly after the cancel
+    std::atomic<int> m_stop{0}; // raised with m_cancelled, for the reads of the open document
+    std::mutex m_reportMutex;   // a report runs wholly before or wholly after the cancel
     std::vector<fz_cookie> m_cookies;
     std::vector<std::thread> m_threads;
 };

@@ -4,7 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
-#include "engine/mupdf/MuRenderContext.h"
+#include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include <algorithm>
 

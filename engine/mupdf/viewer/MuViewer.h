@@ -70,6 +70,7 @@ public:
     void ResetPages() override;
     void ReloadSamePages() override;
     void InvalidatePage(int index) override;
+    void SetPaused(int paused) override;
     int OnTimer() override;
     void OnViewSettled() override;
     IPdfEngineBitmap* GetSurface(int flag) override;
@@ -90,6 +91,7 @@ public:
         int jobs = 0;       // render jobs queued or running
         int displayLists = 0;
         int pageSlots = 0; // pages holding render state
+        bool paused = false;
     };
     Stats GetStats() const;
     // Fixes the cache budget (tests); otherwise it follows the client size: a few screens of tiles
@@ -206,6 +208,8 @@ private:
     void markDirty(const DocRect& deviceRect);
     void markStandInsDirty(int index);
     void trimCache();
+    // While paused: every job stopped, the recorded pages let go of, the pictures out of view dropped.
+    void letGoWhilePaused();
     void sizeCacheToScreen();
     std::shared_ptr<IPdfEngineMatrix> matrixFor(const PageSlot& slot, int64_t pw, int64_t ph) const;
     bool pageComplete(int index) const;
@@ -256,6 +260,7 @@ private:
     std::shared_ptr<ViewerTilePool> pagePool_; // the same, for pages drawn whole
     bool dirty_ = true;                        // the whole surface is composed again
     bool settled_ = false;
+    bool paused_ = false; // SetPaused
     // What the surface shows: the device band's top-left corner it was composed at, and the parts
     // (surface pixels) whose pictures changed since. Scrolling moves the pixels and composes only
     // what comes into view.

@@ -146,6 +146,7 @@ void MuViewer::scheduleList(int index, int64_t priority, bool drawWhole)
     });
     if (drawWhole)
         tileJobs_[picture] = slot.listJob;
+    noteActive(index);
 }
 
 QSize MuViewer::previewSize(int index) const
@@ -484,7 +485,7 @@ void MuViewer::abortStale()
 
 void MuViewer::schedule(bool prefetch)
 {
-    if (!callback_ || clientW_ <= 0 || clientH_ <= 0)
+    if (!callback_ || clientW_ <= 0 || clientH_ <= 0 || paused_)
         return;
     abortStale();
     const DocRect band = viewBand(0), dband = deviceBand(0);
@@ -777,8 +778,52 @@ int MuViewer::jobsInFlight() const
     return n;
 }
 
+void MuViewer::SetPaused(int paused)
+{
+    if (paused_ == (paused != 0))
+        return;
+    paused_ = paused != 0;
+    if (paused_)
+        letGoWhilePaused();
+    else if (callback_)
+        callback_->RequestRender();
+}
+
+void MuViewer::letGoWhilePaused()
+{
+    for (auto& [key, job] : tileJobs_)
+        queue_->Abort(job);
+    tileJobs_.clear();
+    const std::vector<int> active(active_.begin(), active_.end());
+    for (int index : active) {
+        PageSlot& slot = slots_[size_t(index)];
+        queue_->Abort(slot.listJob);
+        queue_->Abort(slot.previewJob);
+        slot.listJob.reset();
+        slot.previewJob.reset();
+        slot.list.reset(); // deleted on the disposal thread
+        noteActive(index);
+    }
+    // The pictures in view stay, so that the view shows at once when it comes back.
+    const DocRect band = deviceBand(0);
+    cache_.DropIf([&](const TileKey& k) {
+        if (!layout_.IsLaidOut(k.page))
+            return true;
+        const bool whole = k.IsPreview() || drawnWhole(k.page);
+        return !(whole ? devicePageRect(k.page) : tileRect(k.page, k.tx, k.ty)).Intersects(band);
+    });
+}
+
 int MuViewer::OnTimer()
 {
+    if (paused_) {
+        // Work that ended as it was stopped: what it brings is let go of again.
+        drainResults();
+        letGoWhilePaused();
+        if (callback_)
+            callback_->CancelRender();
+        return 0;
+    }
     drainResults();
     syncShownPages();
     schedule(settled_);
@@ -891,6 +936,7 @@ MuViewer::Stats MuViewer::GetStats() const
     for (int i : active_)
         s.displayLists += slots_[size_t(i)].list ? 1 : 0;
     s.pageSlots = int(slots_.Held());
+    s.paused = paused_;
     return s;
 }
 

@@ -1,6 +1,8 @@
 // expect-page-text <page> <text>: the active document's 1-based page holds the text as whole words,
 // read through the engine (white space runs compare as one blank): "0001" is not found in "000001".
 // expect-page-count <n>: the active document has n pages.
+// wait-page-read <page>: below.
+#include "app/interfaces/BrxEdtPage.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -66,4 +68,20 @@ VOREL_DRIVER_STEP("expect-page-count", "expect-page-count <n>", [](drive::Contex
     return doc->GetPageCount() == int(n)
                ? drive::Result::Ok()
                : drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(doc->GetPageCount()));
+});
+
+// wait-page-read <page>: waits until the active page view has the text of its 1-based page, read
+// aside as a pointer resting over the page has it read (the hand tool's press takes text only once
+// it is read; a press before drags).
+VOREL_DRIVER_STEP("wait-page-read", "wait-page-read <page>", [](drive::Context& ctx, const QStringList& args) {
+    unsigned index = 0;
+    if (args.isEmpty() || !drive::ParseUInt(args[0], &index) || index == 0)
+        return drive::Result::Fail("expected a 1-based page");
+    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
+    CBrxEdtPage* page = view ? view->GetPage(int(index) - 1) : nullptr;
+    if (!page)
+        return drive::Result::Fail("no such page in the active page view");
+    if (page->GetTextPageIfReady())
+        return drive::Result::Ok();
+    return drive::WaitFor(ctx, "the page's text was not read");
 });

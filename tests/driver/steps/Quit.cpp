@@ -1,11 +1,16 @@
-// quit: ends the program as closing its main window does; the steps after it run once the
-// program has shut down (settings it wrote at exit, its exit code).
+// quit: ends the program as closing its main window does, once a save (or other run under a
+// progress window) that is under way has ended, as a quit the user asks for meanwhile waits for
+// it; the steps after it run once the program has shut down (settings it wrote at exit, its exit
+// code).
 // expect-exit <code>: the program's exit code (waits a while for a close under way).
 #include "app/VorelPDFApp.h"
 #include "platform/Wnd.h"
 #include "tests/driver/DriverStep.h"
+#include "ui/ProgressWnd.h"
 
 VOREL_DRIVER_STEP("quit", "quit", [](drive::Context& ctx, const QStringList&) {
+    if (CBrxEdtProgressWnd::RunUnderway(ctx.app->m_pMainWnd))
+        return ctx.Hung() ? drive::Result::Fail("a run under a progress window did not end") : drive::Result::Again();
     ctx.running = false;
     if (CWnd* main = ctx.app->m_pMainWnd)
         main->PostMessage(WM_CLOSE);

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The shown tab among many tabs of heavy pages: how soon it is drawn, and the memory they take.
+
+    bench/ten-tabs.py [--runs N] [--tabs N] NEW/bin/vorelpdf-drive [OLD/bin/vorelpdf-drive] [FILE.pdf]
+
+Opens one tab, then (another run) N tabs (default 10) of the same heavy pages (default: ten A4
+pages of 500,000 small squares drawn through forms calling forms, tests/fixtures/driver/heavy-forms.py
+100 100 50), each at 15 % so that the page view and the thumbnails pane record every page; then
+shows the first tab again (Ctrl+Tab) and waits until its pages in view are drawn. Per run: the time
+from the switch to the drawn pages (the driver's `wait-rendered` report), and the resident memory
+once they are (the driver's `memory`), with the machine's one-minute load. Hidden tabs should not
+slow the shown one (aim: within 1.5 times one tab's time) nor hold much memory (aim: under twice one
+tab's).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
+parser.add_argument("--runs", type=int, default=3)
+parser.add_argument("--tabs", type=int, default=10)
+parser.add_argument("new")
+parser.add_argument("rest", nargs="*")
+args = parser.parse_args()
+builds = [("new", os.path.abspath(args.new))]
+pdf = None
+for word in args.rest:
+    if os.path.isfile(word) and os.access(word, os.X_OK) and not word.endswith(".pdf"):
+        builds.append(("old", os.path.abspath(word)))
+    else:
+        pdf = os.path.abspath(word)
+work = tempfile.mkdtemp(prefix="tabs-")
+if not pdf:
+    pdf = os.path.join(work, "heavy.pdf")
+    subprocess.run([sys.executable, os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py"), pdf, "100",
+                    "100", "50"], check=True)
+
+
+def script(tabs):
+    lines = ["start"]
+    for i in range(tabs):
+        copy = os.path.join(work, "tab%d.pdf" % i)
+        if not os.path.exists(copy):
+            os.link(pdf, copy) if os.stat(pdf).st_dev == os.stat(work).st_dev else subprocess.run(["cp", pdf, copy])
+        lines += ["open %s" % copy, "zoom 15"]
+    # One tab: from its zoom to its pages drawn; many: from the switch back to the first to its pages drawn.
+    if tabs > 1:
+        lines += ["key Ctrl+Tab", "wait-active tab0.pdf"]
+    lines += ["wait-rendered", "memory drawn", "quit", "expect-exit 0"]
+    path = os.path.join(work, "tabs%d.vdrive" % tabs)
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+def run(driver, path):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    p = subprocess.Popen([driver, "--out", os.path.join(work, "out"), path], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, text=True, env=env)
+    switched = drawn = rss = None
+    for line in p.stdout:
+        if re.search(r": (wait-active|zoom) .*\.\.\. ok", line):
+            switched = time.monotonic()
+        elif ": wait-rendered" in line and " ok" in line:
+            drawn = time.monotonic()
+        m = re.search(r"rss ([\d.]+) MB", line)
+        if m:
+            rss = float(m.group(1))
+    p.wait()
+    if p.returncode or switched is None or drawn is None:
+        return None
+    return (drawn - switched) * 1000, rss
+
+
+for tabs in (1, args.tabs):
+    path = script(tabs)
+    for _ in range(args.runs):
+        for name, driver in builds:
+            load = float(open("/proc/loadavg").read().split()[0])
+            got = run(driver, path)
+            figure = "%8.0f ms to the shown tab drawn, %7.1f MB resident" % got if got else "failed"
+            print("%2d tab(s)  %-3s load %5.1f  %s" % (tabs, name, load, figure), flush=True)
