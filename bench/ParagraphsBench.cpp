@@ -3,7 +3,11 @@
 //    of that page (target: within 2x);
 //  - one typed character written back (insert, commit, regenerate) on an open document, beside
 //    `mutool draw` of the page at 96 dpi (target: under one render);
-//  - the bytes one new CJK character adds to the saved file (its font embedded cut down).
+//  - the bytes one new CJK character adds to the saved file (its font embedded cut down);
+//  - on one long paragraph (25 lines, about 2,000 characters), what a keystroke's write spends on
+//    laying the paragraph out and composing its text objects, and on reading them back (the
+//    library's structured text of what was written, judged against the edit), beside
+//    `mutool draw -F stext` of the page (target: the read-back under 10 ms).
 // Prints seconds (median of 7) and the ratio ours / reference.
 //
 //   bench_ParagraphsBench [text-heavy.pdf] [page]
@@ -12,6 +16,9 @@
 #include "engine/PdfCreator.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfParagraph.h"
+#include "engine/mupdf/MuDocMutex.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/para/MuParagraph.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -24,25 +31,25 @@ namespace {
 using bench::RunTool;
 using bench::TimeIt;
 
-// A letter page of ten-point text: eight paragraphs of seven lines.
-QString MakeTextPage(const QString& dir)
+// A letter page of ten-point text: `paragraphs` paragraphs of `lines` lines each.
+QString MakeTextPage(const QString& dir, const QString& name, int paragraphs, int lines)
 {
-    const QString txt = dir + QStringLiteral("/page.txt");
+    const QString txt = dir + QStringLiteral("/%1.txt").arg(name);
     QFile f(txt);
     f.open(QIODevice::WriteOnly);
     QTextStream out(&f);
     out << "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
     float y = 750;
-    for (int p = 0; p < 8; ++p) {
+    for (int p = 0; p < paragraphs; ++p) {
         out << "BT /F1 10 Tf 12 TL 50 " << y << " Td\n";
-        for (int l = 0; l < 7; ++l)
+        for (int l = 0; l < lines; ++l)
             out << "(Paragraph " << p << " line " << l
                 << " holds ordinary words of running text, set in ten point type.) Tj T*\n";
         out << "ET\n";
-        y -= 7 * 12 + 10;
+        y -= float(lines) * 12 + 10;
     }
     f.close();
-    const QString pdf = dir + QStringLiteral("/text.pdf");
+    const QString pdf = dir + QStringLiteral("/%1.pdf").arg(name);
     return RunTool(QStringLiteral("mutool"), {QStringLiteral("create"), QStringLiteral("-o"), pdf, txt}) ? pdf
                                                                                                          : QString();
 }
@@ -83,7 +90,7 @@ int main(int argc, char** argv)
     SetEngineLogHook([](EngineLogLevel, const std::string&) {});
     QTemporaryDir dir;
     const QStringList args = app.arguments();
-    const QString file = args.size() > 1 ? args[1] : MakeTextPage(dir.path());
+    const QString file = args.size() > 1 ? args[1] : MakeTextPage(dir.path(), QStringLiteral("text"), 8, 7);
     const int index = args.size() > 2 ? args[2].toInt() - 1 : 0;
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         std::fprintf(stderr, "no source PDF\n");
@@ -136,6 +143,52 @@ int main(int argc, char** argv)
                         QStringLiteral("-o"), dir.filePath(QStringLiteral("p.png")), file, page});
     });
     bench::Row("one typed character: insert + commit + regenerate", c, d, 48);
+
+    // The read-back beside the layout's own part of a keystroke's write, on one long paragraph.
+    {
+        const QString longFile = MakeTextPage(dir.path(), QStringLiteral("long"), 1, 25);
+        Open l(longFile, 0);
+        auto* analyser = dynamic_cast<MuStructAnalyser*>(l.analyser);
+        if (!l.page || !analyser || !l.analyser->Analyse(l.page) || l.analyser->GetParagraphCount() < 1)
+            return 2;
+        auto* para = dynamic_cast<MuParagraph*>(l.analyser->GetParagraph(0));
+        if (!para || para->GetCharCount() < 1500)
+            return 2;
+        const unsigned longId = para->GetId();
+        auto typed = [&]() -> MuParagraph* {
+            auto* q = dynamic_cast<MuParagraph*>(l.analyser->GetParagraphById(longId));
+            return q && q->InsertText(q->GetCharCount() / 2, nullptr, 0, 0, U"x", -1, -1, -1, nullptr) == 1 ? q
+                                                                                                            : nullptr;
+        };
+        const double whole = TimeIt(7, [&] {
+            MuParagraph* q = typed();
+            return q && q->Commit() == 1;
+        });
+        std::vector<double> compose, readBack;
+        for (int run = 0; run < 7; ++run) {
+            MuParagraph* q = typed();
+            if (!q)
+                return 2;
+            {
+                DocChange change(analyser->Page()->DocMutex());
+                mupara::Composed composed;
+                compose.push_back(TimeIt(1, [&] { return analyser->Compose(*q, composed); }));
+                readBack.push_back(TimeIt(1, [&] { return analyser->ReadsAsWritten(*q, composed); }));
+            }
+            if (q->Commit() != 1)
+                return 2;
+        }
+        const double stext = TimeIt(7, [&] {
+            return RunTool(QStringLiteral("mutool"),
+                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("stext"),
+                            QStringLiteral("-o"), dir.filePath(QStringLiteral("l.xml")), longFile,
+                            QStringLiteral("1")});
+        });
+        std::printf("long paragraph: %d characters\n", para->GetCharCount());
+        bench::Row("keystroke into it: insert + commit (whole write)", whole, stext, 48);
+        bench::Row("of it: lay out + compose the text objects", bench::Median(compose), stext, 48);
+        bench::Row("of it: read back + judge", bench::Median(readBack), stext, 48);
+    }
 
     const QString before = dir.filePath(QStringLiteral("before.pdf"));
     const QString after = dir.filePath(QStringLiteral("after.pdf"));

@@ -818,7 +818,8 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Korean pages a paragraph whose line end is kept after a line broken anew is written whole, and
 // the lines above the one typed into are redrawn.
 const QStringList kLineEndTypingDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                               QStringLiteral("korean-prose/korean-weasyprint.pdf")};
+                                               QStringLiteral("korean-prose/korean-weasyprint.pdf"),
+                                               QStringLiteral("reportlab-cid/korean-myeongjo.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -923,9 +924,11 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 else
                     below.left = std::min(top.x, bottom.x) - 1;
                 std::string why;
-                bool ok = DiffOutside(read.picture, Draw(p), {Device(p, below, 3)}) == 0;
+                QPoint changedAt;
+                bool ok = DiffOutside(read.picture, Draw(p), {Device(p, below, 3)}, &changedAt) == 0;
                 if (!ok)
-                    why = "typing changed pixels above the line typed into";
+                    why = "typing changed pixels above the line typed into (first at " + std::to_string(changedAt.x()) +
+                          "," + std::to_string(changedAt.y()) + ")";
                 const QString edited = Path(QStringLiteral("typed.pdf"));
                 if (ok && Save(doc.get(), edited)) {
                     const std::vector<vtest::PdfWord> editedWords = vtest::PdfWords(edited, read.options);
@@ -1093,7 +1096,8 @@ QString WordAround(const QString& text, int at)
 // end that tells no gap joins the lines in the paragraph, but nothing on the page shows the join: the saved page reads
 // the line end again.
 const QStringList kLineJoinDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                          QStringLiteral("korean-prose/korean-weasyprint.pdf")};
+                                          QStringLiteral("korean-prose/korean-weasyprint.pdf"),
+                                          QStringLiteral("reportlab-cid/korean-myeongjo.pdf")};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one

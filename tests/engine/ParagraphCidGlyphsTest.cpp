@@ -1,7 +1,8 @@
 // Characters typed into Chinese and Japanese paragraphs set in the CID fonts TeX's PDF writers
 // make: a CID-keyed CFF subset and a CID TrueType subset whose glyph ids are the collection's CIDs
 // (neither with a ToUnicode map, their text known by the collection), and a CID font the page
-// names without embedding it. A character goes into the page's font only where that font holds
+// names without embedding it; and into Korean, Chinese and Japanese paragraphs in ReportLab's
+// built-in CID fonts under predefined CMaps. A character goes into the page's font only where that font holds
 // its glyph; otherwise it comes from an installed face that has it, and a character no face has is
 // refused with that reason. Judged on the saved page by mutool's drawing (no glyph it cannot load,
 // ink where each typed character stands) and pdftotext.
@@ -74,6 +75,16 @@ TEST_F(ParagraphCidGlyphsTest, TypedCharactersAreDrawnFromAFontThatHoldsThem)
         // Its widths name no Latin letter (a reader would draw one a full em wide): a serif face,
         // as the font's descriptor says it is, in a paragraph without Latin words.
         {"cjk-cid-fonts/japanese-uplatex-ryumin.pdf", "町のはずれ", 3, U"abc", "DejaVuSerif"},
+        // ReportLab's built-in fonts, not embedded, under the predefined UCS-2 CMaps: a code is
+        // its character, not its CID (a space is CID 1, the half-width letters the CIDs its widths
+        // name); every character of the collection goes in under the font's own code, the Latin
+        // letters too.
+        {"reportlab-cid/korean-myeongjo.pdf", "man - ", 6, U"\uC555\uCD95", "HYSMyeongJo"}, // 압축
+        {"reportlab-cid/korean-myeongjo.pdf", "man - ", 3, U"abc", "HYSMyeongJo"},
+        {"reportlab-cid/chinese-song.pdf", "man - ", 6, U"\u6C34\u66DC", "STSong"}, // 水曜
+        {"reportlab-cid/chinese-song.pdf", "man - ", 3, U"abc", "STSong"},
+        {"reportlab-cid/japanese-mincho.pdf", "chfn - ", 7, U"\u306C\u6C34", "HeiseiMin"}, // ぬ水
+        {"reportlab-cid/japanese-mincho.pdf", "chfn - ", 4, U"abc", "HeiseiMin"},
     };
     int n = 0;
     for (const Case& c : cases) {

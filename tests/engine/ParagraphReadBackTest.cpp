@@ -8,6 +8,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "engine/mupdf/para/MuParaReadBack.h"
+#include "tests/common/PdfWords.h"
 #include "tests/common/ProcessRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -167,37 +168,52 @@ namespace {
 
 class ParagraphReadBackTest : public EngineTest {
 protected:
-    // A page of two lines of prose in DejaVu Sans, embedded, whose /Widths its producer wrote at
-    // 60 % of the glyphs' own advances: the page draws its letters over each other, and every
-    // glyph a layout sets by those widths beside another is drawn over it.
-    QString NarrowWidthsPage()
+    // A page `mutool create` makes from `description`, its objects written out plainly, changed by
+    // `patch`, and written anew (the offsets moved); empty when a step fails.
+    QString Patched(const QByteArray& description, const std::function<QString(QString)>& patch)
     {
         const QString made = Path(QStringLiteral("made.pdf")), plain = Path(QStringLiteral("plain.pdf"));
-        if (!vtest::MakeMutoolPdf(made, {"%%MediaBox 0 0 300 200\n"
-                                         "%%Font F1 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
-                                         "BT /F1 12 Tf 20 150 Td (Plain words stand here side by side) Tj ET\n"
-                                         "BT /F1 12 Tf 20 135 Td (and a second line of the same prose) Tj ET\n"}) ||
+        if (!vtest::MakeMutoolPdf(made, {description}) ||
             vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-d"), made, plain})
                     .exitCode != 0)
             return {};
         QFile f(plain);
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        QString pdf = QString::fromLatin1(f.readAll());
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/Widths\\s*\\[([^\\]]*)\\]")).match(pdf);
-        if (!m.hasMatch())
-            return {};
-        QStringList narrow;
-        for (const QString& w : m.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            narrow << QString::number(w.toInt() * 6 / 10);
-        pdf.replace(m.capturedStart(1), m.capturedLength(1), narrow.join(QLatin1Char(' ')));
-        const QString raw = vtest::WriteTestFile(Path(QStringLiteral("narrow-raw.pdf")), pdf.toLatin1());
-        const QString out = Path(QStringLiteral("narrow.pdf"));
-        // The offsets moved: mutool writes the file anew.
-        return !raw.isEmpty() &&
+        const QString pdf = patch(QString::fromLatin1(f.readAll()));
+        const QString raw = vtest::WriteTestFile(Path(QStringLiteral("patched-raw.pdf")), pdf.toLatin1());
+        const QString out = Path(QStringLiteral("patched.pdf"));
+        return !pdf.isEmpty() && !raw.isEmpty() &&
                        vtest::RunTool(QStringLiteral("mutool"), {QStringLiteral("clean"), raw, out}).exitCode == 0
                    ? out
                    : QString();
+    }
+    // A page of two lines of prose in DejaVu Sans, embedded, whose /Widths its producer wrote at
+    // 60 % of the glyphs' own advances: the page draws its letters over each other, and every
+    // glyph a layout sets by those widths beside another is drawn over it.
+    QString NarrowWidthsPage()
+    {
+        return Patched("%%MediaBox 0 0 300 200\n"
+                       "%%Font F1 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
+                       "BT /F1 12 Tf 20 150 Td (Plain words stand here side by side) Tj ET\n"
+                       "BT /F1 12 Tf 20 135 Td (and a second line of the same prose) Tj ET\n",
+                       [](QString pdf) {
+                           const QRegularExpressionMatch m =
+                               QRegularExpression(QStringLiteral("/Widths\\s*\\[([^\\]]*)\\]")).match(pdf);
+                           if (!m.hasMatch())
+                               return QString();
+                           QStringList narrow;
+                           for (const QString& w :
+                                m.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                               narrow << QString::number(w.toInt() * 6 / 10);
+                           return pdf.replace(m.capturedStart(1), m.capturedLength(1), narrow.join(QLatin1Char(' ')));
+                       });
+    }
+    // The page's text as pdftotext reads it in content order, lines joined.
+    static QString Text(const QString& pdf)
+    {
+        const auto r = vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        return QString(r.out).remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
     }
 };
 
@@ -258,4 +274,89 @@ TEST_F(ParagraphReadBackTest, AWriteTheReaderDrawsOtherwiseIsRefusedAndLeavesThe
     EXPECT_EQ(MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("undone.pdf"))), original);
     ASSERT_EQ(run->Redo(a.analyser.get()), 1);
     EXPECT_EQ(MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("redone.pdf"))), MutoolRender(deleted));
+}
+
+// Korean CID fonts not embedded, with widths that name the collection's half-width CIDs (the
+// space, digits and Latin letters) as ReportLab writes them, under CMaps where a code is not its
+// CID: the predefined UniKS-UTF16-H (as the library writes its own), a CMap the file embeds (over
+// that one), and two such fonts on one line. Digits typed at every caret place of "지난 2023년 가을
+// 모임에는" go in, and the saved page reads as before with them (its word gaps kept), with no glyph
+// drawn over another that was not so before.
+TEST_F(ParagraphReadBackTest, TypingKeepsTheWordGapsOfFontsUnderOtherCMaps)
+{
+    AllowMessages();
+    auto hexOf = [](const std::u16string& text) {
+        QByteArray hex;
+        for (const char16_t u : text)
+            hex += QByteArray::number(0x10000 + u, 16).mid(1);
+        return hex;
+    };
+    // The half-width CIDs of Adobe-Korea1 (1-95) half an em wide, the space (CID 1, code 0x0020)
+    // a quarter, in the first CID font.
+    auto halfWidths = [](QString objects) {
+        const QString subtype = QStringLiteral("/CIDFontType0");
+        const int at = objects.indexOf(subtype);
+        return at < 0 ? QString() : objects.insert(at + subtype.size(), QStringLiteral(" /W [1 [250] 2 95 500]"));
+    };
+    const QByteArray oneFont = "%%MediaBox 0 0 300 100\n%%CJKFont K1 ko H serif\nBT /K1 12 Tf 20 50 Td <" +
+                               hexOf(u"\uC9C0\uB09C 2023\uB144 \uAC00\uC744 \uBAA8\uC784\uC5D0\uB294") + "> Tj ET\n";
+    struct Case {
+        const char* name;
+        QByteArray description;
+        std::function<QString(QString)> patch;
+    };
+    const Case cases[] = {
+        {"UniKS-UTF16-H", oneFont, halfWidths},
+        {"a CMap the file embeds, using UniKS-UTF16-H", oneFont,
+         [&](QString objects) {
+             objects = halfWidths(objects);
+             const QString cmap =
+                 QStringLiteral("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> def\n"
+                                "/CMapName /Vorel-KS-H def /CMapType 1 def\n/UniKS-UTF16-H usecmap\n"
+                                "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                "1 begincidrange <0030> <0039> 17 endcidrange\n"
+                                "endcmap CMapName currentdict /CMap defineresource pop end end\n");
+             const int xref = objects.lastIndexOf(QStringLiteral("\nxref"));
+             if (xref < 0 || !objects.contains(QStringLiteral("/Encoding /UniKS-UTF16-H")))
+                 return QString();
+             objects.insert(xref + 1,
+                            QStringLiteral("99 0 obj\n<< /Type /CMap /CMapName /Vorel-KS-H /UseCMap "
+                                           "/UniKS-UTF16-H /CIDSystemInfo << /Registry (Adobe) /Ordering "
+                                           "(Korea1) /Supplement 2 >> /Length %1 >>\nstream\n%2\nendstream\nendobj\n")
+                                .arg(cmap.size())
+                                .arg(cmap));
+             return objects.replace(QStringLiteral("/Encoding /UniKS-UTF16-H"), QStringLiteral("/Encoding 99 0 R"));
+         }},
+        {"two fonts on one line",
+         "%%MediaBox 0 0 300 100\n%%CJKFont K1 ko H serif\n%%CJKFont K2 ko H sans\nBT /K1 12 Tf 20 50 Td <" +
+             hexOf(u"\uC9C0\uB09C 2023") + "> Tj /K2 12 Tf <" + hexOf(u"\uB144 \uAC00\uC744 \uBAA8\uC784\uC5D0\uB294") +
+             "> Tj ET\n",
+         halfWidths},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = Patched(c.description, c.patch);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString original = Text(pdf);
+        ASSERT_TRUE(original.startsWith(QString::fromUtf8("\uC9C0\uB09C 2023"))) << original.toStdString();
+        const std::vector<vtest::PdfGlyph> before = vtest::PdfGlyphs(pdf, 1);
+        int typed = 0;
+        for (int at = 1;; ++at) {
+            AnalysedPage a = OpenAnalysed(pdf);
+            IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromUtf8("\uC9C0\uB09C"));
+            ASSERT_TRUE(p);
+            const QString text = p->GetText(0, -1);
+            if (at > text.size())
+                break;
+            SCOPED_TRACE(text.left(at).toStdString() + "|");
+            ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"36", -1, -1, -1, nullptr), 2) << p->GetRefusal();
+            ASSERT_EQ(p->Commit(), 1) << p->GetRefusalReason().toStdString();
+            ++typed;
+            const QString saved = SaveChecked(a.doc.get(), QStringLiteral("typed-%1.pdf").arg(at));
+            EXPECT_EQ(Text(saved), QString(original).insert(at, QStringLiteral("36")));
+            EXPECT_EQ(vtest::NewOverlapFault(before, vtest::PdfGlyphs(saved, 1)), "");
+        }
+        EXPECT_GT(typed, 15);
+    }
 }

@@ -92,6 +92,9 @@ PageFont* FontCache::Page(const std::string& resource)
     for (int i = 0; enc && i < enc->codespace_len; ++i)
         oneByte &= enc->codespace[i].n == 1;
     slot->identity = enc && !oneByte && !std::strcmp(enc->cmap_name, "Identity-H");
+    // A CID font under another horizontal CMap (a predefined one such as UniKS-UCS2-H, or one the
+    // file embeds) reaches its CIDs through that CMap; a vertical one is not written here.
+    slot->cmapped = enc && !oneByte && !slot->identity && !slot->desc->wmode;
     slot->simple = oneByte && !(slot->desc->font && fz_font_t3_procs(ctx, slot->desc->font));
     return slot.get();
 }
@@ -117,40 +120,66 @@ bool WidthNamed(pdf_font_desc* font, int cid)
 
 } // namespace
 
+namespace {
+
+// Every code of a font's encoding with the CID it selects, lowest code first: a simple font's
+// codes are its CIDs, a CID font's reach them through its CMap (Identity-H: the same number).
+// Codes of more than two bytes are left out.
+void ForEachCode(pdf_cmap* enc, bool simple, const std::function<void(unsigned code, int bytes, int cid)>& visit)
+{
+    if (simple) {
+        for (unsigned code = 0; code < 256; ++code)
+            visit(code, 1, int(code));
+        return;
+    }
+    std::vector<std::pair<unsigned, unsigned>> ranges[3]; // by byte count
+    for (int i = 0; i < enc->codespace_len; ++i)
+        if (enc->codespace[i].n >= 1 && enc->codespace[i].n <= 2)
+            ranges[enc->codespace[i].n].emplace_back(enc->codespace[i].low, enc->codespace[i].high);
+    for (int n = 1; n <= 2; ++n) {
+        std::sort(ranges[n].begin(), ranges[n].end());
+        for (const auto& [lo, hi] : ranges[n])
+            for (unsigned code = lo; code <= hi && code <= 0xFFFF; ++code) {
+                const int cid = pdf_lookup_cmap(enc, code);
+                if (cid > 0)
+                    visit(code, n, cid);
+            }
+    }
+}
+
+} // namespace
+
 PageFont* FontCache::Mapped(const std::string& resource)
 {
     PageFont* f = Page(resource);
-    if (!f || (!f->simple && !f->identity))
+    if (!f || (!f->simple && !f->identity && !f->cmapped))
         return nullptr;
     if (!f->reverseBuilt) {
         f->reverseBuilt = true;
         fz_context* ctx = mu::Ctx();
-        const int last = f->simple ? 255 : 65535;
         // Only codes whose glyph the font holds: a space counts only when it has one (fonts made
         // for typesetting often have none, their word gaps being positioning). A font known by its
-        // collection takes each character's CID in the collection's own CMap.
+        // collection takes each character's CID in the collection's own CMap. The lowest code of a
+        // character wins.
         const std::function<bool(int)> hasGlyph = GlyphTest(ctx, f->desc);
         const CollectionCids collection(ctx, f->collection ? f->collection : "");
-        for (int code = last; code >= 0; --code) { // lowest code wins
-            const char32_t u = UnicodeOf(f->desc, code);
-            if (!u || (collection && collection.Cid(u) != code))
-                continue;
+        ForEachCode(f->desc->encoding, f->simple, [&](unsigned code, int n, int cid) {
+            const char32_t u = UnicodeOf(f->desc, cid);
+            if (!u || f->codes.count(u) || (collection && collection.Cid(u) != cid))
+                return;
             // A word gap's glyph has no outline: a CID font holds it where its widths name it (its
             // writer used it), not where a subset merely left the slot empty.
-            const bool gap = !f->simple && (u == U' ' || u == 0xA0 || u == 0x3000) && WidthNamed(f->desc, code);
-            if (!gap && !hasGlyph(code))
-                continue;
-            if (!f->simple && !f->desc->is_embedded && !IsCjk(u) && !WidthNamed(f->desc, code))
-                continue;
+            const bool gap = !f->simple && (u == U' ' || u == 0xA0 || u == 0x3000) && WidthNamed(f->desc, cid);
+            if (!gap && !hasGlyph(cid))
+                return;
+            if (!f->simple && !f->desc->is_embedded && !IsCjk(u) && !IsHangul(u) && !WidthNamed(f->desc, cid))
+                return;
             std::string bytes;
-            if (f->simple)
-                bytes.push_back(char(code));
-            else {
+            if (n == 2)
                 bytes.push_back(char(code >> 8));
-                bytes.push_back(char(code & 0xFF));
-            }
+            bytes.push_back(char(code & 0xFF));
             f->codes[u] = bytes;
-        }
+        });
     }
     return f;
 }
@@ -181,10 +210,13 @@ float FontCache::PageAdvance(const std::string& resource, const std::string& cod
     PageFont* f = Page(resource);
     if (!f || code.empty())
         return 0.5f;
-    int cid = 0;
+    // The widths are the CID's: a code reaches it through the font's CMap, as a reader draws it
+    // (under UniKS-UCS2-H a space, code 0x0020, is CID 1).
+    unsigned value = 0;
     for (unsigned char b : code)
-        cid = (cid << 8) | b;
-    return pdf_lookup_hmtx(mu::Ctx(), f->desc, cid).w / 1000.0f;
+        value = (value << 8) | b;
+    const int cid = f->desc->encoding ? pdf_lookup_cmap(f->desc->encoding, value) : int(value);
+    return pdf_lookup_hmtx(mu::Ctx(), f->desc, cid < 0 ? 0 : cid).w / 1000.0f;
 }
 
 float FontCache::FaceAdvance(const std::string& file, char32_t c)

@@ -19,6 +19,7 @@ namespace mupara {
 struct PageFont {
     pdf_font_desc* desc = nullptr;
     bool simple = false, identity = false;
+    bool cmapped = false; // a CID font under a horizontal CMap other than Identity-H
     bool reverseBuilt = false;
     std::map<char32_t, std::string> codes; // Unicode -> character code bytes
     const char* collection = nullptr;      // the Unicode CMap of the collection it is known by, if any

@@ -31,6 +31,11 @@ bool BreakBetween(const State& st, size_t i)
     const char32_t next = i + 1 < st.chars.size() ? st.chars[i + 1].ch : 0;
     if (next != 0 && JoinsWithoutGap(c, next))
         return CjkBreakBetween(c, next);
+    // A line never ends before a word gap (the gap ends it), nor at one between two characters a
+    // reader joins across a line end (a space set between two ideographs): there the gap would be
+    // lost, and the line ends beside it.
+    if (next == ' ' || (c == ' ' && i > 0 && next != 0 && JoinsWithoutGap(st.chars[i - 1].ch, next)))
+        return false;
     const bool joined = next != 0 && next != ' ' && next != '\n' && c != ' ' && c != '\n';
     if (joined && NoLineStart(next))
         return false;

@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuTextData.h"
+#include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,7 @@ bool ReadShownGlyphs(fz_context* ctx, pdf_document* doc, pdf_obj* res, const std
                 g.origin = c->origin;
                 g.end = fz_make_point(c->origin.x + adv.x, c->origin.y + adv.y);
                 g.size = c->size;
+                g.standIn = c->font && fz_font_flags(c->font)->ft_substitute;
                 out.push_back(std::move(g));
             }
     }
@@ -196,6 +198,23 @@ ReadBackFault JudgeReadBack(const State& st, const Layout& lay, const std::vecto
         return std::fabs(o.x - c.ox) < 0.05f &&
                std::fabs(o.y - st.oBaselines[size_t(c.oline)]) < 0.5f * std::max(1.f, at.g->size) + std::fabs(c.oy);
     };
+    // A line set anew starts with its first letter: a word gap carried to its start (not a gap the
+    // page drew there, such as an indent) would stand as a blank before it.
+    for (size_t li = 1; li < lay.lines.size(); ++li) {
+        const Line& ln = lay.lines[li];
+        if (ln.end <= ln.start || !IsBlank(st.chars[size_t(ln.start)].ch) || IsDrawnIndent(st, ln, ln.start))
+            continue;
+        // (A gap that started its line as read stays where it was.)
+        const Char& blank = st.chars[size_t(ln.start)];
+        const bool readSo = blank.oidx >= 0 && blank.oline >= 0 && size_t(blank.oline) < st.oLineFirst.size() &&
+                            st.oLineFirst[size_t(blank.oline)] == blank.oidx;
+        for (int i = ln.start; i < ln.end; ++i)
+            if (glyphOf[size_t(i)] >= 0) {
+                if (!readSo || !asRead(i, got[size_t(glyphOf[size_t(i)])]))
+                    return {true, i, "a line starts with a word gap"};
+                break;
+            }
+    }
     int prev = -1;
     for (const int i : drawn) {
         const int gi = glyphOf[size_t(i)];
@@ -207,6 +226,15 @@ ReadBackFault JudgeReadBack(const State& st, const Layout& lay, const std::vecto
         }
         const float size = std::max(1.f, DrawnSize(st.styles[size_t(st.chars[size_t(i)].style)]));
         const bool sameLine = prev >= 0 && got[size_t(glyphOf[size_t(prev)])].line == at.line;
+        // A reader joins two lines of a script written without spaces with no gap: a word gap
+        // between two of its characters carried to a line end is lost to it.
+        if (prev >= 0 && !sameLine && JoinsWithoutGap(st.chars[size_t(prev)].ch, st.chars[size_t(i)].ch)) {
+            bool gap = false;
+            for (int j = prev + 1; j < i; ++j)
+                gap |= IsBlank(st.chars[size_t(j)].ch);
+            if (gap && !(asRead(i, at) && asRead(prev, got[size_t(glyphOf[size_t(prev)])])))
+                return {true, prev, "a word gap is carried to a line end between characters read as joined"};
+        }
         const bool standsAsRead = asRead(i, at);
         // Drawn where the layout put it: a glyph before it on its line measured otherwise than the
         // reader advances by moves it (and all after it) away.
@@ -222,7 +250,10 @@ ReadBackFault JudgeReadBack(const State& st, const Layout& lay, const std::vecto
                                    std::fabs((at.o.x - before.o.x) - (b.ox - a.ox)) < 0.05f * size;
             if (!keptApart && !(standsAsRead && asRead(prev, before))) {
                 const float prevSize = std::max(1.f, DrawnSize(st.styles[size_t(st.chars[size_t(prev)].style)]));
-                const float dist = at.o.x - before.e.x;
+                // As far as the glyph before advances: a stand-in face's glyph by the font's
+                // widths (as the layout measured it), an embedded one by its own.
+                const float end = before.g->standIn ? before.o.x + lay.chars[size_t(prev)].w : before.e.x;
+                const float dist = at.o.x - end;
                 bool gap = false;
                 for (int j = prev + 1; j < i; ++j)
                     gap |= IsBlank(st.chars[size_t(j)].ch);

@@ -21,6 +21,9 @@ struct ReadGlyph {
     fz_point origin{0, 0}; // on the baseline, rise included
     fz_point end{0, 0};    // origin plus the glyph's advance
     float size = 0;
+    // Drawn by a face that stands in for a font the file does not embed: the reader fits its glyphs
+    // to the font's widths, whatever advance the face gives them.
+    bool standIn = false;
 };
 
 // Content shown with a transformation: a text object and the state it is drawn in.
