@@ -220,4 +220,30 @@ TEST_F(ParagraphLineEndsTest, BackspaceTakesOneLetterOfALigature)
     }
 }
 
+// A paragraph inside a float's frame (tcolorbox draws it as one path around the paragraph, with
+// blank room below it) takes no line more that would cross the frame's rule: typing at its end is
+// refused for room once a line more is needed, and the page is as it was.
+TEST_F(ParagraphLineEndsTest, AFramedParagraphIsRefusedBeforeItCrossesTheFrame)
+{
+    const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/framed-luatex.pdf")).path;
+    AnalysedPage a = OpenAnalysed(file);
+    const QString start = QStringLiteral("The framed note");
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), start);
+    ASSERT_NE(p, nullptr);
+    const unsigned id = p->GetId();
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    int refusal = kPdfParaRefusedNone;
+    const Typed typed = TypeAt(a.analyser.get(), id, a.analyser->GetParagraphById(id)->GetCharCount(),
+                               QStringLiteral(" and more words to fill the line and more"), undo.get(), &refusal);
+    EXPECT_EQ(typed, Typed::Refused);
+    EXPECT_EQ(refusal, int(kPdfParaRefusedNoRoom));
+    const QString read = RawText(SaveChecked(a.doc.get(), QStringLiteral("typed.pdf")));
+    // What went in before the refusal stands on the frame's lines; no line stands below them.
+    const QStringList lines = read.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype at = lines.indexOf(QStringLiteral("Text after the float, another paragraph of the page."));
+    ASSERT_GE(at, 1) << read.toStdString();
+    EXPECT_TRUE(lines[at - 1].startsWith(QStringLiteral("inside a rule drawn all around it."))) << read.toStdString();
+    ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+}
+
 } // namespace

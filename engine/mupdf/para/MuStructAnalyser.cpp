@@ -1358,11 +1358,19 @@ bool MuStructAnalyser::Drawn(const fz_rect& area, const std::vector<fz_rect>& ow
         auto enough = [](float overlap, float extent) { return overlap > kTouch || overlap >= extent - 0.01f; };
         return enough(i.x1 - i.x0, d.x1 - d.x0) && enough(i.y1 - i.y0, d.y1 - d.y0);
     };
+    auto inside = [](const fz_rect& a, const fz_rect& d) {
+        return a.x0 >= d.x0 - kTouch && a.x1 <= d.x1 + kTouch && a.y0 >= d.y0 - kTouch && a.y1 <= d.y1 + kTouch;
+    };
     for (const fz_rect& d : m_drawings) {
         if (!meets(d, area))
             continue;
         const bool under = std::any_of(own.begin(), own.end(), [&](const fz_rect& r) { return meets(d, r); });
         if (!under)
+            return true;
+        // A drawing around every line of the paragraph as read (a frame's rule, a shaded box) bounds
+        // it: a line that reaches past its edge crosses it.
+        const bool around = std::all_of(own.begin(), own.end(), [&](const fz_rect& r) { return inside(r, d); });
+        if (around && !inside(area, d))
             return true;
     }
     return false;
