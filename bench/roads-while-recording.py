@@ -27,6 +27,8 @@ import threading
 import time
 
 src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(src, "bench", "inputs"))
+from driver_builds import driver_builds  # noqa: E402
 scripts = os.path.join(src, "tests", "driver", "scripts")
 generator = os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py")
 fixture = "tests/fixtures/driver/heavy-forms.pdf"
@@ -37,13 +39,7 @@ parser.add_argument("--stacks")
 parser.add_argument("new")
 parser.add_argument("rest", nargs="*")
 args = parser.parse_args()
-builds = [("new", os.path.abspath(args.new))]
-roads = []
-for word in args.rest:
-    if os.path.isfile(word) and os.access(word, os.X_OK):
-        builds.append(("old", os.path.abspath(word)))
-    else:
-        roads.append(word)
+builds, roads = driver_builds(args.new, args.rest)
 if not roads:
     roads = sorted(n[len("road_"):-len(".vdrive")] for n in os.listdir(scripts) if n.startswith("road_"))
 

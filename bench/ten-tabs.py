@@ -21,19 +21,16 @@ import tempfile
 import time
 
 src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(src, "bench", "inputs"))
+from driver_builds import driver_builds  # noqa: E402
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
 parser.add_argument("--runs", type=int, default=3)
 parser.add_argument("--tabs", type=int, default=10)
 parser.add_argument("new")
 parser.add_argument("rest", nargs="*")
 args = parser.parse_args()
-builds = [("new", os.path.abspath(args.new))]
-pdf = None
-for word in args.rest:
-    if os.path.isfile(word) and os.access(word, os.X_OK) and not word.endswith(".pdf"):
-        builds.append(("old", os.path.abspath(word)))
-    else:
-        pdf = os.path.abspath(word)
+builds, rest = driver_builds(args.new, args.rest)
+pdf = os.path.abspath(rest[0]) if rest else None
 work = tempfile.mkdtemp(prefix="tabs-")
 if not pdf:
     pdf = os.path.join(work, "heavy.pdf")

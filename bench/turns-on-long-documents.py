@@ -18,6 +18,8 @@ import tempfile
 
 src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(src, "tests", "fixtures"))
+sys.path.insert(0, os.path.join(src, "bench", "inputs"))
+from driver_builds import driver_builds  # noqa: E402
 from rawpdf import write_pdf  # noqa: E402
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
@@ -25,14 +27,8 @@ parser.add_argument("--runs", type=int, default=3)
 parser.add_argument("new")
 parser.add_argument("rest", nargs="*")
 args = parser.parse_args()
-builds = [("new", os.path.abspath(args.new))]
-counts = []
-for word in args.rest:
-    if os.path.isfile(word) and os.access(word, os.X_OK):
-        builds.append(("old", os.path.abspath(word)))
-    else:
-        counts.append(int(word))
-counts = counts or [10, 10000]
+builds, rest = driver_builds(args.new, args.rest)
+counts = [int(word) for word in rest] or [10, 10000]
 work = tempfile.mkdtemp(prefix="long-turns-")
 
 
