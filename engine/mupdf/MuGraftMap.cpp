@@ -1,5 +1,7 @@
 #include "engine/mupdf/MuGraftMap.h"
 
+#include "engine/mupdf/MuContainerCopy.h"
+
 namespace mu {
 
 namespace {
@@ -65,25 +67,7 @@ pdf_obj* GraftObject(fz_context* ctx, GraftMap* map, pdf_obj* obj)
         fz_throw(ctx, FZ_ERROR_GENERIC, "grafted objects must all belong to the same source document");
     if (pdf_is_indirect(ctx, obj))
         return GraftIndirect(ctx, map, obj, bound);
-    const bool dict = pdf_is_dict(ctx, obj);
-    const int len = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
-    pdf_obj* copy = dict ? pdf_new_dict(ctx, map->dst, len) : pdf_new_array(ctx, map->dst, len);
-    fz_try(ctx)
-    {
-        for (int i = 0; i < len; ++i) {
-            if (dict)
-                pdf_dict_put_drop(ctx, copy, pdf_dict_get_key(ctx, obj, i),
-                                  GraftObject(ctx, map, pdf_dict_get_val(ctx, obj, i)));
-            else
-                pdf_array_push_drop(ctx, copy, GraftObject(ctx, map, pdf_array_get(ctx, obj, i)));
-        }
-    }
-    fz_catch(ctx)
-    {
-        pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
-        fz_rethrow(ctx);
-    }
-    return copy;
+    return CopyContainer(ctx, map->dst, obj, [&](pdf_obj* entry) { return GraftObject(ctx, map, entry); });
 }
 
 } // namespace mu

@@ -1,5 +1,6 @@
 #include "engine/mupdf/MuObjectChange.h"
 
+#include "engine/mupdf/MuContainerCopy.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
 #include <algorithm>
@@ -37,27 +38,9 @@ pdf_obj* Rebind(fz_context* ctx, pdf_document* doc, pdf_obj* obj)
 {
     if (pdf_is_indirect(ctx, obj))
         return pdf_new_indirect(ctx, doc, pdf_to_num(ctx, obj), pdf_to_gen(ctx, obj));
-    const bool dict = pdf_is_dict(ctx, obj);
-    if (!dict && !pdf_is_array(ctx, obj))
+    if (!pdf_is_dict(ctx, obj) && !pdf_is_array(ctx, obj))
         return pdf_keep_obj(ctx, obj);
-    const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
-    pdf_obj* copy = dict ? pdf_new_dict(ctx, doc, n) : pdf_new_array(ctx, doc, n);
-    fz_try(ctx)
-    {
-        for (int i = 0; i < n; ++i) {
-            if (dict)
-                pdf_dict_put_drop(ctx, copy, pdf_dict_get_key(ctx, obj, i),
-                                  Rebind(ctx, doc, pdf_dict_get_val(ctx, obj, i)));
-            else
-                pdf_array_push_drop(ctx, copy, Rebind(ctx, doc, pdf_array_get(ctx, obj, i)));
-        }
-    }
-    fz_catch(ctx)
-    {
-        pdf_drop_obj(ctx, copy); // by hand: a longjmp skips holders
-        fz_rethrow(ctx);
-    }
-    return copy;
+    return CopyContainer(ctx, doc, obj, [&](pdf_obj* entry) { return Rebind(ctx, doc, entry); });
 }
 
 // Gives `current` the entries of `fresh` without replacing the object itself: the library's

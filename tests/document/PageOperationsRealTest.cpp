@@ -62,25 +62,50 @@ protected:
         return images;
     }
 
+    // Opens a copy of the corpus file the test is given, saved once as the program writes it;
+    // empty, with the reason in `skip`, when the file cannot be judged here.
+    QString OpenCopy(CVorelPDFDoc& doc, std::string* skip)
+    {
+        const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
+        const QString copy = dir.filePath("copy.pdf");
+        if (real.path.isEmpty() || !QFile::copy(real.path, copy)) {
+            ADD_FAILURE() << GetParam() << " is not in the corpus";
+            return {};
+        }
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        doc.SetPrompts(std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>()));
+        if (!doc.OnOpenDocument(copy)) {
+            *skip = "does not open without a password";
+            return {};
+        }
+        if (doc.GetPageCount() < 2) {
+            *skip = "one page: a document keeps at least one";
+            return {};
+        }
+        EXPECT_EQ(doc.Save(), 1);
+        return copy;
+    }
+    // Every page drawn again as `drawn` showed it.
+    void ExpectDrawnAs(const QList<QImage>& drawn, const QString& pdf, int pages, const char* what)
+    {
+        const QList<QImage> again = Drawn(pdf, pages);
+        ASSERT_EQ(again.size(), drawn.size()) << what;
+        for (int i = 0; i < drawn.size(); ++i)
+            EXPECT_LE(vtest::CompareImages(drawn[i], again[i], 0).maxDiff, 2) << what << ", page " << i + 1;
+    }
+
     TestApp app;
     QTemporaryDir dir;
 };
 
 TEST_P(PageOperationsOnRealFiles, DeleteAndItsUndoKeepEveryTargetAndPixel)
 {
-    const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
-    ASSERT_FALSE(real.path.isEmpty());
-    const QString copy = dir.filePath("copy.pdf");
-    ASSERT_TRUE(QFile::copy(real.path, copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     CVorelPDFDoc doc;
-    doc.SetPrompts(std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>()));
-    if (!doc.OnOpenDocument(copy))
-        GTEST_SKIP() << "does not open without a password";
+    std::string skip;
+    const QString copy = OpenCopy(doc, &skip);
+    if (copy.isEmpty())
+        GTEST_SKIP() << skip;
     const int pages = doc.GetPageCount();
-    if (pages < 2)
-        GTEST_SKIP() << "one page: a document keeps at least one";
-    ASSERT_EQ(doc.Save(), 1);
     const QStringList original = vtest::PdfTargets(copy);
     const QList<QImage> drawn = Drawn(copy, pages);
     auto saved = [&] {
@@ -98,10 +123,7 @@ TEST_P(PageOperationsOnRealFiles, DeleteAndItsUndoKeepEveryTargetAndPixel)
     }
     doc.GetUndoManager()->Undo(); // after the save
     EXPECT_EQ(saved().join('\n').toStdString(), original.join('\n').toStdString());
-    const QList<QImage> again = Drawn(copy, pages);
-    ASSERT_EQ(again.size(), drawn.size());
-    for (int i = 0; i < drawn.size(); ++i)
-        EXPECT_LE(vtest::CompareImages(drawn[i], again[i], 0).maxDiff, 2) << "page " << i + 1;
+    ExpectDrawnAs(drawn, copy, pages, "delete undone");
     doc.GetUndoManager()->Redo();
     EXPECT_EQ(saved().join('\n').toStdString(), deleted.join('\n').toStdString());
 }
@@ -110,29 +132,19 @@ TEST_P(PageOperationsOnRealFiles, DeleteAndItsUndoKeepEveryTargetAndPixel)
 // file, and undo after a save gives every target and pixel back.
 TEST_P(PageOperationsOnRealFiles, ReplaceAndItsUndoKeepEveryTargetAndPixel)
 {
-    const vtest::RealFile real = vtest::RealCorpusFile(QString::fromStdString(GetParam()));
-    ASSERT_FALSE(real.path.isEmpty());
-    const QString copy = dir.filePath("copy.pdf");
-    ASSERT_TRUE(QFile::copy(real.path, copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     CVorelPDFDoc doc;
-    doc.SetPrompts(std::make_unique<ScriptedPrompts>(std::make_shared<ScriptedPrompts::Record>()));
-    if (!doc.OnOpenDocument(copy))
-        GTEST_SKIP() << "does not open without a password";
+    std::string skip;
+    const QString copy = OpenCopy(doc, &skip);
+    if (copy.isEmpty())
+        GTEST_SKIP() << skip;
     const int pages = doc.GetPageCount();
-    if (pages < 2)
-        GTEST_SKIP() << "one page: replacing it by itself shows nothing";
-    ASSERT_EQ(doc.Save(), 1);
     const QString original = vtest::PdfTargets(copy).join('\n');
     const QList<QImage> drawn = Drawn(copy, pages);
     auto expectAsOriginal = [&](const char* what) {
         EXPECT_EQ(doc.Save(), 1);
         EXPECT_TRUE(QpdfCheckOk(copy)) << what;
         EXPECT_EQ(vtest::PdfTargets(copy).join('\n').toStdString(), original.toStdString()) << what;
-        const QList<QImage> again = Drawn(copy, pages);
-        ASSERT_EQ(again.size(), drawn.size());
-        for (int i = 0; i < drawn.size(); ++i)
-            EXPECT_LE(vtest::CompareImages(drawn[i], again[i], 0).maxDiff, 2) << what << ", page " << i + 1;
+        ExpectDrawnAs(drawn, copy, pages, what);
     };
 
     EngineDocumentRef source(PDSDK_NewDocument());
