@@ -1096,8 +1096,7 @@ QString WordAround(const QString& text, int at)
 // end that tells no gap joins the lines in the paragraph, but nothing on the page shows the join: the saved page reads
 // the line end again.
 const QStringList kLineJoinDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                          QStringLiteral("korean-prose/korean-weasyprint.pdf"),
-                                          QStringLiteral("reportlab-cid/korean-myeongjo.pdf")};
+                                          QStringLiteral("korean-prose/korean-weasyprint.pdf")};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one
