@@ -1271,7 +1271,12 @@ int CTouchUpTool::Copy(CBrxEdtPage* page)
         return m_para->Copy();
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
-    return !objects.empty() && pageobj::Copy(p, objects.back()) ? 1 : 0;
+    if (objects.empty())
+        return 0;
+    // Taken, also when refused: a refusal has asked and said why, and the document's selection
+    // handlers must not ask again.
+    pageobj::Copy(p, objects.back());
+    return 1;
 }
 
 int CTouchUpTool::Cut(CBrxEdtPage* page)
@@ -1280,7 +1285,10 @@ int CTouchUpTool::Cut(CBrxEdtPage* page)
         return m_para->Cut();
     CBrxEdtPage* p = SelectionPage();
     const std::vector<IPdfEnginePageObject*> objects = SelectedObjects(p);
-    return !objects.empty() && pageobj::Cut(p, objects.back()) ? 1 : 0;
+    if (objects.empty())
+        return 0;
+    pageobj::Cut(p, objects.back()); // taken, also when refused, as a copy is
+    return 1;
 }
 
 int CTouchUpTool::Paste(CBrxEdtPage* page)
