@@ -1,7 +1,9 @@
 // answer-file <path>|cancel: waits for a file dialog (open or save) and answers it
 // with the path (relative paths: beside the script when there, else below the output folder) or
-// cancels it.
+// cancels it. The step ends once the dialog is gone: the file chosen is then open or saved (or a
+// window the choice brought up, a password prompt or a message, stands in front).
 #include "tests/common/FileDialogAnswer.h"
+#include "tests/driver/steps/AnswerSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
@@ -11,6 +13,11 @@
 VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a path or cancel");
+    drive::PendingAnswer& answer = drive::CurrentAnswer();
+    if (ctx.turn == 0)
+        answer.Reset();
+    if (answer.Given())
+        return answer.Outcome(ctx);
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
@@ -18,8 +25,9 @@ VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context&
     if (!dialog)
         return drive::WaitFor(ctx, "no file dialog appeared");
     if (args[0] == QLatin1String("cancel")) {
+        answer.Give(dialog, QStringLiteral("cancelled"));
         QTimer::singleShot(0, dialog, &QDialog::reject);
-        return drive::Result::Ok();
+        return drive::Result::Again();
     }
     const QString path =
         dialog->acceptMode() == QFileDialog::AcceptOpen ? drive::ResolveInput(ctx, args[0]) : ctx.Resolve(args[0]);
@@ -27,6 +35,7 @@ VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context&
     // the dialog's own question.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     vtest::TypeIntoFileDialog(dialog, path);
+    answer.Give(dialog, path);
     QTimer::singleShot(0, dialog, &QDialog::accept);
-    return drive::Result::Ok(path);
+    return drive::Result::Again();
 });

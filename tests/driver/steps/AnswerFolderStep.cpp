@@ -1,7 +1,7 @@
 // answer-folder <path>|cancel: waits for a destination-folder dialog (the folder box
 // IDD_SELECT_FOLDER, or the desktop's folder browser) and answers it with the folder (relative paths:
 // below the output folder; made when missing) or cancels it.
-#include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/AnswerSupport.h"
 
 #include "platform/Dialog.h"
 #include "resources/ResourceIds.h"
@@ -15,6 +15,11 @@
 VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a folder or cancel");
+    drive::PendingAnswer& answer = drive::CurrentAnswer();
+    if (ctx.turn == 0)
+        answer.Reset();
+    if (answer.Given())
+        return answer.Outcome(ctx);
     CDialog* folderBox = nullptr;
     QFileDialog* browser = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -34,18 +39,21 @@ VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Cont
         QDir().mkpath(folder);
     if (browser) {
         if (cancel) {
+            answer.Give(browser, QStringLiteral("cancelled"));
             QTimer::singleShot(0, browser, &QDialog::reject);
-            return drive::Result::Ok();
+            return drive::Result::Again();
         }
         browser->setDirectory(folder);
         vtest::TypeIntoFileDialog(browser, folder);
+        answer.Give(browser, folder);
         QTimer::singleShot(0, browser, &QDialog::accept);
-        return drive::Result::Ok(folder);
+        return drive::Result::Again();
     }
     if (!cancel)
         folderBox->SetDlgItemText(IDC_SELECT_FOLDER_PATH, folder);
     const int button = cancel ? IDCANCEL : IDOK;
+    answer.Give(folderBox, cancel ? QStringLiteral("cancelled") : folder);
     QTimer::singleShot(0, folderBox,
                        [folderBox, button] { folderBox->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
-    return drive::Result::Ok(folder);
+    return drive::Result::Again();
 });

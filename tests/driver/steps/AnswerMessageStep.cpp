@@ -1,7 +1,8 @@
 // answer-message <yes|no|ok|cancel|retry|abort|ignore> [text]: waits for a message
-// box, checks that it says the text when one is given, and presses that button.
+// box, checks that it says the text when one is given, and presses that button; it ends once the
+// box is gone (or a window the answer brought up stands in front of it).
 #include "platform/Messages.h"
-#include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/AnswerSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,11 @@ VOREL_DRIVER_STEP("answer-message", "answer-message <yes|no|ok|cancel|retry|abor
                           {"retry", IDRETRY}, {"abort", IDABORT}, {"ignore", IDIGNORE}};
                       if (args.isEmpty() || !kButtons.count(args[0].toLower()))
                           return drive::Result::Fail("expected yes, no, ok, cancel, retry, abort or ignore");
+                      drive::PendingAnswer& answer = drive::CurrentAnswer();
+                      if (ctx.turn == 0)
+                          answer.Reset();
+                      if (answer.Given())
+                          return answer.Outcome(ctx);
                       QMessageBox* box = OpenMessageBox();
                       if (!box)
                           return drive::WaitFor(ctx, "no message box appeared");
@@ -40,6 +46,7 @@ VOREL_DRIVER_STEP("answer-message", "answer-message <yes|no|ok|cancel|retry|abor
                       if (!button)
                           return drive::Result::Fail(QStringLiteral("the message has no %1 button").arg(args[0]));
                       const QString said = box->text();
+                      answer.Give(box, QStringLiteral("\"%1\"").arg(said.left(200)));
                       QTimer::singleShot(0, button, &QAbstractButton::click);
-                      return drive::Result::Ok(QStringLiteral("\"%1\"").arg(said.left(200)));
+                      return drive::Result::Again();
                   });

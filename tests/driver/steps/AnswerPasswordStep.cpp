@@ -8,15 +8,10 @@
 #include "docview/DocDialogs.h"
 #include "platform/Messages.h"
 #include "resources/ResourceIds.h"
-#include "tests/driver/DriverStep.h"
+#include "tests/driver/steps/AnswerSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -28,61 +23,27 @@ CUnlockPwdDlg* OpenPrompt()
     return nullptr;
 }
 
-// The answered prompt and the windows that were up when it was answered, kept between the step's turns.
-struct Answer {
-    bool given = false;
-    QPointer<CUnlockPwdDlg> prompt;
-    std::vector<QPointer<QWidget>> shownBefore;
-    QElapsedTimer clock;
-};
-
-Answer& PendingAnswer()
-{
-    static Answer answer;
-    return answer;
-}
-
-bool WasShownBefore(const Answer& answer, const QWidget* w)
-{
-    return std::any_of(answer.shownBefore.begin(), answer.shownBefore.end(),
-                       [w](const QPointer<QWidget>& p) { return p == w; });
-}
-
 } // namespace
 
-VOREL_DRIVER_STEP(
-    "answer-password", "answer-password <password|cancel>", [](drive::Context& ctx, const QStringList& args) {
-        if (args.size() != 1)
-            return drive::Result::Fail("expected a password or cancel");
-        const bool cancel = args[0] == QLatin1String("cancel");
-        Answer& answer = PendingAnswer();
-        if (ctx.turn == 0)
-            answer = Answer();
-        if (answer.given) {
-            const QString done = cancel ? QStringLiteral("cancelled") : QStringLiteral("answered");
-            if (!answer.prompt)
-                return drive::Result::Ok(done);
-            QWidget* front = QApplication::activeModalWidget();
-            if (!answer.prompt->isVisible() && front && front != answer.prompt && !WasShownBefore(answer, front))
-                return drive::Result::Ok(done +
-                                         QStringLiteral(", then %1 came up").arg(front->metaObject()->className()));
-            if (answer.clock.elapsed() > 30000)
-                return drive::Result::Fail("the password prompt did not close after the answer");
-            return drive::Result::Again();
-        }
-        CUnlockPwdDlg* prompt = OpenPrompt();
-        if (!prompt)
-            return drive::WaitFor(ctx, "no password prompt appeared");
-        if (!cancel)
-            prompt->SetDlgItemText(IDC_PASSWORD_EDIT, args[0]);
-        const int id = cancel ? IDCANCEL : IDOK;
-        answer.given = true;
-        answer.prompt = prompt;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != prompt)
-                answer.shownBefore.emplace_back(w);
-        answer.clock.start();
-        // Pressed from the prompt's own loop, as a click would be.
-        QTimer::singleShot(0, prompt, [prompt, id] { prompt->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
-        return drive::Result::Again();
-    });
+VOREL_DRIVER_STEP("answer-password", "answer-password <password|cancel>",
+                  [](drive::Context& ctx, const QStringList& args) {
+                      if (args.size() != 1)
+                          return drive::Result::Fail("expected a password or cancel");
+                      const bool cancel = args[0] == QLatin1String("cancel");
+                      drive::PendingAnswer& answer = drive::CurrentAnswer();
+                      if (ctx.turn == 0)
+                          answer.Reset();
+                      if (answer.Given())
+                          return answer.Outcome(ctx);
+                      CUnlockPwdDlg* prompt = OpenPrompt();
+                      if (!prompt)
+                          return drive::WaitFor(ctx, "no password prompt appeared");
+                      if (!cancel)
+                          prompt->SetDlgItemText(IDC_PASSWORD_EDIT, args[0]);
+                      const int id = cancel ? IDCANCEL : IDOK;
+                      answer.Give(prompt, cancel ? QStringLiteral("cancelled") : QStringLiteral("answered"));
+                      // Pressed from the prompt's own loop, as a click would be.
+                      QTimer::singleShot(
+                          0, prompt, [prompt, id] { prompt->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+                      return drive::Result::Again();
+                  });

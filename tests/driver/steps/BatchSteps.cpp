@@ -4,6 +4,7 @@
 // batch dialog's run to end and compares how many files ended done and failed.
 #include "batch/MultiplDlg.h"
 #include "tests/common/FileDialogAnswer.h"
+#include "tests/driver/steps/AnswerSupport.h"
 #include "tests/driver/steps/DocDriverSupport.h"
 
 #include <QApplication>
@@ -14,6 +15,11 @@
 VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& ctx, const QStringList& args) {
     if (args.isEmpty())
         return drive::Result::Fail("expected one or more paths");
+    drive::PendingAnswer& answer = drive::CurrentAnswer();
+    if (ctx.turn == 0)
+        answer.Reset();
+    if (answer.Given())
+        return answer.Outcome(ctx);
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->fileMode() == QFileDialog::ExistingFiles)
@@ -31,8 +37,9 @@ VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& c
     }
     dialog->setDirectory(folder);
     vtest::TypeIntoFileDialog(dialog, names.join(QLatin1Char(' ')));
+    answer.Give(dialog, names.join(QLatin1Char(' ')));
     QTimer::singleShot(0, dialog, &QDialog::accept);
-    return drive::Result::Ok(names.join(QLatin1Char(' ')));
+    return drive::Result::Again();
 });
 
 VOREL_DRIVER_STEP("expect-batch", "expect-batch <done> <failed>", [](drive::Context& ctx, const QStringList& args) {
