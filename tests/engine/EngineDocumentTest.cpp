@@ -401,8 +401,8 @@ TEST_F(EngineDocumentTest, ReadingPageSizesLeavesNothingBehindAfterClose)
 // write them, in every revision: each opens without a password and with the owner's rights
 // (whatever its permission word forbids), draws every page as mutool draws its copy decrypted by
 // qpdf, and is saved with the same encryption: qpdf reads the same revision, methods and
-// permissions under the same open password, finds the copy sound, and the copy opens alike. A made
-// page and real files of four producers.
+// permissions under the same open password, finds the copy sound, and the copy opens alike. Made
+// pages and real files of four producers.
 TEST_F(EngineDocumentTest, EmptyOwnerPasswordOpensWithoutAskingWithOwnerRightsAndSavesEncryptedAlike)
 {
     const QString made = MakePdf(QStringLiteral("made.pdf"), {QStringLiteral("Made one"), QStringLiteral("Made two")});
@@ -422,6 +422,10 @@ TEST_F(EngineDocumentTest, EmptyOwnerPasswordOpensWithoutAskingWithOwnerRightsAn
         {"rc4-40", vtest::Fixture("real/cups-filters/default-testpage.pdf"), mutool("rc4-40"), 2},
         {"rc4-128", vtest::Fixture("real/libreoffice-common/agenda-writer.pdf"), mutool("rc4-128"), 3},
         {"aes-128", vtest::Fixture("real/python-reportlab-doc/userguide-start.pdf"), mutool("aes-128"), 4},
+        // RC4 under crypt filters, which neither tool writes with an empty owner password: made by
+        // tests/fixtures/engine/make-empty-owner-rc4.py, also with the metadata left unencrypted.
+        {"rc4-128-r4", vtest::Fixture("engine/empty-owner-r4-rc4.pdf"), {"cp"}, 4},
+        {"rc4-128-r4-metadata", vtest::Fixture("engine/empty-owner-r4-rc4-metadata.pdf"), {"cp"}, 4},
         {"aes-256-r5", vtest::Fixture("real/libtasn1-doc/libtasn1-manual.pdf"), qpdf({"--force-R5"}), 5},
         {"aes-256", made, qpdf({}), 6},
         {"aes-256-mutool", vtest::Fixture("real/libreoffice-common/agenda-writer.pdf"), mutool("aes-256"), 6},
