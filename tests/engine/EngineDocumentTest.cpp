@@ -2,6 +2,7 @@
 // files made and read by qpdf.
 
 #include "engine/PdfPermissions.h"
+#include "engine/QpdfSecurity.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -531,4 +532,44 @@ TEST_F(EngineDocumentTest, OnlyAnEmptyOwnerPasswordOpensWithoutAsking)
     EXPECT_EQ(byUser->IsOwnerAccess(), 1);
     Ptr<IPdfEnginePage> page(byUser->GetPage(0));
     ASSERT_TRUE(page);
+}
+
+// What the owner password tells about the open password, for the protect dialog of a file opened
+// with it: an open password exists unless the empty password opens the file as its user (an empty
+// owner password opens it too, as the owner only); the older revisions give it back, 256-bit AES
+// keeps it unknown.
+TEST_F(EngineDocumentTest, OwnerPasswordTellsWhetherTheFileHasAnOpenPassword)
+{
+    const QString plain = MakePdf(QStringLiteral("plain.pdf"), {QStringLiteral("Told")});
+    const struct {
+        const char* name;
+        QStringList command;
+        QByteArray owner;
+        bool readable, exists, known, keepable;
+    } cases[] = {
+        {"owned-r3", {"mutool", "clean", "-E", "rc4-128", "-U", "open", "-O", "own"}, "own", true, true, true, false},
+        {"owned-r6", {"qpdf", "--encrypt", "open", "own", "256", "--"}, "own", true, true, false, true},
+        {"wrong-owner", {"qpdf", "--encrypt", "open", "own", "256", "--"}, "open", false, false, false, false},
+        {"empty-owner-r3", {"mutool", "clean", "-E", "rc4-128", "-U", "open"}, "", true, true, true, false},
+        {"empty-owner-r6",
+         {"qpdf", "--encrypt", "open", "", "256", "--allow-insecure", "--"},
+         "",
+         true,
+         true,
+         false,
+         true},
+        {"no-open-password", {"qpdf", "--encrypt", "", "own", "256", "--"}, "own", true, false, false, false},
+        {"both-empty", {"qpdf", "--encrypt", "", "", "256", "--allow-insecure", "--"}, "", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("%1.pdf").arg(c.name));
+        ASSERT_EQ(vtest::RunTool(c.command.first(), c.command.mid(1) + QStringList{plain, path}).exitCode, 0);
+        const QpdfOpenPassword found = QpdfFindOpenPassword(path, c.owner);
+        EXPECT_EQ(found.readable, c.readable);
+        EXPECT_EQ(found.exists, c.exists);
+        EXPECT_EQ(found.known, c.known);
+        EXPECT_EQ(found.keepable, c.keepable);
+        EXPECT_EQ(found.password, c.known ? QByteArray("open") : QByteArray());
+    }
 }
