@@ -179,18 +179,19 @@ QpdfOpenPassword qpdfmodule::FindOpenPassword(const QString& path, const QByteAr
         if (!pdf.isEncrypted(R, P) || !pdf.ownerPasswordMatched())
             return result;
         result.readable = true;
-        // An empty open password opens the file as well: there is none.
+        // The empty password opens the file as its user: it has no open password. (Where the owner
+        // password is the empty one, the empty password opens the file as its owner only.)
         try {
             QPDF empty;
             MakeQuiet(empty);
             empty.processFile(in.constData(), "");
-            result.exists = false;
-            return result;
+            if (empty.userPasswordMatched())
+                return result;
         } catch (const QPDFExc& e) {
             if (e.getErrorCode() != qpdf_e_password)
                 return QpdfOpenPassword{};
-            result.exists = true;
         }
+        result.exists = true;
         if (R < 5) {
             const std::string user = pdf.getTrimmedUserPassword();
             result.known = !user.empty();

@@ -136,7 +136,12 @@ void OnRemoveSecurity(CVorelPDFView& view)
 
 void PrepareProtectionDialog(CPasswordProtectionDlg& dialog, CVorelPDFDoc* doc)
 {
-    const bool ownerFromOpening = !doc->GetOwnerPassword().isEmpty() && doc->GetOwnerPassword() == doc->GetPassword();
+    // Opened with the owner password: typed, or the empty one of a file whose owner password is
+    // empty, which opens without asking and with the owner's rights.
+    IPdfEngineDocument* engine = doc->GetEngineDocument();
+    const bool ownerFromOpening =
+        doc->GetOwnerPassword() == doc->GetPassword() &&
+        (!doc->GetOwnerPassword().isEmpty() || (engine && engine->IsEncrypted() && engine->IsOwnerAccess()));
     dialog.m_strPermPassword = doc->GetOwnerPassword();
     dialog.m_strOpenPassword = ownerFromOpening ? QString() : doc->GetPassword();
     if (ownerFromOpening) {

@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuCompressCheck.h"
 
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPageInputs.h"
 #include "engine/mupdf/MuStore.h"
@@ -49,7 +50,7 @@ public:
         int readable = 0;
         mu::TryCall(ctx, [&] {
             doc = pdf_open_document(ctx, file.constData());
-            readable = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, password.constData());
+            readable = !pdf_needs_password(ctx, doc) || mu::AuthenticatePassword(ctx, doc, password.constData());
         });
         m_doc = doc;
         return doc && readable;

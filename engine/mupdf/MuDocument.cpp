@@ -3,6 +3,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuObjectCache.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPageOrganizer.h"
@@ -80,7 +81,7 @@ int AuthenticateWithOtherKeyLength(fz_context* ctx, pdf_document* doc, const cha
         doc->crypt = candidate;
         int auth = 0;
         fz_var(auth);
-        fz_try(ctx) auth = pdf_authenticate_password(ctx, doc, password);
+        fz_try(ctx) auth = mu::AuthenticatePassword(ctx, doc, password);
         fz_catch(ctx) auth = 0;
         if (auth) {
             pdf_drop_crypt(ctx, recordedCrypt); // by hand: a longjmp skips holders
@@ -165,11 +166,12 @@ int MuDocument::OpenFile(const QString& path)
     const auto read = [&] {
         needs = pdf_needs_password(ctx, doc);
         if (needs) {
-            auth = pdf_authenticate_password(ctx, doc, m_password.constData());
+            auth = mu::AuthenticatePassword(ctx, doc, m_password.constData());
             if (!auth)
                 auth = AuthenticateWithOtherKeyLength(ctx, doc, m_password.constData());
-        } else if (doc->crypt && !m_password.isEmpty()) {
-            // Opens without a password, but the one given may be the owner's.
+        } else if (doc->crypt) {
+            // Opens without a password, but the one given may be the owner's, and so may the empty
+            // one: whoever opens a file whose owner password is empty holds the owner's rights.
             auth = pdf_authenticate_password(ctx, doc, m_password.constData());
             if (!(auth & 4))
                 auth = pdf_authenticate_password(ctx, doc, "") ? 1 : 0;
@@ -329,14 +331,14 @@ int MuDocument::Authenticate(const char* bytes, int length, int wantOwner)
     fz_context* ctx = mu::Ctx();
     QByteArray pw(bytes ? bytes : "", bytes ? std::max(length, 0) : 0);
     int result = 0;
-    mu::TryCall(ctx, [&] { result = pdf_authenticate_password(ctx, m_doc, pw.constData()); });
+    mu::TryCall(ctx, [&] { result = mu::AuthenticatePassword(ctx, m_doc, pw.constData()); });
     const bool owner = (result & 4) != 0;
     const bool accepted = wantOwner ? owner : result != 0;
     // A refused try leaves the library's file key computed from the wrong password: restore it
     // from the password that opened the file before anything else is read.
     if (!accepted || !(result & 6)) {
         int restored = 0;
-        mu::TryCall(ctx, [&] { restored = pdf_authenticate_password(ctx, m_doc, m_password.constData()); });
+        mu::TryCall(ctx, [&] { restored = mu::AuthenticatePassword(ctx, m_doc, m_password.constData()); });
         Q_UNUSED(restored);
     }
     if (owner)

@@ -3,6 +3,7 @@
 // was opened with.
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 
 #include <cstring>
@@ -144,7 +145,7 @@ int MuDocument::AuthenticateTaken(const char* bytes, int length) const
                                            size_t(m_takenSecurity.pdf.size())));
         stream.reset(fz_open_buffer(ctx, buffer));
         doc.reset(pdf_open_document_with_stream(ctx, stream));
-        result = pdf_authenticate_password(ctx, doc, password.constData());
+        result = mu::AuthenticatePassword(ctx, doc, password.constData());
     });
     password.fill('\0');
     return result;

@@ -2,6 +2,7 @@
 // files made and read by qpdf.
 
 #include "engine/PdfPermissions.h"
+#include "engine/QpdfSecurity.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -396,3 +397,179 @@ TEST_F(EngineDocumentTest, ReadingPageSizesLeavesNothingBehindAfterClose)
 }
 
 } // namespace
+
+// Files whose owner password is empty while their open password is not, from both tools that
+// write them, in every revision: each opens without a password and with the owner's rights
+// (whatever its permission word forbids), draws every page as mutool draws its copy decrypted by
+// qpdf, and is saved with the same encryption: qpdf reads the same revision, methods and
+// permissions under the same open password, finds the copy sound, and the copy opens alike. Made
+// pages and real files of four producers.
+TEST_F(EngineDocumentTest, EmptyOwnerPasswordOpensWithoutAskingWithOwnerRightsAndSavesEncryptedAlike)
+{
+    const QString made = MakePdf(QStringLiteral("made.pdf"), {QStringLiteral("Made one"), QStringLiteral("Made two")});
+    const auto mutool = [](const char* method) {
+        return QStringList{"mutool", "clean", "-E", method, "-P", "-3904", "-U", "open"};
+    };
+    const auto qpdf = [](const QStringList& options) {
+        return QStringList{"qpdf", "--encrypt", "open", "", "256", "--print=none", "--modify=none"} + options +
+               QStringList{"--allow-insecure", "--"};
+    };
+    const struct {
+        const char* name;
+        QString source;
+        QStringList command; // the source and the output follow
+        int revision;
+    } cases[] = {
+        {"rc4-40", vtest::Fixture("real/cups-filters/default-testpage.pdf"), mutool("rc4-40"), 2},
+        {"rc4-128", vtest::Fixture("real/libreoffice-common/agenda-writer.pdf"), mutool("rc4-128"), 3},
+        {"aes-128", vtest::Fixture("real/python-reportlab-doc/userguide-start.pdf"), mutool("aes-128"), 4},
+        // RC4 under crypt filters, which neither tool writes with an empty owner password: made by
+        // tests/fixtures/engine/make-empty-owner-rc4.py, also with the metadata left unencrypted.
+        {"rc4-128-r4", vtest::Fixture("engine/empty-owner-r4-rc4.pdf"), {"cp"}, 4},
+        {"rc4-128-r4-metadata", vtest::Fixture("engine/empty-owner-r4-rc4-metadata.pdf"), {"cp"}, 4},
+        {"aes-256-r5", vtest::Fixture("real/libtasn1-doc/libtasn1-manual.pdf"), qpdf({"--force-R5"}), 5},
+        {"aes-256", made, qpdf({}), 6},
+        {"aes-256-mutool", vtest::Fixture("real/libreoffice-common/agenda-writer.pdf"), mutool("aes-256"), 6},
+    };
+    AllowMessages("invalid page object"); // the ReportLab guide's own outline
+    QTemporaryDir shots;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("%1.pdf").arg(c.name));
+        const QStringList args = c.command.mid(1) + QStringList{c.source, path};
+        const auto wrote = vtest::RunTool(c.command.first(), args);
+        ASSERT_EQ(wrote.exitCode, 0) << wrote.err.toStdString();
+        const QString shown = vtest::QpdfEncryptionShown(path, QStringLiteral("open"));
+        ASSERT_TRUE(shown.contains(QStringLiteral("R = %1\n").arg(c.revision))) << shown.toStdString();
+        ASSERT_TRUE(shown.contains("Supplied password is user password")) << shown.toStdString();
+        const QString clear = Path(QStringLiteral("%1-clear.pdf").arg(c.name));
+        ASSERT_EQ(vtest::RunTool("qpdf", {"--decrypt", path, clear}).exitCode, 0);
+
+        int status = -1;
+        DocPtr doc = Open(path, {}, &status);
+        ASSERT_EQ(status, kPdfLoadOk);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->IsEncrypted(), 1);
+        EXPECT_EQ(doc->IsOwnerAccess(), 1);
+        for (PdfRight right : {PdfRight::Copy, PdfRight::Print, PdfRight::Modify})
+            EXPECT_TRUE(PdfDocumentGrants(doc.get(), right));
+        const int pages = doc->GetPageCount();
+        ASSERT_GT(pages, 0);
+        for (int i = 0; i < pages; ++i) {
+            const QImage want = vtest::MutoolRender(shots, clear, i, 36);
+            ASSERT_FALSE(want.isNull());
+            const QImage got = PdfRenderFilePage(path, i, want.width(), want.height());
+            // Exactly as the decrypted copy, and as mutool draws that: the two renderers smooth small
+            // text and fine hatching apart in up to about 1% of a page's pixels.
+            EXPECT_EQ(vtest::CompareImages(PdfRenderFilePage(clear, i, want.width(), want.height()), got, 0).maxDiff, 0)
+                << "page " << i + 1;
+            EXPECT_LT(vtest::CompareImages(want, got, 8, 1).overTolerance, 0.02) << "page " << i + 1;
+        }
+
+        const QString copy = SaveChecked(doc.get(), QStringLiteral("%1-saved.pdf").arg(c.name));
+        EXPECT_EQ(vtest::QpdfEncryptionShown(copy, QStringLiteral("open")), shown);
+        EXPECT_TRUE(vtest::QpdfEncryptionShown(copy, {}).contains("Supplied password is owner password"));
+        const QString copyClear = Path(QStringLiteral("%1-saved-clear.pdf").arg(c.name));
+        ASSERT_EQ(vtest::RunTool("qpdf", {"--decrypt", copy, copyClear}).exitCode, 0);
+        EXPECT_EQ(MutoolDrawAll(copyClear), MutoolDrawAll(clear));
+        DocPtr again = Open(copy, {}, &status);
+        EXPECT_EQ(status, kPdfLoadOk);
+        EXPECT_TRUE(again && again->IsOwnerAccess());
+    }
+}
+
+// Only the empty owner password opens without asking: a file with an owner password still asks,
+// a wrong password is refused, and the open password opens with the user's rights only. A file
+// whose two passwords are both empty opens with the owner's rights.
+TEST_F(EngineDocumentTest, OnlyAnEmptyOwnerPasswordOpensWithoutAsking)
+{
+    const QString plain = MakePdf(QStringLiteral("plain.pdf"), {QStringLiteral("Asked")});
+    const struct {
+        const char* name;
+        QStringList command;
+    } files[] = {
+        {"owned-r6", {"qpdf", "--encrypt", "open", "own", "256", "--modify=none", "--"}},
+        {"owned-r3", {"mutool", "clean", "-E", "rc4-128", "-P", "-3904", "-U", "open", "-O", "own"}},
+        {"empty-owner-r6", {"qpdf", "--encrypt", "open", "", "256", "--modify=none", "--allow-insecure", "--"}},
+        {"empty-owner-r3", {"mutool", "clean", "-E", "rc4-128", "-P", "-3904", "-U", "open"}},
+        {"both-empty-r6", {"qpdf", "--encrypt", "", "", "256", "--modify=none", "--allow-insecure", "--"}},
+        {"both-empty-r4", {"mutool", "clean", "-E", "aes-128", "-P", "-3904"}},
+    };
+    for (const auto& f : files) {
+        const QString path = Path(QStringLiteral("%1.pdf").arg(f.name));
+        ASSERT_EQ(vtest::RunTool(f.command.first(), f.command.mid(1) + QStringList{plain, path}).exitCode, 0);
+    }
+    const struct {
+        const char* file;
+        QByteArray password;
+        int status;
+        int owner;
+    } tries[] = {
+        {"owned-r6", "", kPdfLoadPassword, 0},
+        {"owned-r3", "", kPdfLoadPassword, 0},
+        {"owned-r6", "own", kPdfLoadOk, 1},
+        {"empty-owner-r6", "nope", kPdfLoadPassword, 0},
+        {"empty-owner-r3", "nope", kPdfLoadPassword, 0},
+        {"empty-owner-r6", "open", kPdfLoadOk, 0},
+        {"empty-owner-r3", "open", kPdfLoadOk, 0},
+        {"both-empty-r6", "", kPdfLoadOk, 1},
+        {"both-empty-r4", "", kPdfLoadOk, 1},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(std::string(t.file) + " / " + t.password.toStdString());
+        int status = -1;
+        DocPtr doc = Open(Path(QStringLiteral("%1.pdf").arg(t.file)), t.password, &status);
+        EXPECT_EQ(status, t.status);
+        if (!doc)
+            continue;
+        EXPECT_EQ(doc->IsOwnerAccess(), t.owner);
+        EXPECT_EQ(PdfDocumentGrants(doc.get(), PdfRight::Modify), t.owner == 1);
+    }
+    // Opened by its open password, the file's empty owner password still lifts the restrictions.
+    DocPtr byUser = Open(Path("empty-owner-r6.pdf"), "open");
+    ASSERT_TRUE(byUser);
+    EXPECT_EQ(byUser->Authenticate("", 0, 1), 1);
+    EXPECT_EQ(byUser->IsOwnerAccess(), 1);
+    Ptr<IPdfEnginePage> page(byUser->GetPage(0));
+    ASSERT_TRUE(page);
+}
+
+// What the owner password tells about the open password, for the protect dialog of a file opened
+// with it: an open password exists unless the empty password opens the file as its user (an empty
+// owner password opens it too, as the owner only); the older revisions give it back, 256-bit AES
+// keeps it unknown.
+TEST_F(EngineDocumentTest, OwnerPasswordTellsWhetherTheFileHasAnOpenPassword)
+{
+    const QString plain = MakePdf(QStringLiteral("plain.pdf"), {QStringLiteral("Told")});
+    const struct {
+        const char* name;
+        QStringList command;
+        QByteArray owner;
+        bool readable, exists, known, keepable;
+    } cases[] = {
+        {"owned-r3", {"mutool", "clean", "-E", "rc4-128", "-U", "open", "-O", "own"}, "own", true, true, true, false},
+        {"owned-r6", {"qpdf", "--encrypt", "open", "own", "256", "--"}, "own", true, true, false, true},
+        {"wrong-owner", {"qpdf", "--encrypt", "open", "own", "256", "--"}, "open", false, false, false, false},
+        {"empty-owner-r3", {"mutool", "clean", "-E", "rc4-128", "-U", "open"}, "", true, true, true, false},
+        {"empty-owner-r6",
+         {"qpdf", "--encrypt", "open", "", "256", "--allow-insecure", "--"},
+         "",
+         true,
+         true,
+         false,
+         true},
+        {"no-open-password", {"qpdf", "--encrypt", "", "own", "256", "--"}, "own", true, false, false, false},
+        {"both-empty", {"qpdf", "--encrypt", "", "", "256", "--allow-insecure", "--"}, "", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("%1.pdf").arg(c.name));
+        ASSERT_EQ(vtest::RunTool(c.command.first(), c.command.mid(1) + QStringList{plain, path}).exitCode, 0);
+        const QpdfOpenPassword found = QpdfFindOpenPassword(path, c.owner);
+        EXPECT_EQ(found.readable, c.readable);
+        EXPECT_EQ(found.exists, c.exists);
+        EXPECT_EQ(found.known, c.known);
+        EXPECT_EQ(found.keepable, c.keepable);
+        EXPECT_EQ(found.password, c.known ? QByteArray("open") : QByteArray());
+    }
+}

@@ -1,6 +1,7 @@
 #include "engine/mupdf/design/MuDesignSources.h"
 
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 
 #include <cstdio>
@@ -128,7 +129,7 @@ pdf_obj* DesignSources::PdfPage(fz_context* ctx, pdf_document* doc, const QStrin
     fz_try(ctx)
     {
         src = pdf_open_document(ctx, file.constData());
-        if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, password.constData()))
+        if (pdf_needs_password(ctx, src) && !mu::AuthenticatePassword(ctx, src, password.constData()))
             fz_throw(ctx, FZ_ERROR_GENERIC, "the password of the source file is wrong");
         if (page < 0 || page >= pdf_count_pages(ctx, src))
             fz_throw(ctx, FZ_ERROR_GENERIC, "the source file has no page %d", page + 1);

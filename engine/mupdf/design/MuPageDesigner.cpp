@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuGraft.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuStoppableDevice.h"
@@ -515,7 +516,7 @@ int MuPageDesigner::GetSourcePageCount(int kind, int* locked)
     bool needs = false;
     mu::TryCall(ctx, [&] {
         src.reset(pdf_open_document(ctx, file.constData()));
-        if (pdf_needs_password(ctx, src) && !pdf_authenticate_password(ctx, src, s.sourcePassword.constData()))
+        if (pdf_needs_password(ctx, src) && !mu::AuthenticatePassword(ctx, src, s.sourcePassword.constData()))
             needs = true;
         else
             count = pdf_count_pages(ctx, src);

@@ -2,6 +2,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/search/MuSearchContext.h"
@@ -53,7 +54,7 @@ public:
         const QByteArray file = QFile::encodeName(path);
         const bool opened = mu::TryCall(ctx, [&] {
             m_doc.reset(pdf_open_document(ctx, file.constData()));
-            if (pdf_needs_password(ctx, m_doc) && !pdf_authenticate_password(ctx, m_doc, password.constData()))
+            if (pdf_needs_password(ctx, m_doc) && !mu::AuthenticatePassword(ctx, m_doc, password.constData()))
                 fz_throw(ctx, FZ_ERROR_GENERIC, "password");
         });
         if (!opened)
