@@ -11,10 +11,10 @@
 #include "resources/ResourceIds.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/SkinIcons.h"
+#include "ui/controls/SkinPaint.h"
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 namespace {
@@ -204,12 +204,7 @@ void CImageEditPane::PlaceFor(const CRect& frame, CPoint release)
 void CImageEditPane::OnPaint()
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.fillPath(body, QColor(240, 240, 240));
-    p.setPen(QColor(204, 204, 204));
-    p.drawPath(body);
+    DrawFloatingBarBody(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (CWnd* sep = GetDlgItem(IDC_IMAGE_BAR_SEPARATOR)) {
         const QRect r = sep->geometry();
         p.setPen(QColor(0xCA, 0xCA, 0xCA));

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -399,11 +398,7 @@ void CTextEditPane::OnPaint()
     CRect inner = client;
     inner.DeflateRect(6, 6);
     DrawPopupShadow(p, client, inner);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 6, 6);
-    p.fillPath(body, QColor(240, 240, 240));
-    p.setPen(QColor(204, 204, 204));
-    p.drawPath(body);
+    DrawFloatingBarBody(p, QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5));
     if (!m_tip.isNull()) {
         const QRect tip(m_tipRect.left, m_tipRect.top, m_tipRect.Width(), m_tipRect.Height());
         if (m_tipHot)

@@ -40,11 +40,6 @@ struct EngineAnnotReleaser {
 };
 using EngineAnnotRef = std::unique_ptr<IPdfEngineAnnot, EngineAnnotReleaser>;
 
-struct PageCloneDeleter {
-    void operator()(PdfPageHandlerClone* clone) const { PDSDK_DestroyPageHandlerClone(clone); }
-};
-using PageCloneRef = std::unique_ptr<PdfPageHandlerClone, PageCloneDeleter>;
-
 // The handle of page `index` of `doc`, or null when the page does not exist.
 inline PdfPageHandle PageHandleAt(IPdfEngineDocument* doc, int index)
 {

@@ -74,6 +74,10 @@ enum PdfAnnotFlags : int {
     kPdfAnnotFlagLocked = 128,
 };
 
+// Whether an annotation with these flags appears on screen: hidden and no-view ones are neither
+// drawn nor found under the pointer.
+inline bool IsAnnotShownOnScreen(int flags) { return (flags & (kPdfAnnotFlagHidden | kPdfAnnotFlagNoView)) == 0; }
+
 // Border styles of SetBorderStyle (0 counts as solid).
 enum PdfAnnotBorderStyle : int {
     kPdfBorderSolid = 1,

@@ -34,16 +34,6 @@ protected:
     virtual ~IPdfEnginePageOrganizer() = default;
 };
 
-// A complete copy of one page (content, resources, boxes, rotation, annotations), kept apart from
-// every document, that can be written back into any page.
-struct PdfPageHandlerClone;
-
-// Null when the handle names no live page.
-PdfPageHandlerClone* PDSDK_ClonePageHandler(PdfPageHandle page);
-// Makes the page identical to the clone, keeping the page's identity. 1 on success.
-int PDSDK_CopyPageHandler(PdfPageHandle page, const PdfPageHandlerClone* clone);
-void PDSDK_DestroyPageHandlerClone(PdfPageHandlerClone* clone);
-
 // What one change did to a document's objects, taken before and after the change, so that undo
 // and redo give back the very objects (the same pages, annotations and fields, which everything
 // that names them still finds), also after the document was saved and read again.

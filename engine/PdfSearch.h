@@ -46,8 +46,8 @@ struct PdfSearchHit {
     bool aroundFromStart = false;
 };
 
-// A comment (any annotation but a pop-up or a link) whose contents match the text by the same
-// rules as page text.
+// A comment (any annotation shown on screen but a pop-up or a link) whose contents match the text
+// by the same rules as page text.
 struct PdfSearchCommentHit {
     int annotId = 0; // IPdfEngineAnnot::GetId of the annotation
     int annotType = 0;

@@ -267,6 +267,18 @@ long Perform(Transfer& t)
 
 bool IsJson(const std::string& type) { return type.find("application/json") != std::string::npos; }
 
+// The HttpResult of a performed transfer (Perform's status) whose whole reply must be a 200 within
+// the size cap, and JSON when asked; on success the body moves into reply.
+int TakeReply(Transfer& t, long status, bool json, std::string& reply)
+{
+    if (status == -2)
+        return HttpNoConnection;
+    if (status != 200 || t.overCap || (json && !IsJson(t.contentType)))
+        return HttpFailed;
+    reply = std::move(t.body);
+    return HttpDone;
+}
+
 // A GET with the caller's extra header lines; false when it cannot be made.
 bool OpenGet(const QString& url, Transfer& t, const QString& headers, HttpTimeouts limits = kGetLimits)
 {
@@ -283,13 +295,7 @@ int GetJson(const QString& url, const QString& headers, std::string& reply, CTra
     t.cb = cb;
     if (!OpenGet(url, t, headers))
         return HttpNoRequest;
-    const long status = Perform(t);
-    if (status == -2)
-        return HttpNoConnection;
-    if (status != 200 || t.overCap || !IsJson(t.contentType))
-        return HttpFailed;
-    reply = std::move(t.body);
-    return HttpDone;
+    return TakeReply(t, Perform(t), true, reply);
 }
 
 // The headers every POST carries; the body goes at once, without waiting for "100 Continue".
@@ -320,13 +326,7 @@ int PostBytes(const QString& url, const QString& token, const std::string& conte
         AddHeader(t.exchange.headers, "Authorization: " + WideToUtf8(token));
     t.exchange.post = true;
     t.exchange.body = body;
-    const long status = Perform(t);
-    if (status == -2)
-        return HttpNoConnection;
-    if (status != 200 || t.overCap || !IsJson(t.contentType))
-        return HttpFailed;
-    reply = std::move(t.body);
-    return HttpDone;
+    return TakeReply(t, Perform(t), true, reply);
 }
 
 // cb (may be null) ends the request when it reports cancel.
@@ -378,13 +378,7 @@ int HttpGetBytes(const QString& url, size_t maxBytes, std::string& reply, CTrans
     t.cap = maxBytes;
     if (!OpenGet(url, t, QString()))
         return HttpNoRequest;
-    const long status = Perform(t);
-    if (status == -2)
-        return HttpNoConnection;
-    if (status != 200 || t.overCap)
-        return HttpFailed;
-    reply = std::move(t.body);
-    return HttpDone;
+    return TakeReply(t, Perform(t), false, reply);
 }
 
 void SetHttpTimeoutsForTesting(HttpTimeouts limits, const std::string& path)

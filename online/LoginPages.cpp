@@ -27,9 +27,14 @@ void StyleLink(CLinkLabel* link, COLORREF normal, COLORREF hover, int align)
     link->SetAlignment(align | CLinkLabel::kVCenter);
 }
 
-// The prompt: the template's text with the account in place of "%s", large and bold.
-void SetPrompt(CDialog* page, QFont& font, const QString& account)
+// What both pages share: a white ground, and the prompt, the template's text with the account in
+// place of "%s", large and bold.
+void DressPage(CDialog* page, QFont& font, const QString& account)
 {
+    page->setAutoFillBackground(true);
+    QPalette p = page->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    page->setPalette(p);
     CWnd* prompt = page->GetDlgItem(IDC_LOGIN_PAGE_PROMPT);
     auto* label = dynamic_cast<CQtControl*>(prompt)
                       ? qobject_cast<QLabel*>(static_cast<CQtControl*>(prompt)->GetQtWidget())
@@ -109,11 +114,7 @@ CWnd* CAccountPwdDlg::CreateControl(const DialogControlTemplate& item)
 BOOL CAccountPwdDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    SetPrompt(this, m_promptFont, m_accountName);
+    DressPage(this, m_promptFont, m_accountName);
     StyleLink(GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_BACK), RGB(164, 164, 164), RGB(54, 168, 232), 0);
     StyleLink(GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_OTHER_LOGIN), RGB(148, 64, 255), RGB(148, 64, 255), 0);
     if (auto* forgot = GetDlgItemAs<CLinkLabel>(IDC_LOGIN_PAGE_FORGOT)) {
@@ -196,11 +197,7 @@ CCodeDigitEdit* CVeriyCodeDlg::Box(int index) const
 BOOL CVeriyCodeDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    SetPrompt(this, m_promptFont, m_accountName);
+    DressPage(this, m_promptFont, m_accountName);
     m_countdownText = GetDlgItemText(IDC_LOGIN_CODE_COUNTDOWN);
     ShowCountdown();
     for (int id : {IDC_LOGIN_PAGE_BACK, IDC_LOGIN_CODE_RESEND, IDC_LOGIN_PAGE_OTHER_LOGIN})

@@ -41,7 +41,6 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override { OnLogin(); }
-    void OnCancel() override {}
     void OnLogin();
     bool Busy() const { return m_request.Busy(); }
 
@@ -68,7 +67,6 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override {}
-    void OnCancel() override {}
     // One second of the resend countdown (the page's timer calls it; tests drive it).
     void Tick();
     int SecondsLeft() const { return m_secondsLeft; }

@@ -268,21 +268,52 @@ void CDialog::keyPressEvent(QKeyEvent* e)
         return;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
-        // Enter on a focused push button presses that button, as the desktop's dialogs do; the
-        // default button answers only when focus is elsewhere.
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (focused && isAncestorOf(focused) && focused->isEnabled()) {
-            focused->click();
-            e->accept();
-            return;
-        }
-        CWnd* def = GetDlgItem(m_defId);
-        if (!def || def->isEnabled())
-            SendMessage(WM_COMMAND, MAKEWPARAM(m_defId, BN_CLICKED), LPARAM(def));
+        PressDefaultButton();
         e->accept();
         return;
     }
     CWnd::keyPressEvent(e);
+}
+
+void CDialog::PressDefaultButton()
+{
+    // Enter on a focused push button presses that button, as the desktop's dialogs do; the
+    // default button answers only when focus is elsewhere.
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused && isAncestorOf(focused) && focused->isEnabled()) {
+        focused->click();
+        return;
+    }
+    CWnd* def = GetDlgItem(m_defId);
+    if (!def || def->isEnabled())
+        SendMessage(WM_COMMAND, MAKEWPARAM(m_defId, BN_CLICKED), LPARAM(def));
+}
+
+CDialog* CDialog::HoldingDialog() const
+{
+    if (isWindow() || IsModal())
+        return nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* dialog = qobject_cast<CDialog*>(w))
+            return dialog;
+    return nullptr;
+}
+
+void CDialog::OnOK()
+{
+    // Ending a page would only hide it and leave a hole in its dialog.
+    if (CDialog* holder = HoldingDialog())
+        holder->PressDefaultButton();
+    else
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    if (CDialog* holder = HoldingDialog())
+        holder->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    else
+        EndDialog(IDCANCEL);
 }
 
 #include "moc_Dialog.cpp"

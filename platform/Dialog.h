@@ -66,8 +66,13 @@ public:
 
 protected:
     virtual BOOL OnInitDialog() { return TRUE; }
-    virtual void OnOK() { EndDialog(IDOK); }
-    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // End the dialog; a page inside another dialog hands Enter and Escape to that dialog instead,
+    // as its default button and its Cancel.
+    virtual void OnOK();
+    virtual void OnCancel();
+    // The dialog this one is a page of: the nearest dialog around it, or null for a window of its
+    // own.
+    CDialog* HoldingDialog() const;
     // Makes one template control; dialogs override it to make their own control types.
     virtual CWnd* CreateControl(const DialogControlTemplate& item);
     void OnClose() override { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
@@ -83,6 +88,8 @@ protected:
 private:
     bool BuildFromTemplate();
     void EnsureWindowTitle();
+    // Enter: the focused push button, else the enabled default button.
+    void PressDefaultButton();
 
     UINT m_templateId;
     std::shared_ptr<const DialogTemplate> m_template;

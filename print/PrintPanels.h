@@ -19,9 +19,8 @@ public:
 
 protected:
     CWnd* CreateControl(const DialogControlTemplate& item) override;
-    // Enter and Escape belong to the print dialog.
+    // Enter does nothing here; Escape cancels the print dialog (a page's default).
     void OnOK() override {}
-    void OnCancel() override {}
     CComboBox* Combo(int id) const;
     CPrintNumEdit* Number(int id) const;
     void Fill(int comboId, const QStringList& items, int selection);

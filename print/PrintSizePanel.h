@@ -25,8 +25,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     CWnd* CreateControl(const DialogControlTemplate& item) override;
+    // Enter does nothing here; Escape cancels the print dialog (a page's default).
     void OnOK() override {}
-    void OnCancel() override {}
 
 private:
     void OnSizeChoice(int id);

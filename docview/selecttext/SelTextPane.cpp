@@ -7,10 +7,10 @@
 #include "docview/selecttext/SelectTextTool.h"
 #include "platform/Controls.h"
 #include "resources/ResourceIds.h"
+#include "ui/controls/SkinPaint.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -65,12 +65,7 @@ void CSelTextPane::SendSelectionCommand(UINT command)
 void CSelTextPane::OnPaint()
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath body;
-    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.fillPath(body, QColor(240, 240, 240));
-    p.setPen(QColor(204, 204, 204));
-    p.drawPath(body);
+    DrawFloatingBarBody(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void CSelTextPane::FollowSelection(const CRect& placedFor, std::function<CRect()> currentBox)

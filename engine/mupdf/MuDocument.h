@@ -23,7 +23,6 @@
 
 class MuPage;
 class MuPageDesigner;
-struct MuCloneScratch;
 
 // A password security choice for the writer (passwords wiped on Clear).
 struct MuSavedSecurity {
@@ -180,9 +179,6 @@ public:
     void PrepareToWrite();
     // Annotations taken off their pages, kept across re-binding for undo. Use under Mutex().
     MuRemovedAnnots& RemovedAnnots() { return m_removedAnnots; }
-    // The scratch document that the next page clone of this document joins (engine/mupdf/MuPageClone.cpp).
-    // Use under Mutex().
-    std::weak_ptr<MuCloneScratch>& CloneScratch() { return m_cloneScratch; }
     // The password that opened the file (UTF-8).
     const QByteArray& OpenPassword() const { return m_password; }
     // The protection taken from the document its pages came from (empty when none): written in
@@ -278,7 +274,6 @@ private:
     };
     mutable std::vector<MeasuredSize> m_measured;
     MuRemovedAnnots m_removedAnnots;
-    std::weak_ptr<MuCloneScratch> m_cloneScratch;
     std::unique_ptr<MuPageDesigner> m_designer;
     // Beside the lock (docs/ARCHITECTURE.md, "Threads and locks"): read by the window thread
     // without waiting, written under the lock.

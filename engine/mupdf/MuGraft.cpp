@@ -8,14 +8,6 @@
 
 namespace mu {
 
-const std::vector<pdf_obj*>& PageContentKeys()
-{
-    static const std::vector<pdf_obj*> keys = {
-        PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
-        PDF_NAME(TrimBox),  PDF_NAME(ArtBox),    PDF_NAME(Rotate),   PDF_NAME(UserUnit), PDF_NAME(Group)};
-    return keys;
-}
-
 namespace {
 
 // The copied pages, as plain arrays so that the routines below can run inside fz_try.
@@ -25,11 +17,9 @@ struct PageSet {
     int count;
 };
 
-enum DestMode { kDropOuter, kKeepOuterIndex, kResolveOuterIndex };
-
 // Rewrites the page named by a destination array (a fresh copy) into an integer: -(k + 1) for
-// the k-th copied page, else the source page index (an integer already there is kept).
-void EncodeDest(fz_context* ctx, pdf_document* src, pdf_obj* dest, const PageSet& set)
+// the k-th copied page, else 0 (a page not copied; an integer already there is kept).
+void EncodeDest(fz_context* ctx, pdf_obj* dest, const PageSet& set)
 {
     pdf_obj* first = pdf_array_get(ctx, dest, 0);
     if (pdf_is_int(ctx, first) || !pdf_is_indirect(ctx, first))
@@ -41,32 +31,21 @@ void EncodeDest(fz_context* ctx, pdf_document* src, pdf_obj* dest, const PageSet
             return;
         }
     }
-    int index = -1;
-    fz_try(ctx) { index = pdf_lookup_page_number(ctx, src, first); }
-    fz_catch(ctx) { index = -1; }
-    // Not a page of this document: an index that no page has, so the link is treated as outer.
-    pdf_array_put_drop(ctx, dest, 0, pdf_new_int(ctx, index >= 0 ? index : 1 << 30));
+    pdf_array_put_drop(ctx, dest, 0, pdf_new_int(ctx, 0));
 }
 
-// Turns the integer written by EncodeDest back into a page reference in `dst`; 0 drops the link.
-int DecodeDest(fz_context* ctx, pdf_document* dst, pdf_obj* dest, const PageSet& set, DestMode mode)
+// Turns the integer written by EncodeDest back into the copied page's reference; 0 drops the link
+// (its target is not among the copies).
+int DecodeDest(fz_context* ctx, pdf_obj* dest, const PageSet& set)
 {
     pdf_obj* first = pdf_array_get(ctx, dest, 0);
     if (!pdf_is_int(ctx, first))
         return 1;
     const int value = pdf_to_int(ctx, first);
-    if (value < 0) {
-        const int k = -value - 1;
-        if (k >= set.count)
-            return 0;
-        pdf_array_put(ctx, dest, 0, set.dstPages[k]);
-        return 1;
-    }
-    if (mode == kKeepOuterIndex)
-        return 1;
-    if (mode == kDropOuter || value >= pdf_count_pages(ctx, dst))
+    const int k = -value - 1;
+    if (value >= 0 || k >= set.count)
         return 0;
-    pdf_array_put(ctx, dest, 0, pdf_lookup_page_obj(ctx, dst, value));
+    pdf_array_put(ctx, dest, 0, set.dstPages[k]);
     return 1;
 }
 
@@ -93,7 +72,7 @@ pdf_obj* DestArray(fz_context* ctx, pdf_obj* annot, pdf_obj** holder, pdf_obj** 
 
 // A direct, shallow copy of an annotation without the keys that would pull in its page, its
 // pop-up or its form field; page destinations are encoded as integers.
-pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const PageSet& set)
+pdf_obj* PrepareCopy(fz_context* ctx, pdf_obj* annot, const PageSet& set)
 {
     pdf_obj* copy = pdf_copy_dict(ctx, annot);
     fz_try(ctx)
@@ -111,7 +90,7 @@ pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const P
         if (dest) {
             pdf_obj* destCopy = pdf_copy_array(ctx, dest);
             pdf_dict_put_drop(ctx, holder, key, destCopy);
-            EncodeDest(ctx, src, destCopy, set);
+            EncodeDest(ctx, destCopy, set);
         }
     }
     fz_catch(ctx)
@@ -124,10 +103,10 @@ pdf_obj* PrepareCopy(fz_context* ctx, pdf_document* src, pdf_obj* annot, const P
 
 // Copies one annotation to `dst` and appends it to `list`; 1 when copied (a link whose target is
 // gone is left out). Runs inside fz_try.
-int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list, pdf_document* src,
-                 pdf_obj* annot, const PageSet& set, DestMode mode, int* dstNum)
+int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_obj* list, pdf_obj* annot,
+                 const PageSet& set, int* dstNum)
 {
-    pdf_obj* prepared = PrepareCopy(ctx, src, annot, set);
+    pdf_obj* prepared = PrepareCopy(ctx, annot, set);
     pdf_obj* volatile grafted = nullptr;
     pdf_obj* volatile ref = nullptr;
     volatile int copied = 0;
@@ -137,7 +116,7 @@ int CopyOneAnnot(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dst
         pdf_obj* holder = nullptr;
         pdf_obj* key = nullptr;
         pdf_obj* dest = DestArray(ctx, grafted, &holder, &key);
-        if (!dest || DecodeDest(ctx, dst, dest, set, mode)) {
+        if (!dest || DecodeDest(ctx, dest, set)) {
             ref = pdf_add_object(ctx, dst, grafted);
             pdf_dict_put(ctx, ref, PDF_NAME(P), dstPage);
             pdf_array_push(ctx, list, ref);
@@ -186,7 +165,7 @@ void RelinkAnnots(fz_context* ctx, pdf_document* src, pdf_document* dst, const s
 }
 
 void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* dstPage, pdf_document* src,
-                    pdf_obj* srcPage, const PageSet& set, DestMode mode, std::map<int, int>* allCopies = nullptr)
+                    pdf_obj* srcPage, const PageSet& set, std::map<int, int>* allCopies)
 {
     int n = 0;
     Call(ctx, [&] { n = pdf_array_len(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots))); });
@@ -200,7 +179,7 @@ void CopyPageAnnots(fz_context* ctx, GraftMap* map, pdf_document* dst, pdf_obj* 
             annot = pdf_array_get(ctx, pdf_dict_get(ctx, srcPage, PDF_NAME(Annots)), i);
             if (pdf_is_dict(ctx, annot)) {
                 srcNum = pdf_to_num(ctx, annot);
-                copied = CopyOneAnnot(ctx, map, dst, dstPage, list, src, annot, set, mode, &dstNum);
+                copied = CopyOneAnnot(ctx, map, dst, dstPage, list, annot, set, &dstNum);
             }
         });
         if (copied && srcNum > 0)
@@ -256,15 +235,13 @@ pdf_obj* InsertPageCopy(fz_context* ctx, GraftMap* map, pdf_document* dst, int t
 } // namespace
 
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer, const std::vector<int>& srcPageNumbers,
-                            GraftLinks* links)
+                            const std::vector<int>& indices, const std::vector<int>& srcPageNumbers)
 {
     int count = 0;
     Call(ctx, [&] { count = pdf_count_pages(ctx, dst); });
     if (at < 0 || at > count)
         at = count;
     GraftMap graftMap(dst);
-    graftMap.links = links;
     GraftMap* map = src != dst ? &graftMap : nullptr;
     GraftedPages grafted;
     grafted.srcIndices = indices;
@@ -303,9 +280,8 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
             dstNums.push_back(pdf_to_num(ctx, dstPage));
         }
         const PageSet set{srcNums.data(), dstPages.data(), int(dstPages.size())};
-        const DestMode mode = outer == OuterLinks::Drop ? kDropOuter : kKeepOuterIndex;
         for (size_t k = 0; k < srcPages.size(); ++k)
-            CopyPageAnnots(ctx, map, dst, dstPages[k], src, srcPages[k], set, mode, &grafted.annotCopies);
+            CopyPageAnnots(ctx, map, dst, dstPages[k], src, srcPages[k], set, &grafted.annotCopies);
         grafted.srcNums = srcNums;
         grafted.dstPages = dstPages;
         GraftDocumentParts(ctx, map, dst, src, grafted);
@@ -315,18 +291,6 @@ std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_docu
         throw;
     }
     return dstNums;
-}
-
-void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage,
-                       GraftLinks* links)
-{
-    GraftMap graftMap(dst);
-    graftMap.links = links;
-    GraftMap* map = src != dst ? &graftMap : nullptr;
-    const int srcNum = pdf_to_num(ctx, srcPage);
-    pdf_obj* dstPages[] = {dstPage};
-    const PageSet set{&srcNum, dstPages, 1};
-    CopyPageAnnots(ctx, map, dst, dstPage, src, srcPage, set, kResolveOuterIndex);
 }
 
 } // namespace mu

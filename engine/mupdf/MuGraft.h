@@ -3,34 +3,20 @@
 // annotations behind, and grafting an annotation as it stands would pull its page (/P) and with
 // it the source's whole page tree, so annotations are copied here by hand.
 
-#include "engine/mupdf/MuGraftLinks.h"
 #include "engine/mupdf/MuPdf.h"
 #include <vector>
 
 namespace mu {
 
-// What happens to a link whose destination page is not among the copied pages.
-enum class OuterLinks {
-    Drop,       // remove the link (its target does not exist in the destination)
-    AsPageIndex // keep it, naming the target by page index (for page clones)
-};
-
 // Inserts copies of `src` pages `indices` into `dst` so that the first lands at `at` (-1 appends).
 // Returns the new pages' object numbers in order. Links between the copied pages point at the
-// copies. From another document the pages also bring what they use of it: layers, form fields,
-// named destinations and, into a document without pages, their page labels. `src` may equal `dst`.
+// copies; a link to a page not copied is left out. From another document the pages also bring what they use of it:
+// layers, form fields, named destinations and, into a document without pages, their page labels. `src` may equal `dst`.
 // `srcPageNumbers`, when given, holds the object numbers of those pages' dictionaries (from the
-// source's page map), which spares a walk of the source's page tree per page. `links`, when given,
-// shares what earlier grafts between the two documents copied and still holds. Throws mu::Error;
+// source's page map), which spares a walk of the source's page tree per page. Throws mu::Error;
 // on failure the pages inserted so far are removed again.
 std::vector<int> GraftPages(fz_context* ctx, pdf_document* dst, int at, pdf_document* src,
-                            const std::vector<int>& indices, OuterLinks outer,
-                            const std::vector<int>& srcPageNumbers = {}, GraftLinks* links = nullptr);
-
-// Replaces the annotations of page `dstPage` in `dst` by copies of those of page `srcPage` in
-// `src`; link targets named by page index are resolved in `dst`. `links` as for GraftPages.
-void ReplacePageAnnots(fz_context* ctx, pdf_document* dst, pdf_obj* dstPage, pdf_document* src, pdf_obj* srcPage,
-                       GraftLinks* links = nullptr);
+                            const std::vector<int>& indices, const std::vector<int>& srcPageNumbers = {});
 
 // A new form XObject in `dst` that draws page `page` of `src` (its contents and resources copied,
 // drawn as one transparency group); its box, the page's visible box in the page's own space
@@ -40,8 +26,5 @@ pdf_obj* PageAsForm(fz_context* ctx, pdf_document* dst, pdf_document* src, int p
 // that pages sharing resources share their copies.
 struct GraftMap;
 pdf_obj* PageObjectAsForm(fz_context* ctx, GraftMap* map, pdf_obj* pageObj, fz_rect* box);
-
-// Page dictionary keys that make up a page's look (besides its annotations).
-const std::vector<pdf_obj*>& PageContentKeys();
 
 } // namespace mu

@@ -15,13 +15,6 @@ pdf_obj* GraftIndirect(fz_context* ctx, GraftMap* map, pdf_obj* obj, pdf_documen
     const auto found = map->copies.find(srcNum);
     if (found != map->copies.end())
         return pdf_new_indirect(ctx, map->dst, found->second, 0);
-    GraftLinks* links = map->links && map->links->Joins(src, map->dst) ? map->links : nullptr;
-    if (links) {
-        if (const int earlier = links->Partner(ctx, src, srcNum)) {
-            map->copies.emplace(srcNum, earlier);
-            return pdf_new_indirect(ctx, map->dst, earlier, 0);
-        }
-    }
     const int dstNum = pdf_create_object(ctx, map->dst);
     map->copies.emplace(srcNum, dstNum); // before the copy: objects that point back find it
     pdf_obj* ref = pdf_new_indirect(ctx, map->dst, dstNum, 0);
@@ -35,8 +28,6 @@ pdf_obj* GraftIndirect(fz_context* ctx, GraftMap* map, pdf_obj* obj, pdf_documen
             data = pdf_load_raw_stream_number(ctx, src, srcNum);
             pdf_update_stream(ctx, map->dst, ref, data, 1);
         }
-        if (links)
-            links->Pair(ctx, src, srcNum, dstNum);
     }
     fz_always(ctx)
     {

@@ -1,10 +1,9 @@
 #pragma once
 // Copies objects of one document into another, each indirect object once per map. The library's
 // own graft map keeps a table as long as the source's whole object table, allocated and cleared
-// for every map: copying single pages out of a long document (the undo copy of every page of a
-// stamping run) spent more time clearing those tables than copying.
+// for every map: copying single pages out of a long document spent more time clearing those tables
+// than copying.
 
-#include "engine/mupdf/MuGraftLinks.h"
 #include "engine/mupdf/MuPdf.h"
 #include <unordered_map>
 
@@ -15,9 +14,6 @@ struct GraftMap {
     pdf_document* dst;
     pdf_document* src = nullptr;         // set by the first object copied
     std::unordered_map<int, int> copies; // source object number -> its copy's number in dst
-    // When set, copies made by earlier grafts between the same two documents that still hold are
-    // shared, and the copies made here are remembered for later ones.
-    GraftLinks* links = nullptr;
 };
 
 // The copy of `obj` for map->dst (a new reference): objects already of dst and plain values as

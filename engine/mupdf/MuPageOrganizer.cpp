@@ -199,7 +199,7 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
     }
     try {
         const std::vector<int> list(indices, indices + count);
-        mu::GraftPages(ctx, doc, index, src->Pdf(), list, mu::OuterLinks::Drop, src->PageObjectNumbers(list));
+        mu::GraftPages(ctx, doc, index, src->Pdf(), list, src->PageObjectNumbers(list));
         if (labels && sourceLabels) {
             std::vector<mu::PageLabel> brought;
             for (int i : list)
@@ -244,8 +244,8 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
         for (int k = 0; k < oldCount; ++k)
             gone[size_t(k)] = m_doc.PageObjectNumber(index + k);
         const std::vector<int> list(indices, indices + count);
-        const std::vector<int> added = mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list,
-                                                      mu::OuterLinks::Drop, src->PageObjectNumbers(list));
+        const std::vector<int> added =
+            mu::GraftPages(ctx, doc, index + oldCount, src->Pdf(), list, src->PageObjectNumbers(list));
         m_doc.PageTreeChanged();
         // What named an old page goes to the page that takes its place.
         mu::ForgetPages(ctx, doc, order, gone, added);

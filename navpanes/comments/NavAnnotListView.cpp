@@ -69,7 +69,12 @@ const char* TypeIconFile(int type)
     }
 }
 
-bool Listed(int type) { return type != kPdfAnnotLink && type != kPdfAnnotPopup; }
+// Links and pop-ups have no row, nor has an annotation the page view does not show.
+bool Listed(const IPdfEngineAnnot& a)
+{
+    const int type = a.GetType();
+    return type != kPdfAnnotLink && type != kPdfAnnotPopup && IsAnnotShownOnScreen(a.GetFlags());
+}
 
 constexpr int kRowTextFlags = Qt::TextWordWrap;
 
@@ -205,7 +210,7 @@ bool CBrxEdt_NavAnnotListView::BuildPageGroup(int page, std::unique_ptr<CAnnotLi
     const int n = list->GetCount();
     for (int i = 0; i < n; ++i) {
         IPdfEngineAnnot* a = list->GetAt(i);
-        if (a && Listed(a->GetType()))
+        if (a && Listed(*a))
             group->rows.push_back(MakeRow(page, a));
     }
     if (!group->rows.empty())
@@ -268,7 +273,7 @@ void CBrxEdt_NavAnnotListView::InsertAnnot(int page, IPdfEngineAnnot* annot)
     while (at != m_groups.end() && (*at)->page < page)
         ++at;
     if (at != m_groups.end() && (*at)->page == page) {
-        if (Listed(annot->GetType())) {
+        if (Listed(*annot)) {
             for (const auto& r : (*at)->rows)
                 if (r->annotId == annot->GetId())
                     return; // already listed

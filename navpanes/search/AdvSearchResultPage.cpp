@@ -142,12 +142,6 @@ void CAdvSearchResultPage::keyPressEvent(QKeyEvent* e)
     CDialogEx::keyPressEvent(e);
 }
 
-void CAdvSearchResultPage::OnCancel()
-{
-    if (m_owner)
-        m_owner->Close();
-}
-
 std::vector<AdvSearchFile> CAdvSearchResultPage::OpenDocumentFiles(int scope) const
 {
     // Listed here, on the window's thread: the documents may close while the worker runs.

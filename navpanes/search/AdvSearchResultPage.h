@@ -46,7 +46,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override {}
-    void OnCancel() override;
     void OnPaint() override;
     void OnDestroy() override;
     void keyPressEvent(QKeyEvent* e) override;

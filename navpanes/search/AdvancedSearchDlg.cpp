@@ -210,12 +210,6 @@ void CAdvSearchCriteriaPage::OnStartSearch()
     m_owner->StartSearch();
 }
 
-void CAdvSearchCriteriaPage::OnCancel()
-{
-    if (m_owner)
-        m_owner->Close();
-}
-
 void CAdvSearchCriteriaPage::OnPaint()
 {
     QPainter g(this);

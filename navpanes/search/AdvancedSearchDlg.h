@@ -61,7 +61,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override { OnStartSearch(); }
-    void OnCancel() override;
     void OnPaint() override;
     void OnMouseMove(UINT flags, CPoint pt) override;
     void OnMouseLeave() override;

@@ -136,9 +136,9 @@ protected:
             page->Regenerate();
         }
     }
-    // Stamps a footer on every page of `source` with an undo clone before each stamp and a redo
-    // clone of every page after the run, then restores them; with `fontPrograms` set, the file
-    // holds that many embedded font programs and a second undo after the redo is judged too.
+    // Stamps a footer on every page of `source` inside one document change, then undoes and
+    // redoes it; with `fontPrograms` set, the file holds that many embedded font programs and a
+    // second undo after the redo is judged too.
     void ExpectStampUndoAndRedoExact(const QString& source, int fontPrograms = -1);
     using Word = vtest::PdfWord;
     // Word boxes of pdftotext -bbox on one page (1-based), in the visible page's space (y down).
@@ -274,36 +274,34 @@ TEST_F(PageDesignerTest, PlacementAndExactRemovalOnTrickyPages)
     EXPECT_TRUE(PageTexts(removed)[2].contains("Theirs"));
 }
 
-// What one undo of a stamping does: the page clones taken before give every page back as it was.
-// (A clone writes inherited attributes onto the page itself, so these pages carry their own.)
-TEST_F(PageDesignerTest, PageClonesUndoTheStampExactly)
+// What one undo of a stamping does: the document's change, taken around the run, gives every
+// page back as it was, with inherited attributes or its own.
+TEST_F(PageDesignerTest, OneUndoGivesEveryStampedPageBackExactly)
 {
-    const QString source = WriteFile("tricky.pdf", TrickyPdf(true));
-    const QJsonArray before = Pages(source);
-    DocPtr doc = Open(source);
-    ASSERT_TRUE(doc);
-    std::vector<PdfPageHandlerClone*> clones;
-    for (int i = 0; i < doc->GetPageCount(); ++i) {
-        Ptr<IPdfEnginePage> page(doc->GetPage(i));
-        clones.push_back(PDSDK_ClonePageHandler(page->GetHandle()));
-        ASSERT_TRUE(clones.back());
+    for (bool ownAttributes : {false, true}) {
+        SCOPED_TRACE(ownAttributes ? "own attributes" : "inherited attributes");
+        const QString source = WriteFile("tricky.pdf", TrickyPdf(ownAttributes));
+        const QJsonArray before = Pages(source);
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        DocumentChangeRef change(PDSDK_BeginDocumentChange(doc.get()));
+        ASSERT_TRUE(change);
+        doc->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "<<1>>", "", "");
+        StampAll(doc.get(), kDesignHeaderFooter);
+        ASSERT_EQ(PDSDK_EndDocumentChange(change.get()), 1);
+        ASSERT_EQ(PDSDK_ApplyDocumentChange(change.get(), 0), 1);
+        for (int i = 0; i < doc->GetPageCount(); ++i)
+            EXPECT_EQ(doc->GetPageDesigner()->PageHasHeaderFooter(i, 0), 0) << "page " << i;
+        const QJsonArray after = Pages(SaveChecked(doc.get(), "undone.pdf"));
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << QJsonDocument(after[i].toObject()).toJson().toStdString() << "\n"
+                                           << QJsonDocument(before[i].toObject()).toJson().toStdString();
     }
-    doc->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "<<1>>", "", "");
-    StampAll(doc.get(), kDesignHeaderFooter);
-    for (int i = 0; i < doc->GetPageCount(); ++i) {
-        Ptr<IPdfEnginePage> page(doc->GetPage(i));
-        EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)]), 1);
-        PDSDK_DestroyPageHandlerClone(clones[size_t(i)]);
-        EXPECT_EQ(doc->GetPageDesigner()->PageHasHeaderFooter(i, 0), 0);
-    }
-    const QJsonArray after = Pages(SaveChecked(doc.get(), "undone.pdf"));
-    for (int i = 0; i < before.size(); ++i)
-        EXPECT_EQ(after[i], before[i]) << QJsonDocument(after[i].toObject()).toJson().toStdString() << "\n"
-                                       << QJsonDocument(before[i].toObject()).toJson().toStdString();
 }
 
-// An undo step of a stamping run as the command takes it: each page cloned just before its stamp,
-// every page cloned again after the run. On files whose pages share their fonts (one embedded face
+// An undo step of a stamping run as the command takes it: the document's change begun before the
+// first stamp and ended after the run. On files whose pages share their fonts (one embedded face
 // for every page, as mutool create and many report writers write it, and the real corpus) undo and
 // redo (and undo again on the made file) draw every page as before and as stamped, and each state
 // keeps as many embedded font programs as it had: restored pages take the document's own objects
@@ -318,7 +316,6 @@ void PageDesignerTest::ExpectStampUndoAndRedoExact(const QString& source, int fo
         QFile file(pdf);
         return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("/FontFile")) : -1;
     };
-    using Clone = std::unique_ptr<PdfPageHandlerClone, decltype(&PDSDK_DestroyPageHandlerClone)>;
     const QString stem = QFileInfo(source).completeBaseName();
     DocPtr doc = Open(source);
     if (!doc)
@@ -329,30 +326,24 @@ void PageDesignerTest::ExpectStampUndoAndRedoExact(const QString& source, int fo
     IPdfEngineDocument* engine = doc.get();
     const int count = engine->GetPageCount();
     engine->GetPageDesigner()->SetFooterTexts(kDesignHeaderFooter, "", "Page <<1 of n>> ", "");
-    std::vector<Clone> before, after;
+    DocumentChangeRef change(PDSDK_BeginDocumentChange(engine));
+    ASSERT_TRUE(change);
     for (int i = 0; i < count; ++i) {
         Ptr<IPdfEnginePage> page(engine->GetPage(i));
-        before.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
-        ASSERT_TRUE(before.back());
         ASSERT_EQ(engine->GetPageDesigner()->ApplyToPage(page.get(), i, kDesignHeaderFooter), 1);
         page->Regenerate();
     }
-    for (int i = 0; i < count; ++i) {
-        Ptr<IPdfEnginePage> page(engine->GetPage(i));
-        after.emplace_back(PDSDK_ClonePageHandler(page->GetHandle()), &PDSDK_DestroyPageHandlerClone);
-        ASSERT_TRUE(after.back());
-    }
+    ASSERT_EQ(PDSDK_EndDocumentChange(change.get()), 1);
     const QString stamped = SaveChecked(engine, stem + "-stamped.pdf");
-    auto restore = [&](const std::vector<Clone>& clones, const QString& name) {
-        for (int i = 0; i < count; ++i) {
-            Ptr<IPdfEnginePage> page(engine->GetPage(i));
-            EXPECT_EQ(PDSDK_CopyPageHandler(page->GetHandle(), clones[size_t(i)].get()), 1);
-            page->Regenerate();
-        }
+    enum { kUndo = 0, kRedo = 1 };
+    auto restore = [&](int state, const QString& name) {
+        EXPECT_EQ(PDSDK_ApplyDocumentChange(change.get(), state), 1);
+        for (int i = 0; i < count; ++i)
+            Ptr<IPdfEnginePage>(engine->GetPage(i))->Regenerate();
         return SaveChecked(engine, stem + name);
     };
-    const QString undone = restore(before, "-undone.pdf");
-    const QString redone = restore(after, "-redone.pdf");
+    const QString undone = restore(kUndo, "-undone.pdf");
+    const QString redone = restore(kRedo, "-redone.pdf");
     const QList<QByteArray> plainLook = MutoolDrawAll(plain), stampedLook = MutoolDrawAll(stamped);
     ASSERT_EQ(plainLook.size(), count);
     EXPECT_NE(stampedLook, plainLook);
@@ -363,7 +354,7 @@ void PageDesignerTest::ExpectStampUndoAndRedoExact(const QString& source, int fo
     EXPECT_EQ(fontProgramsOf(redone), fontProgramsOf(stamped));
     if (fontPrograms >= 0) { // and back once more, after the redo took the stamped pages' objects back
         EXPECT_EQ(fonts, fontPrograms);
-        const QString undoneAgain = restore(before, "-undone-again.pdf");
+        const QString undoneAgain = restore(kUndo, "-undone-again.pdf");
         EXPECT_TRUE(MutoolDrawAll(undoneAgain) == plainLook) << "a second undo draws every page as before";
         EXPECT_EQ(fontProgramsOf(undoneAgain), fonts);
     }

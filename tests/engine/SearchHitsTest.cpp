@@ -62,6 +62,16 @@ TEST_F(SearchHitsTest, OptionsApplyAlikeToPageTextAndComments)
         ASSERT_TRUE(note);
         note->SetRect(PdfRectF{10, 10, 30, 30});
         note->SetContents(QStringLiteral("apple pie"));
+        // Comments nobody sees on the page are not found either.
+        const std::pair<int, int> unseen[] = {{kPdfAnnotSquare, kPdfAnnotFlagHidden | kPdfAnnotFlagPrint},
+                                              {kPdfAnnotCircle, kPdfAnnotFlagNoView}};
+        for (const auto& [type, flags] : unseen) {
+            IPdfEngineAnnot* annot = list->Create(type);
+            ASSERT_TRUE(annot);
+            annot->SetRect(PdfRectF{50, 50, 90, 90});
+            annot->SetContents(QStringLiteral("apple pie nobody sees"));
+            annot->SetFlags(flags);
+        }
     }
     // Read while the comment exists only in memory, then again from the saved file.
     const QString saved = Path("apple-saved.pdf");

@@ -21,8 +21,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <future>
@@ -352,6 +354,29 @@ TEST_F(AdvancedSearchDialogTest, CriteriaPageEnablesWhatTheScopeAndTextAllow)
     // Without an open document "Current document" names no place.
     Click(1180);
     EXPECT_EQ(criteria->GetLocationText(), QString());
+}
+
+// Escape in a field of either page hides the dialog, which keeps its pages for the next showing.
+TEST_F(AdvancedSearchDialogTest, EscapeOnEitherPageHidesTheDialog)
+{
+    MakeFolderTree();
+    const auto escapeIn = [this](CDialog* page, int field) {
+        CWnd* control = page->GetDlgItem(field);
+        QWidget* target = control && control->findChild<QLineEdit*>() ? control->findChild<QLineEdit*>()
+                                                                      : static_cast<QWidget*>(page);
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+    escapeIn(dlg->GetCriteriaPage(), IDC_ADVSEARCH_TEXT);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->GetCriteriaPage()->isHidden()) << "the page hid itself";
+
+    dlg->show();
+    SearchFolder(QStringLiteral("apple"));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(dlg->GetResultPage()->isVisible());
+    escapeIn(dlg->GetResultPage(), 0);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->GetResultPage()->isHidden()) << "the page hid itself";
 }
 
 TEST_F(AdvancedSearchDialogTest, FolderSearchFillsTheTreeAndTheCountLine)

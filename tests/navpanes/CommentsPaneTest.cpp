@@ -33,13 +33,14 @@ protected:
     void SetUp() override
     {
         PDF_LoadSDK();
-        // Page 1: a note and a square; page 2: a link and a pop-up only; page 3: ink (locked).
+        // Page 1: a note and a square; page 2: a link, a pop-up and two annotations whose flags
+        // keep them off the screen (hidden, no-view); page 3: ink (locked).
         const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [";
         const QByteArray pdf = vtest::RawPdf({
             "<< /Type /Catalog /Pages 2 0 R >>",
             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
             page + "6 0 R 7 0 R] >>",
-            page + "8 0 R 9 0 R] >>",
+            page + "8 0 R 9 0 R 11 0 R 12 0 R] >>",
             page + "10 0 R] >>",
             "<< /Type /Annot /Subtype /Text /Rect [10 250 30 270] /Contents (Check the Figures) /T (Ann) "
             "/CreationDate (D:20240102030405Z) >>",
@@ -48,6 +49,8 @@ protected:
             "<< /Type /Annot /Subtype /Popup /Rect [100 100 200 200] >>",
             "<< /Type /Annot /Subtype /Ink /Rect [0 0 100 100] /InkList [[10 10 90 90]] /F 128 "
             "/Contents (ink figures) >>",
+            "<< /Type /Annot /Subtype /Square /Rect [20 20 80 80] /F 6 /Contents (hidden figures) >>",
+            "<< /Type /Annot /Subtype /Text /Rect [100 250 120 270] /F 36 /Contents (figures not on screen) >>",
         });
         QFile f(dir.filePath("three.pdf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -117,7 +120,8 @@ protected:
 TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
 {
     WaitBuilt();
-    EXPECT_EQ(Groups(), "1:2 3:1"); // links and pop-ups are not comments
+    // Links and pop-ups are not comments; what the page view does not show is not listed either.
+    EXPECT_EQ(Groups(), "1:2 3:1");
 
     // An annotation made on page 2 (engine call plus notice) gets its group between the others.
     IPdfEngineAnnotList* list = doc->GetPage(1)->GetAnnotList();
@@ -128,9 +132,15 @@ TEST_F(CommentsPaneTest, GroupsFollowPagesAndNotices)
     EXPECT_EQ(Groups(), "1:2 2:1 3:1");
     pane->InsertAnnot(1, added); // a second notice lists it once
     EXPECT_EQ(Groups(), "1:2 2:1 3:1");
-    // A link's notice adds nothing.
+    // A link's notice adds nothing, nor does a hidden annotation's.
     IPdfEngineAnnot* link = list->Create(kPdfAnnotLink);
     pane->InsertAnnot(1, link);
+    EXPECT_EQ(Groups(), "1:2 2:1 3:1");
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        for (int i = 0; i < list->GetCount(); ++i)
+            pane->InsertAnnot(1, list->GetAt(i));
+    }
     EXPECT_EQ(Groups(), "1:2 2:1 3:1");
 
     // The row goes with its annotation, and the group with its last row.

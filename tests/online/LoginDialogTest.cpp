@@ -10,7 +10,9 @@
 #include "ui/controls/HoverButton.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,42 @@ TEST_F(LoginDialogTest, CodePageCountsDownOffersResendAndLogsInOnTheFifthDigit)
         "{\"account\":\"new@cd.ef\",\"clientType\":\"WINDOWS\",\"codeOrPwd\":\"12345\",\"loginType\":\"CODE\"}\n");
     EXPECT_TRUE(session.IsSignedIn());
     EXPECT_TRUE(dlg->CodeLoginEnded());
+}
+
+TEST_F(LoginDialogTest, EscapeInAnyFieldClosesTheDialog)
+{
+    struct Case {
+        const char* account; // empty: Escape on the account page itself
+        int field;
+    } cases[] = {
+        {"", IDC_LOGIN_ACCOUNT},
+        {"ab@cd.ef", IDC_LOGIN_PASSWORD},     // the password page
+        {"new@cd.ef", IDC_LOGIN_CODE_DIGIT1}, // the code page's first and last boxes
+        {"new@cd.ef", IDC_LOGIN_CODE_DIGIT5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto dlg = OpenDialog();
+        CDialog* page = dlg.get();
+        if (*c.account) {
+            Type(dlg->GetDlgItem(IDC_LOGIN_ACCOUNT), c.account);
+            dlg->OnContinue();
+            ASSERT_TRUE(WaitUntil([&] { return dlg->PasswordPage() || dlg->CodePage(); }));
+            page = dlg->PasswordPage() ? static_cast<CDialog*>(dlg->PasswordPage()) : dlg->CodePage();
+        }
+        CWnd* field = page->GetDlgItem(c.field);
+        ASSERT_NE(field, nullptr);
+        auto* line = field->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible()) << "Escape left the dialog open";
+        if (page != dlg.get()) {
+            EXPECT_FALSE(page->isHidden()) << "Escape hid the page instead of closing the dialog";
+        }
+    }
+    EXPECT_EQ(Count("login"), 0u);
+    EXPECT_FALSE(session.IsSignedIn());
 }
 
 TEST_F(LoginDialogTest, PastedCodeFillsTheBoxesAndAWrongOneShowsItsText)

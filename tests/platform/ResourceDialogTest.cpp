@@ -57,6 +57,11 @@ const char* kRowsDialog = R"(<dialog id="9004" width="150" height="70" text="Row
   <control id="1" class="defpushbutton" x="96" y="52" width="50" height="14" text="OK"/>
 </dialog>)";
 
+// A page shown inside another dialog, as tab pages and panels are.
+const char* kPageDialog = R"(<dialog id="9005" width="100" height="40" text="" font="9" style="child">
+  <control id="1201" class="edit" x="5" y="5" width="60" height="12" text=""/>
+</dialog>)";
+
 const char* kMenu = R"(<menu id="9101">
   <popup text="&amp;File">
     <item id="57601" text="&amp;Open..."/>
@@ -83,6 +88,7 @@ TestResourceBundle& Bundle()
                                       {"dialogs/9002.xml", "<dialog id=\"9002\" width=\"10\"><control"},
                                       {"dialogs/9003.xml", kCaptionlessDialog},
                                       {"dialogs/9004.xml", kRowsDialog},
+                                      {"dialogs/9005.xml", kPageDialog},
                                       {"menus/9101.xml", kMenu},
                                       {"strings/zz_platform_test.table", StringsTable()}});
     return bundle;
@@ -240,6 +246,40 @@ TEST_F(ResourceTest, DoModalReturnsTheEndDialogCode)
         SampleDialog dlg2;
         WhenModal([&] { dlg2.close(); });
         EXPECT_EQ(dlg2.DoModal(), IDCANCEL);
+    }
+}
+
+TEST_F(ResourceTest, EnterAndEscapeInAPageActOnTheDialogHoldingIt)
+{
+    struct Case {
+        Qt::Key key;
+        INT_PTR result;
+        const char* lastLog;
+    } cases[] = {
+        {Qt::Key_Escape, IDCANCEL, "init"},
+        {Qt::Key_Return, IDOK, "ok:hello"}, // the holder's default button, with its own field's text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        SampleDialog dlg;
+        CDialogEx page(9005);
+        bool pageHidden = false;
+        QLineEdit* field = nullptr;
+        WhenModal([&] {
+            if (page.Create(9005, &dlg) && page.GetDlgItem(1201))
+                field = page.GetDlgItem(1201)->findChild<QLineEdit*>();
+            if (field) {
+                page.ShowWindow(SW_SHOW);
+                QTest::keyClick(field, c.key);
+                pageHidden = page.isHidden();
+            }
+            if (dlg.isVisible())
+                dlg.EndDialog(-1); // the key did nothing to the dialog
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(dlg.log.back(), c.lastLog);
+        EXPECT_FALSE(pageHidden) << "the page ended itself and left a hole in its dialog";
     }
 }
 

@@ -25,6 +25,7 @@
 #include "ui/controls/ControlClasses.h"
 #include "ui/controls/SelectPagePane.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -477,6 +478,33 @@ TEST(PrintDialog, CustomScalesLeaveOutChoosingPaperByPageSize)
         panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
         EXPECT_EQ(offered(), id != IDC_PRINT_SIZE_CUSTOM) << id;
     }
+}
+
+// In every handling panel Enter does nothing and Escape cancels the dialog, printing nothing.
+TEST(PrintDialog, EnterInAPanelDoesNothingAndEscapeCancels)
+{
+    CVorelPDFApp app{AppFactories{}};
+    DialogFixture f(2);
+    for (int button : {IDC_PRINT_SIZE, IDC_PRINT_POSTER, IDC_PRINT_MULTIPLE, IDC_PRINT_BOOKLET}) {
+        SCOPED_TRACE(button);
+        auto dlg = f.Open();
+        Click(*dlg, button);
+        CDialog* panel = nullptr;
+        for (auto* page : dlg->findChildren<CDialog*>())
+            if (page->isVisible() && (dynamic_cast<CPrintPanel*>(page) || dynamic_cast<CPrintSizePanel*>(page)))
+                panel = page;
+        ASSERT_NE(panel, nullptr);
+        // A focused field of the panel, where the keys arrive, else the panel itself.
+        QWidget* field = panel->findChild<QLineEdit*>();
+        if (!field || !field->isVisible())
+            field = panel;
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(dlg->isVisible()) << "Enter in the panel closed the dialog";
+        EXPECT_TRUE(panel->isVisible()) << "Enter hid the panel";
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible()) << "Escape left the dialog open";
+    }
+    EXPECT_TRUE(f.backend.jobs.empty());
 }
 
 TEST(PrintDialog, TheTurnsOfABookletOrTwoPerSheetAreNotTheNextPrintsDefaults)

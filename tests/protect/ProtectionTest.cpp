@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,52 @@ TEST_F(Protection, TabReachesThePasswordBoxesBeforeApplyAndCancel)
         EXPECT_LT(confirm, apply);
         EXPECT_LT(apply, cancel);
         EXPECT_LT(cancel, int(order.size()));
+    }
+}
+
+// Enter in a password box applies the dialog and Escape cancels it, on either page.
+TEST_F(Protection, EnterInAPasswordBoxAppliesAndEscapeCancels)
+{
+    const struct {
+        int tab;
+        Qt::Key key;
+        INT_PTR result;
+    } cases[] = {
+        {0, Qt::Key_Return, IDOK},
+        {0, Qt::Key_Escape, IDCANCEL},
+        {1, Qt::Key_Return, IDOK},
+        {1, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("page %1 key %2").arg(c.tab).arg(c.key).toStdString());
+        auto doc = Open(plain);
+        ASSERT_TRUE(doc);
+        CPasswordProtectionDlg dlg(c.tab);
+        dlg.SetDocument(doc->GetEngineDocument());
+        bool pageHidden = false;
+        QTimer::singleShot(0, [&] {
+            CPasswordPage* page = dlg.GetPage(c.tab);
+            const int box = c.tab == 0 ? 1620 : 1625, confirm = c.tab == 0 ? 1622 : 1627;
+            SetEdit(page, box, "secret");
+            SetEdit(page, confirm, "secret");
+            if (auto* edit = dynamic_cast<CEdit*>(page->GetDlgItem(confirm))) {
+                edit->GetLineEdit()->setFocus();
+                QTest::keyClick(edit->GetLineEdit(), c.key);
+            }
+            pageHidden = page->isHidden();
+            if (dlg.isVisible())
+                dlg.OnCancel(); // the key did nothing to the dialog
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_FALSE(pageHidden);
+        // Applied: the typed password is handed back; cancelled: nothing is.
+        if (c.result == IDOK) {
+            EXPECT_NE(c.tab == 0 ? dlg.m_bOpenPwdChanged : dlg.m_bPermPwdChanged, 0);
+            EXPECT_EQ(c.tab == 0 ? dlg.m_strOpenPassword : dlg.m_strPermPassword, QStringLiteral("secret"));
+        } else {
+            EXPECT_EQ(dlg.m_bOpenPwdChanged, 0);
+            EXPECT_EQ(dlg.m_bPermPwdChanged, 0);
+        }
     }
 }
 

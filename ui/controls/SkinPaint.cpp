@@ -173,3 +173,13 @@ void PaintPopupFace(QPainter& g, const QRect& client, COLORREF back)
     outline.bottom -= 1;
     StrokeRoundRect(g, outline, 6, RGB(204, 204, 204));
 }
+
+void DrawFloatingBarBody(QPainter& g, const QRectF& rc)
+{
+    g.setRenderHint(QPainter::Antialiasing);
+    QPainterPath body;
+    body.addRoundedRect(rc, 6, 6);
+    g.fillPath(body, QColor(240, 240, 240));
+    g.setPen(QColor(204, 204, 204));
+    g.drawPath(body);
+}

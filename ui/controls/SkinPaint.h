@@ -20,6 +20,11 @@ QPainterPath RoundRectPath(float x, float y, float width, float height, float sc
 // Soft shadow in the band between outer and inner (six pixels wide), alpha 45 greys.
 void DrawPopupShadow(QPainter& g, const CRect& outer, const CRect& inner);
 
+// The body of a floating bar over the page (text format, image, text selection): rc rounded with
+// 6 x 6 corners, filled RGB(240, 240, 240) and outlined in 0xCCCCCC. Leaves the painter
+// anti-aliasing with that outline pen.
+void DrawFloatingBarBody(QPainter& g, const QRectF& rc);
+
 // Fills the rounded-rectangle region of rc (corner ellipse of cornerSize) anti-aliased.
 void FillRoundRegion(QPainter& g, const CRect& rc, int cornerSize, COLORREF color);
 // Outlines rc as a rounded rectangle (corner ellipse of cornerSize) with a pen of the given width.

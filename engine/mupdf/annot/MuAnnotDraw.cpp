@@ -98,7 +98,7 @@ bool MuAnnot::LinkBorderOf(LinkBorder* border) const
     return true;
 }
 
-bool MuAnnot::Shown() const { return (GetFlags() & (kPdfAnnotFlagHidden | kPdfAnnotFlagNoView)) == 0; }
+bool MuAnnot::Shown() const { return IsAnnotShownOnScreen(GetFlags()); }
 
 bool MuAnnot::Render(QImage& image, QPoint origin, fz_matrix pageToDevice) const
 {

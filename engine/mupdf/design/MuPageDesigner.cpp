@@ -1027,7 +1027,7 @@ std::unique_ptr<IPdfPreviewCopy> MuPageDesigner::CopyForPreview(int pageIndex, i
     bool copied = true;
     try {
         mu::Call(ctx, [&] { scratch.reset(pdf_create_document(ctx)); });
-        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, mu::OuterLinks::Drop, {m_doc.PageObjectNumber(pageIndex)});
+        mu::GraftPages(ctx, scratch, 0, pdf, {pageIndex}, {m_doc.PageObjectNumber(pageIndex)});
         mu::Call(ctx, [&] {
             if (wantStamp) {
                 pdf_obj* copy = pdf_lookup_page_obj(ctx, scratch, 0);

@@ -75,7 +75,9 @@ void FindComments(fz_context* ctx, pdf_page* page, const QString& text, int flag
     for (int i = 0; i < count; ++i) {
         pdf_obj* annot = pdf_array_get(ctx, annots, i);
         const int code = MuAnnotCodeOf(ctx, annot);
-        if (!pdf_is_dict(ctx, annot) || code == kPdfAnnotPopup || code == kPdfAnnotLink)
+        // The comments a user can see: the view neither draws nor lists hidden ones.
+        if (!pdf_is_dict(ctx, annot) || code == kPdfAnnotPopup || code == kPdfAnnotLink ||
+            !IsAnnotShownOnScreen(pdf_dict_get_int(ctx, annot, PDF_NAME(F))))
             continue;
         const QString contents = QString::fromUtf8(pdf_dict_get_text_string(ctx, annot, PDF_NAME(Contents)));
         // An empty text lists every comment.
