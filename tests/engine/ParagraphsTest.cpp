@@ -789,6 +789,126 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
     }
 }
 
+// One text object holding a paragraph that is edited and one that is not (marked content around
+// some of its glyphs: a replacement text for a cluster, a tag, an artifact; or a Type 3 font): the
+// first is typed into, deleted and moved, and each time the other's glyphs are written again as
+// they stood, inside their marked content (the saved content holds it once, every sequence
+// closed), drawing the same pixels and reading the same text; undo gives back every pixel.
+// Marked content around no glyph cannot be placed again: the whole object is refused, as before.
+TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
+{
+    const QByteArray type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 7 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+        "/Widths [600] /Resources << >> >>";
+    struct Case {
+        const char* name;
+        QByteArray held;     // the uneditable paragraph, below the edited one
+        const char* reason;  // why it is refused
+        const char* written; // what the saved content must hold once around its glyphs (empty: nothing)
+        bool editable;       // whether the paragraph above is edited
+    } const cases[] = {
+        {"cluster", "/Span <</ActualText <FEFF0E490E33>>> BDC [(K) 120 (e)] TJ EMC (pt apart) Tj ", "replacement text",
+         "/ActualText\\s*<feff0e490e33>\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*TJ\\s+EMC", true},
+        {"tag", "/P <</MCID 3>> BDC (Kept apart) Tj EMC ", "replacement text",
+         "/P\\s*<<\\s*/MCID 3\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", true},
+        {"artifact", "(Kept) Tj /Artifact BMC ( apart) Tj EMC ", "replacement text",
+         "/Artifact\\s+BMC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", true},
+        {"Type 3", "/F2 12 Tf (aaa) Tj ", "Type 3", "", true},
+        {"span around nothing", "/Span <</ActualText (Kept)>> BDC EMC (Kept apart) Tj ", "replacement text", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Path(QStringLiteral("beside-%1.pdf").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        {
+            QFile out(src);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+                                "/F2 6 0 R >> >> >>",
+                                StreamObj("BT /F1 12 Tf 20 250 Td (The wheel turned) Tj 0 -14 Td (all the summer.) Tj "
+                                          "1 0 0 1 20 150 Tm " +
+                                          c.held + "ET"),
+                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", type3,
+                                StreamObj("600 0 0 0 500 700 d1 0 0 500 700 re f")}));
+        }
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        IPdfEngineParagraph* held = a.analyser->GetParagraph(1);
+        if (Box(p).top < Box(held).top)
+            std::swap(p, held);
+        QString reason;
+        EXPECT_EQ(held->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        if (!c.editable) {
+            EXPECT_EQ(p->GetEditability(&reason), 0);
+            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+            continue;
+        }
+        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        ASSERT_EQ(p->GetText(0, -1), QStringLiteral("The wheel turned all the summer."));
+        const unsigned id = p->GetId();
+        const PdfRectF box = Box(p);
+        const QImage original = Render(src);
+        const auto raw = [](const QString& pdf) {
+            return vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+                .out.simplified();
+        };
+        const QString text = raw(src);
+        // The held paragraph's marked content, once and closed, and its pixels and text as they were.
+        const auto expectHeldKept = [&](const QString& saved, const QString& reads, const PdfRectF& changed) {
+            ExpectQpdfClean(saved);
+            const QString expanded =
+                vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), saved, QStringLiteral("-")}).out;
+            if (*c.written) {
+                const QRegularExpression written(QString::fromLatin1(c.written),
+                                                 QRegularExpression::CaseInsensitiveOption);
+                EXPECT_EQ(expanded.count(written), 1)
+                    << expanded.mid(expanded.indexOf(QStringLiteral("BT")), 900).toStdString();
+            }
+            EXPECT_EQ(expanded.count(QRegularExpression(QStringLiteral("\\bB(DC|MC)\\b"))),
+                      expanded.count(QRegularExpression(QStringLiteral("\\bEMC\\b"))));
+            EXPECT_EQ(raw(saved), reads);
+            EXPECT_EQ(DiffOutside(original, Render(saved), {box, changed}, a.page.get()), 0);
+        };
+        // Typed into.
+        Ptr<IPdfEngineParaUndo> typing(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(int(p->GetText(0, -1).indexOf(QStringLiteral("summer"))) + 6, nullptr, 0, 0, U" long",
+                                -1, -1, -1, typing.get()),
+                  5);
+        ASSERT_EQ(p->Commit(), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-typed.pdf")),
+                       QString(text).replace(QStringLiteral("summer."), QStringLiteral("summer long.")), Box(p));
+        ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-undone.pdf"))), original);
+        // Moved down by two points.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> move(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+        ASSERT_EQ(p->Translate(0, -2, move.get()), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-moved.pdf")), text, Box(p));
+        ASSERT_EQ(move->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-unmoved.pdf"))), original);
+        // Deleted whole.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> removal(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+        const int count = p->GetCharCount();
+        ASSERT_EQ(p->DeleteRange(0, count, removal.get()), count);
+        ASSERT_EQ(p->Commit(), 1);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-deleted.pdf")),
+                       QString(text).remove(QStringLiteral("The wheel turned all the summer.")).simplified(), box);
+        ASSERT_EQ(removal->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-restored.pdf"))), original);
+    }
+}
+
 // Before Commit the page shows the change through the analyser's live drawing while its content
 // is untouched; after Commit the page draws exactly what the live drawing showed.
 TEST_F(ParagraphsTest, LiveDrawingShowsEditsBeforeCommit)

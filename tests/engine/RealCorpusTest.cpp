@@ -49,6 +49,7 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         {"cid-fonts", "/CIDFontType"},
         {"line-end-spans", "/ActualText <feff0020>"},
         {"ligature-spans", "/ActualText <feff00660069>"},
+        {"cluster-spans", "/ActualText <feff0e490e33>"},
     };
     for (const RealFile& file : vtest::RealCorpus()) {
         SCOPED_TRACE(file.name.toStdString());
