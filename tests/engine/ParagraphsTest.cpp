@@ -794,7 +794,8 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
 // first is typed into, deleted and moved, and each time the other's glyphs are written again as
 // they stood, inside their marked content (the saved content holds it once, every sequence
 // closed), drawing the same pixels and reading the same text; undo gives back every pixel.
-// Marked content around no glyph cannot be placed again: the whole object is refused, as before.
+// Marked content around no glyph cannot be placed again, and an object whose transformation
+// changes inside it is not written again under one: their whole object is refused.
 TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
 {
     const QByteArray type3 =
@@ -806,16 +807,19 @@ TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
         QByteArray held;     // the uneditable paragraph, below the edited one
         const char* reason;  // why it is refused
         const char* written; // what the saved content must hold once around its glyphs (empty: nothing)
-        bool editable;       // whether the paragraph above is edited
+        const char* whole;   // empty: the paragraph above is edited; else why the whole object is refused
     } const cases[] = {
         {"cluster", "/Span <</ActualText <FEFF0E490E33>>> BDC [(K) 120 (e)] TJ EMC (pt apart) Tj ", "replacement text",
-         "/ActualText\\s*<feff0e490e33>\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*TJ\\s+EMC", true},
+         "/ActualText\\s*<feff0e490e33>\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*TJ\\s+EMC", ""},
         {"tag", "/P <</MCID 3>> BDC (Kept apart) Tj EMC ", "replacement text",
-         "/P\\s*<<\\s*/MCID 3\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", true},
+         "/P\\s*<<\\s*/MCID 3\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", ""},
         {"artifact", "(Kept) Tj /Artifact BMC ( apart) Tj EMC ", "replacement text",
-         "/Artifact\\s+BMC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", true},
-        {"Type 3", "/F2 12 Tf (aaa) Tj ", "Type 3", "", true},
-        {"span around nothing", "/Span <</ActualText (Kept)>> BDC EMC (Kept apart) Tj ", "replacement text", "", false},
+         "/Artifact\\s+BMC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", ""},
+        {"Type 3", "/F2 12 Tf (aaa) Tj ", "Type 3", "", ""},
+        // (A transformation changed inside a text object: its text cannot be written again under one.)
+        {"transformation", "1 0 0 1 5 -20 cm (Kept apart) Tj ", "transformation", "", "transformation"},
+        {"span around nothing", "/Span <</ActualText (Kept)>> BDC EMC (Kept apart) Tj ", "replacement text", "",
+         "replacement text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -842,9 +846,9 @@ TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
         QString reason;
         EXPECT_EQ(held->GetEditability(&reason), 0);
         EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
-        if (!c.editable) {
+        if (*c.whole) {
             EXPECT_EQ(p->GetEditability(&reason), 0);
-            EXPECT_TRUE(reason.contains(QStringLiteral("replacement text"))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QLatin1String(c.whole))) << reason.toStdString();
             continue;
         }
         ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();

@@ -667,8 +667,10 @@ void ET_(fz_context* ctx, pdf_processor* p)
         if (span.end != 0)
             r->Foreign();
     r->inText = false;
-    if (r->textData)
+    if (r->textData) {
         r->textData->endCats.assign(r->cur.cats.begin(), r->cur.cats.end());
+        r->textData->transformed = !SameMatrix(r->cur.ctm, r->textCtm);
+    }
     r->Add(Kind::Text, r->textStart, r->textBox);
 }
 void Tc_(fz_context* ctx, pdf_processor* p, float v)

@@ -68,6 +68,7 @@ struct TextData {
     std::vector<std::string> endCats;   // state in force at the end of the object
     bool clips = false;                 // a glyph was shown in a clipping mode
     bool foreign = false;               // holds more than text (see the parser)
+    bool transformed = false;           // the transformation changed inside the object
     // Glyphs after which an empty replacement-text span of one space stood (cairo's mark of the
     // space a line break took), in content order; written again after them when they are kept.
     std::vector<int> lineEndSpaces;

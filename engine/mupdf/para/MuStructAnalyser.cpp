@@ -159,7 +159,8 @@ QString ProblemOf(const mupm::Object& o, int index, const mupm::TextStyle& st, f
         return QStringLiteral("Vertical text cannot be edited.");
     if (st.render == 3)
         return QStringLiteral("The text is invisible (for example recognised text over a scanned image).");
-    if (g.ctmMoved)
+    // The object is written again under one transformation: a change inside it refuses all its text.
+    if (g.ctmMoved || o.text->transformed)
         return QStringLiteral("The text changes its transformation inside a text object.");
     if (!(size > 0.01f) || !std::isfinite(size) || size > 5000 || !(std::fabs(st.scale) > 0.01f) ||
         std::fabs(st.scale) > 10 || std::fabs(st.charSpace) > 10 * std::fabs(st.size) + 10)
