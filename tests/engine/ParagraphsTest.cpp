@@ -722,8 +722,8 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
 
 // A replacement-text span of the letters a ligature stands for, around that one glyph (cairo's
 // "fi"), says no more than the glyph: the paragraph reads the letters and is edited. A line kept
-// as read keeps the glyph in its span; a line set anew writes the letters. Undo gives back every
-// pixel. A span naming other letters, or around two glyphs or none, is refused with the
+// as read keeps the glyph in its span, and so does the paragraph moved; a line set anew writes the
+// letters. Undo gives back every pixel. A span naming other letters, or around two glyphs or none, is refused with the
 // replacement-text reason and the page stays as it was.
 TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
 {
@@ -785,6 +785,17 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
             << Text(finer).toStdString();
         ASSERT_EQ(inside->Undo(a.analyser.get()), 1);
         ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        // Moved as it stands: the ligature is written again in its span.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> move(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+        ASSERT_EQ(p->Translate(0, -2, move.get()), 1);
+        const QString moved = Saved(a.doc.get(), QStringLiteral("ligature-moved.pdf"));
+        EXPECT_EQ(Text(moved).simplified(), QStringLiteral("The wheel turned all the fine summer and winter too."));
+        EXPECT_TRUE(vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), moved, QStringLiteral("-")})
+                        .out.contains(QRegularExpression(QStringLiteral("/ActualText\\s*<feff00660069>\\s*>>\\s*BDC"),
+                                                         QRegularExpression::CaseInsensitiveOption)));
+        ASSERT_EQ(move->Undo(a.analyser.get()), 1);
         EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("ligature-undone.pdf"))), original);
     }
 }
