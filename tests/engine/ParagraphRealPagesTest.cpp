@@ -654,9 +654,7 @@ TEST_F(ParagraphRealPagesTest, ClusterSpansRefuseOnlyTheirOwnParagraph)
         EXPECT_EQ(rawText(typed), want);
         EXPECT_EQ(DiffOutside(original, Render(typed, 72), {oldBox, Box(p)}, a.page.get()), 0);
         ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
-        if (at % 40 == 0 || at == paragraph.size()) { // the undo's own write, judged now and then
-            EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("clusters-undone.pdf")), 72)), 0);
-        }
+        EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("clusters-undone.pdf")), 72)), 0);
     }
     p = a.analyser->GetParagraphById(id);
     ASSERT_NE(p, nullptr);
