@@ -801,12 +801,12 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
 }
 
 // One text object holding a paragraph that is edited and one that is not (marked content around
-// some of its glyphs: a replacement text for a cluster, a tag, an artifact; or a Type 3 font): the
-// first is typed into, deleted and moved, and each time the other's glyphs are written again as
-// they stood, inside their marked content (the saved content holds it once, every sequence
-// closed), drawing the same pixels and reading the same text; undo gives back every pixel.
-// Marked content around no glyph cannot be placed again, and an object whose transformation
-// changes inside it is not written again under one: their whole object is refused.
+// some of its glyphs: a replacement text for a cluster, a tag, an artifact; a Type 3 font,
+// invisible or skewed text): the first is typed into, deleted and moved, and each time the other's
+// glyphs are written again as they stood, inside their marked content (the saved content holds it
+// once, every sequence closed), drawing the same pixels and reading the same text; undo gives back
+// every pixel. Marked content around no glyph cannot be placed again, and an object whose
+// transformation changes inside it is not written again under one: their whole object is refused.
 TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
 {
     const QByteArray type3 =
@@ -827,6 +827,8 @@ TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
         {"artifact", "(Kept) Tj /Artifact BMC ( apart) Tj EMC ", "replacement text",
          "/Artifact\\s+BMC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", ""},
         {"Type 3", "/F2 12 Tf (aaa) Tj ", "Type 3", "", ""},
+        {"invisible", "(Kept) Tj 3 Tr ( apart) Tj ", "invisible", "", ""},
+        {"skewed", "1 0 0.6 1 20 150 Tm (Kept apart) Tj ", "Skewed", "", ""},
         // (A transformation changed inside a text object: its text cannot be written again under one.)
         {"transformation", "1 0 0 1 5 -20 cm (Kept apart) Tj ", "transformation", "", "transformation"},
         {"span around nothing", "/Span <</ActualText (Kept)>> BDC EMC (Kept apart) Tj ", "replacement text", "",
