@@ -95,6 +95,12 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
             EXPECT_TRUE(
                 text.contains(QRegularExpression(QStringLiteral("[\\x{AC00}-\\x{D7AF}]\n[\\x{AC00}-\\x{D7AF}]"))));
         }
+        if (file.Has("thai-devanagari")) {
+            // Thai and Devanagari words read as text.
+            const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0E00}-\\x{0E7F}]{8}"))));
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0900}-\\x{097F}]{4}"))));
+        }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);
             ASSERT_FALSE(pages.isEmpty());
