@@ -67,7 +67,7 @@ fixture_producers=(
   fop htmldoc php-tcpdf php-cli context pandoc groff enscript python3-matplotlib python3-pyqt5
   libreoffice-impress libreoffice-draw mandoc a2ps python3-reportlab
   texlive-latex-recommended asciidoc-dblatex dblatex scribus xvfb xauth inkscape python3-docx
-  libreoffice-writer pango1.0-tools
+  libreoffice-writer pango1.0-tools fonts-tlwg-loma-otf fonts-lohit-deva
   texlive-lang-chinese texlive-lang-japanese fonts-arphic-gbsn00lp fonts-ipaexfont-mincho fonts-ipaexfont-gothic
   texlive-lang-korean fonts-unfonts-core fonts-nanum
 )

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -589,6 +590,86 @@ TEST_F(ParagraphRealPagesTest, PangoLigaturesAreReadAsLettersBesideARightToLeftP
     ExpectTypedBesideRefused(a, p, modified + 5, U"x",
                              {QStringLiteral("that modifxied versions"), QStringLiteral("offer you this License")},
                              original, refusedBoxes, QStringLiteral("ligatures"));
+}
+
+// A pango layout of Latin, Thai and Devanagari paragraphs in one text object, cairo writing each
+// cluster whose glyphs are not its characters inside a span of its characters: the Thai and
+// Devanagari paragraphs are refused (a rewrite would lose those spans), the Latin ones are edited
+// around them. A letter typed at every caret place of a Latin paragraph reads there in content
+// order, the rest of the page reads as before and keeps every pixel outside the paragraph, and
+// undo gives the page back; so does a Latin paragraph deleted whole.
+TEST_F(ParagraphRealPagesTest, ClusterSpansRefuseOnlyTheirOwnParagraph)
+{
+    const QString src = vtest::RealCorpusFile(QStringLiteral("pango-paragraphs/pango-clusters.pdf")).path;
+    ASSERT_FALSE(src.isEmpty());
+    auto a = Load(src);
+    const QImage original = Render(src, 72);
+    const auto rawText = [](const QString& pdf) {
+        return vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+            .out.simplified();
+    };
+    const QString textBefore = rawText(src);
+    const QRegularExpression clustered(QStringLiteral("[\\x{0900}-\\x{097F}\\x{0E00}-\\x{0E7F}]"));
+    int latin = 0;
+    QSet<QString> scripts;
+    for (int i = 0; i < a.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(i);
+        const QString text = p->GetText(0, -1);
+        SCOPED_TRACE(text.left(30).toStdString());
+        QString reason;
+        if (!text.contains(clustered)) {
+            EXPECT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+            latin += text.startsWith(QStringLiteral("The mill")) ? 1 : 0;
+            continue;
+        }
+        scripts.insert(text.contains(QRegularExpression(QStringLiteral("[\\x{0900}-\\x{097F}]")))
+                           ? QStringLiteral("deva")
+                           : QStringLiteral("thai"));
+        EXPECT_EQ(p->GetEditability(&reason), 0);
+        EXPECT_FALSE(reason.isEmpty());
+        Ptr<IPdfEngineParaUndo> refused(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"x", -1, -1, -1, refused.get()), 0);
+    }
+    EXPECT_EQ(latin, 2);
+    EXPECT_EQ(scripts.size(), 2);
+
+    IPdfEngineParagraph* p = Starting(a.analyser.get(), QStringLiteral("The miller kept"));
+    ASSERT_NE(p, nullptr);
+    const unsigned id = p->GetId();
+    const QString paragraph = p->GetText(0, -1);
+    ASSERT_EQ(textBefore.count(paragraph.simplified()), 1) << textBefore.toStdString();
+    const PdfRectF oldBox = Box(p);
+    for (int at = 0; at <= paragraph.size(); ++at) {
+        SCOPED_TRACE(at);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(at, nullptr, 0, 0, U"x", -1, -1, -1, undo.get()), 1) << p->GetRefusal();
+        ASSERT_EQ(p->Commit(), 1) << p->GetRefusal();
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        const QString typed = SaveChecked(a.doc.get(), QStringLiteral("clusters-typed.pdf"));
+        const QString want =
+            QString(textBefore).replace(paragraph.simplified(), QString(paragraph).insert(at, u'x').simplified());
+        EXPECT_EQ(rawText(typed), want);
+        EXPECT_EQ(DiffOutside(original, Render(typed, 72), {oldBox, Box(p)}, a.page.get()), 0);
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Diff(original, Render(SaveChecked(a.doc.get(), QStringLiteral("clusters-undone.pdf")), 72)), 0);
+    }
+    p = a.analyser->GetParagraphById(id);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetText(0, -1), paragraph);
+    Ptr<IPdfEngineParaUndo> removal(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+    const int count = p->GetCharCount();
+    ASSERT_EQ(p->DeleteRange(0, count, removal.get()), count);
+    ASSERT_EQ(p->Commit(), 1);
+    const QString removed = SaveChecked(a.doc.get(), QStringLiteral("clusters-removed.pdf"));
+    EXPECT_EQ(rawText(removed), QString(textBefore).remove(paragraph.simplified()).simplified());
+    EXPECT_EQ(DiffOutside(original, Render(removed, 72), {oldBox}, a.page.get()), 0);
+    ASSERT_EQ(removal->Undo(a.analyser.get()), 1);
+    const QString undone = SaveChecked(a.doc.get(), QStringLiteral("clusters-undone.pdf"));
+    EXPECT_EQ(Diff(original, Render(undone, 72)), 0);
+    EXPECT_EQ(rawText(undone), textBefore);
 }
 
 // Ruby readings (LuaTeX-ja's furigana) stay with their words: a line and the readings over it are

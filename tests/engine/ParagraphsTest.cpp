@@ -722,8 +722,8 @@ TEST_F(ParagraphsTest, OneSpaceSpansAtLineEndsAreLineEnds)
 
 // A replacement-text span of the letters a ligature stands for, around that one glyph (cairo's
 // "fi"), says no more than the glyph: the paragraph reads the letters and is edited. A line kept
-// as read keeps the glyph in its span; a line set anew writes the letters. Undo gives back every
-// pixel. A span naming other letters, or around two glyphs or none, is refused with the
+// as read keeps the glyph in its span, and so does the paragraph moved; a line set anew writes the
+// letters. Undo gives back every pixel. A span naming other letters, or around two glyphs or none, is refused with the
 // replacement-text reason and the page stays as it was.
 TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
 {
@@ -785,7 +785,144 @@ TEST_F(ParagraphsTest, LigatureSpansReadAsTheirLetters)
             << Text(finer).toStdString();
         ASSERT_EQ(inside->Undo(a.analyser.get()), 1);
         ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        // Moved as it stands: the ligature is written again in its span.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> move(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+        ASSERT_EQ(p->Translate(0, -2, move.get()), 1);
+        const QString moved = Saved(a.doc.get(), QStringLiteral("ligature-moved.pdf"));
+        EXPECT_EQ(Text(moved).simplified(), QStringLiteral("The wheel turned all the fine summer and winter too."));
+        EXPECT_TRUE(vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), moved, QStringLiteral("-")})
+                        .out.contains(QRegularExpression(QStringLiteral("/ActualText\\s*<feff00660069>\\s*>>\\s*BDC"),
+                                                         QRegularExpression::CaseInsensitiveOption)));
+        ASSERT_EQ(move->Undo(a.analyser.get()), 1);
         EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("ligature-undone.pdf"))), original);
+    }
+}
+
+// One text object holding a paragraph that is edited and one that is not (marked content around
+// some of its glyphs: a replacement text for a cluster, a tag, an artifact; a Type 3 font,
+// invisible or skewed text): the first is typed into, deleted and moved, and each time the other's
+// glyphs are written again as they stood, inside their marked content (the saved content holds it
+// once, every sequence closed), drawing the same pixels and reading the same text; undo gives back
+// every pixel. Marked content around no glyph cannot be placed again, and an object whose
+// transformation changes inside it is not written again under one: their whole object is refused.
+TEST_F(ParagraphsTest, AParagraphBesideAnUneditableOneInItsObjectIsEdited)
+{
+    const QByteArray type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/CharProcs << /a 7 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+        "/Widths [600] /Resources << >> >>";
+    struct Case {
+        const char* name;
+        QByteArray held;     // the uneditable paragraph, below the edited one
+        const char* reason;  // why it is refused
+        const char* written; // what the saved content must hold once around its glyphs (empty: nothing)
+        const char* whole;   // empty: the paragraph above is edited; else why the whole object is refused
+    } const cases[] = {
+        {"cluster", "/Span <</ActualText <FEFF0E490E33>>> BDC [(K) 120 (e)] TJ EMC (pt apart) Tj ", "replacement text",
+         "/ActualText\\s*<feff0e490e33>\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*TJ\\s+EMC", ""},
+        {"tag", "/P <</MCID 3>> BDC (Kept apart) Tj EMC ", "replacement text",
+         "/P\\s*<<\\s*/MCID 3\\s*>>\\s*BDC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", ""},
+        {"artifact", "(Kept) Tj /Artifact BMC ( apart) Tj EMC ", "replacement text",
+         "/Artifact\\s+BMC\\s(?:(?!EMC)[\\s\\S])*T[Jj]\\s+EMC", ""},
+        {"Type 3", "/F2 12 Tf (aaa) Tj ", "Type 3", "", ""},
+        {"invisible", "(Kept) Tj 3 Tr ( apart) Tj ", "invisible", "", ""},
+        {"skewed", "1 0 0.6 1 20 150 Tm (Kept apart) Tj ", "Skewed", "", ""},
+        // (A transformation changed inside a text object: its text cannot be written again under one.)
+        {"transformation", "1 0 0 1 5 -20 cm (Kept apart) Tj ", "transformation", "", "transformation"},
+        {"span around nothing", "/Span <</ActualText (Kept)>> BDC EMC (Kept apart) Tj ", "replacement text", "",
+         "replacement text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = Path(QStringLiteral("beside-%1.pdf").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        {
+            QFile out(src);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 300] >>",
+                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+                                "/F2 6 0 R >> >> >>",
+                                StreamObj("BT /F1 12 Tf 20 250 Td (The wheel turned) Tj 0 -14 Td (all the summer.) Tj "
+                                          "1 0 0 1 20 150 Tm " +
+                                          c.held + "ET"),
+                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", type3,
+                                StreamObj("600 0 0 0 500 700 d1 0 0 500 700 re f")}));
+        }
+        auto a = Load(src);
+        ASSERT_EQ(a.analyser->GetParagraphCount(), 2);
+        IPdfEngineParagraph* p = a.analyser->GetParagraph(0);
+        IPdfEngineParagraph* held = a.analyser->GetParagraph(1);
+        if (Box(p).top < Box(held).top)
+            std::swap(p, held);
+        QString reason;
+        EXPECT_EQ(held->GetEditability(&reason), 0);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        if (*c.whole) {
+            EXPECT_EQ(p->GetEditability(&reason), 0);
+            EXPECT_TRUE(reason.contains(QLatin1String(c.whole))) << reason.toStdString();
+            continue;
+        }
+        ASSERT_EQ(p->GetEditability(&reason), 1) << reason.toStdString();
+        ASSERT_EQ(p->GetText(0, -1), QStringLiteral("The wheel turned all the summer."));
+        const unsigned id = p->GetId();
+        const PdfRectF box = Box(p);
+        const QImage original = Render(src);
+        const auto raw = [](const QString& pdf) {
+            return vtest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
+                .out.simplified();
+        };
+        const QString text = raw(src);
+        // The held paragraph's marked content, once and closed, and its pixels and text as they were.
+        const auto expectHeldKept = [&](const QString& saved, const QString& reads, const PdfRectF& changed) {
+            ExpectQpdfClean(saved);
+            const QString expanded =
+                vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), saved, QStringLiteral("-")}).out;
+            if (*c.written) {
+                const QRegularExpression written(QString::fromLatin1(c.written),
+                                                 QRegularExpression::CaseInsensitiveOption);
+                EXPECT_EQ(expanded.count(written), 1)
+                    << expanded.mid(expanded.indexOf(QStringLiteral("BT")), 900).toStdString();
+            }
+            EXPECT_EQ(expanded.count(QRegularExpression(QStringLiteral("\\bB(DC|MC)\\b"))),
+                      expanded.count(QRegularExpression(QStringLiteral("\\bEMC\\b"))));
+            EXPECT_EQ(raw(saved), reads);
+            EXPECT_EQ(DiffOutside(original, Render(saved), {box, changed}, a.page.get()), 0);
+        };
+        // Typed into.
+        Ptr<IPdfEngineParaUndo> typing(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(p->InsertText(int(p->GetText(0, -1).indexOf(QStringLiteral("summer"))) + 6, nullptr, 0, 0, U" long",
+                                -1, -1, -1, typing.get()),
+                  5);
+        ASSERT_EQ(p->Commit(), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-typed.pdf")),
+                       QString(text).replace(QStringLiteral("summer."), QStringLiteral("summer long.")), Box(p));
+        ASSERT_EQ(typing->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-undone.pdf"))), original);
+        // Moved down by two points.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> move(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
+        ASSERT_EQ(p->Translate(0, -2, move.get()), 1);
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-moved.pdf")), text, Box(p));
+        ASSERT_EQ(move->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-unmoved.pdf"))), original);
+        // Deleted whole.
+        p = a.analyser->GetParagraphById(id);
+        ASSERT_NE(p, nullptr);
+        Ptr<IPdfEngineParaUndo> removal(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+        const int count = p->GetCharCount();
+        ASSERT_EQ(p->DeleteRange(0, count, removal.get()), count);
+        ASSERT_EQ(p->Commit(), 1);
+        expectHeldKept(Saved(a.doc.get(), QStringLiteral("beside-deleted.pdf")),
+                       QString(text).remove(QStringLiteral("The wheel turned all the summer.")).simplified(), box);
+        ASSERT_EQ(removal->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(Render(Saved(a.doc.get(), QStringLiteral("beside-restored.pdf"))), original);
     }
 }
 

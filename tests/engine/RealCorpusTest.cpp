@@ -49,6 +49,7 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
         {"cid-fonts", "/CIDFontType"},
         {"line-end-spans", "/ActualText <feff0020>"},
         {"ligature-spans", "/ActualText <feff00660069>"},
+        {"cluster-spans", "/ActualText <feff0e490e33>"},
     };
     for (const RealFile& file : vtest::RealCorpus()) {
         SCOPED_TRACE(file.name.toStdString());
@@ -93,6 +94,12 @@ TEST(RealCorpusTest, EveryFileShowsTheTraitsItIsListedFor)
             const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
             EXPECT_TRUE(
                 text.contains(QRegularExpression(QStringLiteral("[\\x{AC00}-\\x{D7AF}]\n[\\x{AC00}-\\x{D7AF}]"))));
+        }
+        if (file.Has("thai-devanagari")) {
+            // Thai and Devanagari words read as text.
+            const QString text = vtest::RunTool("pdftotext", {file.path, "-"}).out;
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0E00}-\\x{0E7F}]{8}"))));
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[\\x{0900}-\\x{097F}]{4}"))));
         }
         if (file.Has("inherited-resources")) {
             const QJsonArray pages = vtest::QpdfPageObjects(file.path);

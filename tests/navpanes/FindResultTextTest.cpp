@@ -211,9 +211,9 @@ TEST_F(FindResultCorpusTest, EveryCharacterARowCanHoldHasAFont)
                                         "π √−1 • © → × ı"),
                       QString::fromUtf8("検索結果の表示方法について、説明します。")};
     for (const vtest::RealFile& file : vtest::RealCorpus()) {
-        // The faces the tests see hold no Hangul: the Korean pages' rows are left to a machine that
-        // has a Korean face.
-        if (file.Has(QStringLiteral("korean")))
+        // The faces the tests see hold no Hangul, Thai or Devanagari: those pages' rows are left to a
+        // machine that has faces for them.
+        if (file.Has(QStringLiteral("korean")) || file.Has(QStringLiteral("thai-devanagari")))
             continue;
         CVorelPDFDoc doc;
         doc.SetPrompts(std::make_unique<SaveToPrompts>(QString()));

@@ -178,14 +178,27 @@ struct Recorder {
     float pendingAdjust = 0;    // the array's numbers since its last string
     std::vector<int> markStack; // paragraph mark of each open marked content (0: none)
     std::vector<bool> ownMark;  // whether each open marked content is a paragraph mark of this text
-    // Per open marked content: for a replacement-text span of one space opened inside the text
-    // object, where its operator ends and how many glyphs stood before it (else the end is 0). A
-    // span of several letters (cairo's mark of a ligature) also keeps those letters.
+    // Per open marked content opened inside the text object (other than a paragraph mark): where
+    // its operator ends, how many glyphs stood before it and the operator itself (else the end is
+    // 0). A span of several letters (cairo's mark of a ligature) also keeps those letters; one of
+    // one space (cairo's mark of a line end) is told by `space`.
     struct SpaceSpan {
         size_t end = 0, glyphs = 0;
         std::u32string letters;
+        std::string open;
+        bool space = false;
     };
     std::vector<SpaceSpan> spaceSpans;
+    bool InSpan() const
+    {
+        return std::any_of(spaceSpans.begin(), spaceSpans.end(), [](const SpaceSpan& s) { return s.end != 0; });
+    }
+    // Whether marked content opening now may be held with the glyphs it goes around: inside a text
+    // object, in no other span, neither a layer's (which hides or shows them) nor a signature's.
+    bool CanHold(const char* tag) const
+    {
+        return inText && textData && !InSpan() && std::strcmp(tag, "OC") != 0 && std::strcmp(tag, kSignatureTag) != 0;
+    }
     // Marks a text object that holds more than text and its state (paths, images, marked content,
     // graphics-state changes): it is kept as it is, never written again from its glyphs.
     void Foreign()
@@ -205,22 +218,33 @@ struct Recorder {
         if (empty)
             textData->lineEndSpaces.push_back(int(span.glyphs) - 1);
         else
+            Hold(span);
+    }
+
+    // Marked content around glyphs that says something of its own about them: held with them, so
+    // that their paragraph is refused and the rest of the object can still be written again. One
+    // around no glyph stands for nothing a rewrite could place again.
+    void Hold(const SpaceSpan& span)
+    {
+        if (!inText || !textData || textData->glyphs.size() <= span.glyphs) {
             Foreign();
+            return;
+        }
+        textData->heldSpans.push_back({int(span.glyphs), int(textData->glyphs.size()), span.open});
     }
 
     // A span of letters around exactly one glyph whose own text is those letters, or the ligature
     // that stands for them, only says again what the glyph shows: the glyph reads as the letters
-    // and the span is written again around it while it is kept. Anything else it holds is
-    // replacement text a rewrite would lose.
+    // and the span is written again around it while it is kept. Any other is held with its glyphs.
     void CloseLetterSpan(const SpaceSpan& span)
     {
         if (!inText || !textData || textData->glyphs.size() != span.glyphs + 1) {
-            Foreign();
+            Hold(span);
             return;
         }
         GlyphRec& g = textData->glyphs.back();
         if (g.text != span.letters && LigatureLetters(g.text) != span.letters) {
-            Foreign();
+            Hold(span);
             return;
         }
         g.text = span.letters;
@@ -643,8 +667,10 @@ void ET_(fz_context* ctx, pdf_processor* p)
         if (span.end != 0)
             r->Foreign();
     r->inText = false;
-    if (r->textData)
+    if (r->textData) {
         r->textData->endCats.assign(r->cur.cats.begin(), r->cur.cats.end());
+        r->textData->transformed = !SameMatrix(r->cur.ctm, r->textCtm);
+    }
     r->Add(Kind::Text, r->textStart, r->textBox);
 }
 void Tc_(fz_context* ctx, pdf_processor* p, float v)
@@ -926,8 +952,12 @@ void BMC_(fz_context* ctx, pdf_processor* p, const char* tag)
     r->marks.push_back({0, before, r->Len(), r->ObjectCount()});
     r->markStack.push_back(r->markStack.empty() ? 0 : r->markStack.back());
     r->ownMark.push_back(false);
-    r->spaceSpans.push_back({});
-    r->Foreign();
+    Recorder::SpaceSpan held;
+    if (r->CanHold(tag))
+        held = {r->Len(), r->textData->glyphs.size(), {}, r->Bytes(before), false};
+    else
+        r->Foreign();
+    r->spaceSpans.push_back(held);
 }
 
 // Whether marked content is a span whose only property is a replacement text of one space: the
@@ -991,12 +1021,13 @@ void BDC_(fz_context* ctx, pdf_processor* p, const char* tag, pdf_obj* raw, pdf_
         }
     }
     Recorder::SpaceSpan space;
-    std::u32string letters = own || !r->inText || !r->textData ? std::u32string() : SpanLetters(ctx, tag, raw, cooked);
-    if (!own && r->inText && r->textData && IsSpaceSpan(ctx, tag, raw, cooked) && !r->textData->glyphs.empty())
-        space = {r->Len(), r->textData->glyphs.size(), {}};
-    else if (!letters.empty())
-        space = {r->Len(), r->textData->glyphs.size(), std::move(letters)};
-    else if (!own)
+    const bool holds = !own && r->CanHold(tag);
+    std::u32string letters = holds ? SpanLetters(ctx, tag, raw, cooked) : std::u32string();
+    if (holds && IsSpaceSpan(ctx, tag, raw, cooked) && !r->textData->glyphs.empty())
+        space = {r->Len(), r->textData->glyphs.size(), {}, r->Bytes(before), true};
+    else if (holds)
+        space = {r->Len(), r->textData->glyphs.size(), std::move(letters), r->Bytes(before), false};
+    else if (!own || r->InSpan())
         r->Foreign();
     r->markStack.push_back(mark);
     r->ownMark.push_back(own);
@@ -1016,8 +1047,10 @@ void EMC_(fz_context* ctx, pdf_processor* p)
         r->spaceSpans.pop_back();
     if (space.end != 0 && !space.letters.empty())
         r->CloseLetterSpan(space);
-    else if (space.end != 0)
+    else if (space.end != 0 && space.space)
         r->CloseSpaceSpan(space, before);
+    else if (space.end != 0)
+        r->Hold(space);
     else if (r->ownMark.empty() || !r->ownMark.back())
         r->Foreign(); // closes marked content the text object did not open as a paragraph mark
     if (!r->ownMark.empty())

@@ -6,7 +6,9 @@
 
 #include "engine/mupdf/MuPdf.h"
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,12 +68,29 @@ struct TextData {
     std::vector<std::string> endCats;   // state in force at the end of the object
     bool clips = false;                 // a glyph was shown in a clipping mode
     bool foreign = false;               // holds more than text (see the parser)
+    bool transformed = false;           // the transformation changed inside the object
     // Glyphs after which an empty replacement-text span of one space stood (cairo's mark of the
     // space a line break took), in content order; written again after them when they are kept.
     std::vector<int> lineEndSpaces;
     // Glyphs a replacement-text span of their own letters stood around (cairo's mark of a
     // ligature), in content order; written again around them when they are kept.
     std::vector<int> letterSpans;
+    // Marked content around glyphs that says more than they show (a replacement text for a cluster
+    // of a complex script, a tag): its opening operator as read and its glyphs [first, end), in
+    // content order. Its glyphs' paragraphs are not edited (a rewrite would lose it); it is
+    // written again around them while another paragraph of the object is edited.
+    struct HeldSpan {
+        int first = 0, end = 0;
+        std::string open;
+    };
+    std::vector<HeldSpan> heldSpans;
+    // The held span glyph `g` stands in, or null.
+    const HeldSpan* HeldSpanOf(int g) const
+    {
+        const auto after = std::upper_bound(heldSpans.begin(), heldSpans.end(), g,
+                                            [](int i, const HeldSpan& s) { return i < s.first; });
+        return after == heldSpans.begin() || g >= std::prev(after)->end ? nullptr : &*std::prev(after);
+    }
 };
 
 // The Unicode text of a character id of a font, the way the library's own text extraction finds

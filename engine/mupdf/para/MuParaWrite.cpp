@@ -524,6 +524,62 @@ std::string LetterSpanOpen(const std::u32string& letters)
     return "/Span <</ActualText " + Hex(utf16) + ">> BDC\n";
 }
 
+// The marked content glyphs kept as read stood in, written again around them as they are written:
+// the span of one space after a line's last glyph and the span of a ligature's letters (cairo's),
+// and marked content held with its glyphs (a cluster's replacement text). A show of kept glyphs
+// neither starts nor ends inside one of them unless the span goes on around the next show.
+class KeptSpans {
+public:
+    explicit KeptSpans(const mupm::TextData& td) : m_td(td) {}
+    // Whether a held span would be cut: one of its glyphs goes while another stays.
+    bool Cut(const std::set<int>& gone) const
+    {
+        for (const mupm::TextData::HeldSpan& span : m_td.heldSpans) {
+            const auto from = gone.lower_bound(span.first);
+            if (from != gone.end() && *from < span.end)
+                return true;
+        }
+        return false;
+    }
+    bool Inside() const { return m_held || m_letters; }
+    // Opens what glyph `g`, about to be written, starts.
+    void Open(size_t g, std::string& out)
+    {
+        if (LettersSpanned(m_td, g)) {
+            out += LetterSpanOpen(m_td.glyphs[g].text);
+            m_letters = true;
+        } else if (const mupm::TextData::HeldSpan* span = m_td.HeldSpanOf(int(g)); span && span->first == int(g)) {
+            out += span->open;
+            if (out.back() != '\n')
+                out += '\n';
+            m_held = span;
+        }
+    }
+    // Whether glyph `h` may be shown in the show of the glyph before it.
+    bool Continues(size_t h) const
+    {
+        return !SpanAfter(m_td, h - 1) && !LettersSpanned(m_td, h - 1) && !LettersSpanned(m_td, h) &&
+               m_td.HeldSpanOf(int(h)) == m_td.HeldSpanOf(int(h - 1));
+    }
+    // Closes what glyph `last`, the last one written, ends.
+    void Close(size_t last, std::string& out)
+    {
+        if (m_letters)
+            out += "EMC\n";
+        m_letters = false;
+        if (m_held && int(last) + 1 == m_held->end) {
+            out += "EMC\n";
+            m_held = nullptr;
+        }
+        WriteSpanAfter(m_td, last, out);
+    }
+
+private:
+    const mupm::TextData& m_td;
+    const mupm::TextData::HeldSpan* m_held = nullptr;
+    bool m_letters = false;
+};
+
 // Writes glyphs kept as read from glyph `g` on, while `more` holds for each and the state stays,
 // as one show from text matrix `tm`; returns the glyph after the last one written. The glyphs of
 // one array of the page stay in one array with the numbers that stood between its strings, so
@@ -559,6 +615,9 @@ size_t WriteKeptShow(const mupm::TextData& td, size_t g, const fz_matrix& tm, Mo
 bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const std::map<int, std::vector<int>>& lines,
                      const mupm::GState& state, NewText& text, Emitter& em)
 {
+    KeptSpans spans(td);
+    if (spans.Cut(gone))
+        return false;
     int openMark = 0;
     size_t g = 0;
     while (g < td.glyphs.size()) {
@@ -578,6 +637,8 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const 
         }
         const mupm::GlyphRec& first = td.glyphs[g];
         if (first.mark != openMark) {
+            if (spans.Inside())
+                return false; // a paragraph mark would cross a span
             if (openMark)
                 em.out += "EMC\n";
             if (first.mark)
@@ -593,21 +654,17 @@ bool WriteKeptGlyphs(const mupm::TextData& td, const std::set<int>& gone, const 
         em.SetColour(mupm::kStrokeSpace, mupm::kStrokeColour, ts.cats[mupm::kStrokeSpace],
                      ts.cats[mupm::kStrokeColour]);
         const size_t from = g;
-        // A glyph spanned by its letters is shown on its own inside its span.
-        const bool spanned = LettersSpanned(td, g);
-        if (spanned)
-            em.out += LetterSpanOpen(first.text);
+        spans.Open(g, em.out);
         g = WriteKeptShow(
             td, g, first.tm,
             [&](size_t h) {
-                return !gone.count(int(h)) && td.glyphs[h].mark == first.mark &&
-                       (h == from || (!spanned && !SpanAfter(td, h - 1) && !LettersSpanned(td, h)));
+                return !gone.count(int(h)) && td.glyphs[h].mark == first.mark && (h == from || spans.Continues(h));
             },
             em.out);
-        if (spanned)
-            em.out += "EMC\n";
-        WriteSpanAfter(td, g - 1, em.out);
+        spans.Close(g - 1, em.out);
     }
+    if (spans.Inside())
+        return false;
     if (openMark)
         em.out += "EMC\n";
     return true;
@@ -818,6 +875,7 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
         Emitter em;
         em.cats.assign(size_t(mupm::kStateCount), kUnknownState);
         em.out = "BT\n";
+        KeptSpans spans(td);
         int openMark = 0;
         size_t g = 0;
         while (g < td.glyphs.size()) {
@@ -825,6 +883,8 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
             const MuParagraph* p = owner(g);
             const int mark = markOf(g);
             if (mark != openMark) {
+                if (spans.Inside())
+                    return false; // a paragraph mark would cross a span
                 if (openMark)
                     em.out += "EMC\n";
                 if (mark > 0)
@@ -848,12 +908,15 @@ bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
                 tm.f += shift.y;
             }
             const size_t from = g;
+            spans.Open(g, em.out);
             g = WriteKeptShow(
                 td, g, tm,
-                [&](size_t h) { return owner(h) == p && markOf(h) == mark && (h == from || !SpanAfter(td, h - 1)); },
+                [&](size_t h) { return owner(h) == p && markOf(h) == mark && (h == from || spans.Continues(h)); },
                 em.out);
-            WriteSpanAfter(td, g - 1, em.out);
+            spans.Close(g - 1, em.out);
         }
+        if (spans.Inside())
+            return false;
         if (openMark)
             em.out += "EMC\n";
         for (int cat = 0; cat < mupm::kStateCount; ++cat)

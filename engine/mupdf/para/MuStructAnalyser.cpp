@@ -138,9 +138,10 @@ QString RightToLeftReason() { return QStringLiteral("Right-to-left text cannot b
 
 bool HasRightToLeft(const std::u32string& text) { return std::any_of(text.begin(), text.end(), RightToLeft); }
 
-QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::TextStyle& st, float size, fz_point dir,
+QString ProblemOf(const mupm::Object& o, int index, const mupm::TextStyle& st, float size, fz_point dir,
                   const fz_matrix& lin)
 {
+    const mupm::GlyphRec& g = o.text->glyphs[size_t(index)];
     if (!o.textBlocked.isEmpty())
         return o.textBlocked;
     if (o.text->clips)
@@ -148,7 +149,9 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
     // Right-to-left text is refused for its direction whatever else its object holds.
     if (HasRightToLeft(g.text))
         return RightToLeftReason();
-    if (o.text->foreign)
+    // Marked content around the glyph that says more than it shows (a cluster's replacement text)
+    // refuses its paragraph; the object's other paragraphs are edited around it.
+    if (o.text->foreign || o.text->HeldSpanOf(index))
         return MoreThanTextReason();
     if (st.fontKind == mupm::FontKind::Type3)
         return QStringLiteral("The text uses a Type 3 font.");
@@ -156,7 +159,8 @@ QString ProblemOf(const mupm::Object& o, const mupm::GlyphRec& g, const mupm::Te
         return QStringLiteral("Vertical text cannot be edited.");
     if (st.render == 3)
         return QStringLiteral("The text is invisible (for example recognised text over a scanned image).");
-    if (g.ctmMoved)
+    // The object is written again under one transformation: a change inside it refuses all its text.
+    if (g.ctmMoved || o.text->transformed)
         return QStringLiteral("The text changes its transformation inside a text object.");
     if (!(size > 0.01f) || !std::isfinite(size) || size > 5000 || !(std::fabs(st.scale) > 0.01f) ||
         std::fabs(st.scale) > 10 || std::fabs(st.charSpace) > 10 * std::fabs(st.size) + 10)
@@ -328,7 +332,7 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
             pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
             pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
             pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
-            pg.problem = ProblemOf(o, g, st, pg.size, pg.dir, lin);
+            pg.problem = ProblemOf(o, int(gi), st, pg.size, pg.dir, lin);
             const float size = std::max(pg.size, 0.5f);
             bool join = !lines.empty();
             if (join) {
