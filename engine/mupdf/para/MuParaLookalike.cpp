@@ -138,7 +138,8 @@ QStringList NameWords(const QString& name)
 // a word of its own ("KozMinPr6N" holds "min", "HeiseiMin" too, but "Heisei" no "hei").
 bool Names(const QString& name, std::initializer_list<const char*> keys)
 {
-    const QString squeezed = QString(name).remove(QRegularExpression(QStringLiteral("[ _-]"))).toLower();
+    static const QRegularExpression kParts(QStringLiteral("[ _-]"));
+    const QString squeezed = QString(name).remove(kParts).toLower();
     const QStringList words = NameWords(name);
     for (const char* k : keys) {
         const QString key = QString::fromUtf8(k);
