@@ -59,6 +59,7 @@ void FontCache::Reset(pdf_document* doc, pdf_obj* pageObj)
         mu::TryCall(mu::Ctx(), [&] { num = pdf_to_num(mu::Ctx(), pageObj); });
     if (doc != m_doc || num <= 0 || num != m_pageNum) {
         m_added.clear();
+        m_standard.clear();
         m_pruned.clear();
         m_kept.clear();
     }
@@ -499,8 +500,10 @@ std::string FontCache::Standard(const std::string& baseFont)
                 base = pdf_to_name(ctx, pdf_dict_get(ctx, pdf_dict_get_val(ctx, fonts, i), PDF_NAME(BaseFont)));
             }))
             return {};
-        if (std::strncmp(key, "VS", 2) == 0 && baseFont == base)
+        if (std::strncmp(key, "VS", 2) == 0 && baseFont == base) {
+            m_standard.insert(key);
             return key;
+        }
     }
     const std::string name = FreeFontName(ctx, fonts, "VS", m_pruned);
     mu::Owned<fz_font> font(ctx);
@@ -510,7 +513,19 @@ std::string FontCache::Standard(const std::string& baseFont)
                                pdf_add_simple_font(ctx, m_doc, font, PDF_SIMPLE_ENCODING_LATIN));
         }))
         return {}; // no font under that name: none is answered
+    m_standard.insert(name);
     return name;
+}
+
+bool FontCache::AddedHere(const std::string& resource, std::string* face) const
+{
+    for (const auto& [file, added] : m_added)
+        if (added.name == resource) {
+            *face = file;
+            return true;
+        }
+    face->clear();
+    return m_standard.count(resource) > 0;
 }
 
 std::string StandardVariant(const QString& name, bool bold, bool italic)

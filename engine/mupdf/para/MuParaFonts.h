@@ -76,6 +76,9 @@ public:
     // A standard font (one of the 14 every reader has) as a font of the page, added when needed;
     // its resource name, or empty.
     std::string Standard(const std::string& baseFont);
+    // Whether `resource` is a font this editor added to the page (Embed, Standard); `face`
+    // receives the installed face it was cut from (empty for a standard font).
+    bool AddedHere(const std::string& resource, std::string* face) const;
     // Removes fonts this editor added to the page that no text names any more. Their objects are
     // remembered: an undo may put back text that shows them.
     void Prune(const std::set<std::string>& used);
@@ -106,6 +109,7 @@ private:
     std::map<std::string, std::unique_ptr<PageFont>> m_pageFonts;
     std::map<std::string, std::unique_ptr<Face>> m_faces;
     std::map<std::string, AddedFace> m_added;                          // face file -> its font on the page
+    std::set<std::string> m_standard;                                  // standard fonts added (resource names)
     std::map<std::pair<std::string, std::string>, bool> m_sameMetrics; // (resource, face) -> verdict
     std::map<std::string, int> m_pruned;                   // resource name -> object number of a font Prune removed
     std::map<int, std::shared_ptr<const KeptFont>> m_kept; // object number -> its copy

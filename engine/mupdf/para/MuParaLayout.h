@@ -43,12 +43,13 @@ struct Style {
 struct Char {
     char32_t ch = 0; // '\n': hard line break
     int style = 0;
-    float ox = 0;     // position read from the page (original layout)
-    float oy = 0;     // height above its line's baseline as read (a raised footnote mark)
-    int oline = 0;    // line read from the page
-    std::string code; // the character code read from the page (empty for new text)
-    int oidx = -1;    // index among the characters read from the page (-1: typed)
-    int ostyle = -1;  // the style it was read with
+    float ox = 0;       // position read from the page (original layout)
+    float oy = 0;       // height above its line's baseline as read (a raised footnote mark)
+    int oline = 0;      // line read from the page
+    std::string code;   // the character code read from the page (empty for new text)
+    int oidx = -1;      // index among the characters read from the page (-1: typed)
+    int ostyle = -1;    // the style it was read with
+    bool typed = false; // typed in this editor, also once written and read back
 };
 
 struct State {

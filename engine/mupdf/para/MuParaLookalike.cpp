@@ -65,6 +65,15 @@ bool FamilyTail(const QString& tail)
     return kTail.match(tail).hasMatch();
 }
 
+// Whether an installed face is made for symbols rather than text (a maths face, whose Latin
+// letters may share a text face's metrics, or a symbol or dingbat face).
+bool SymbolFace(const InstalledFace& f)
+{
+    return std::any_of(f.families.begin(), f.families.end(), [](const QString& name) {
+        return Has(name, {"Math", "Symbol", "Dingbat", "Emoji", "Ornament"});
+    });
+}
+
 Design DesignOfFace(const InstalledFace& f)
 {
     if (f.mono)
@@ -93,8 +102,6 @@ bool LooksMatter(char32_t c)
     }
 }
 
-enum class CjkLanguage { Unknown, Korean, Japanese, Chinese };
-
 bool AnyOf(const QString& s, bool (*in)(char32_t))
 {
     const std::u32string text = s.toStdU32String();
@@ -103,53 +110,122 @@ bool AnyOf(const QString& s, bool (*in)(char32_t))
 
 bool IsKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
 
-// The language a font's or face's names say it is made for: Hangul or kana in a (localised) family
-// name, or the names its makers give their Korean, Japanese and Chinese faces.
-CjkLanguage LanguageOfNames(const QStringList& names)
+// The words of a font's or face's name, in small letters: parted at spaces, hyphens, digits and
+// where a capital starts a word ("HeiseiKakuGo-W5": heisei, kaku, go, w; "MHei": m, hei).
+QStringList NameWords(const QString& name)
+{
+    QStringList words;
+    QString word;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar ch = name[i];
+        const bool startsWord = ch.isUpper() && !word.isEmpty() &&
+                                (word.back().isLower() || (i + 1 < name.size() && name[i + 1].isLower()));
+        if (!ch.isLetter() || startsWord) {
+            if (!word.isEmpty())
+                words << word.toLower();
+            word.clear();
+        }
+        if (ch.isLetter())
+            word += ch;
+    }
+    if (!word.isEmpty())
+        words << word.toLower();
+    return words;
+}
+
+// Whether a name holds one of `keys` (small letters): a key of four letters or more anywhere in
+// it, spaces and hyphens aside ("HYSMyeongJo", "MS-PGothic" holds "mspgothic"); a shorter one as
+// a word of its own ("KozMinPr6N" holds "min", "HeiseiMin" too, but "Heisei" no "hei").
+bool Names(const QString& name, std::initializer_list<const char*> keys)
+{
+    static const QRegularExpression kParts(QStringLiteral("[ _-]"));
+    const QString squeezed = QString(name).remove(kParts).toLower();
+    const QStringList words = NameWords(name);
+    for (const char* k : keys) {
+        const QString key = QString::fromUtf8(k);
+        if (key.size() >= 4 || key.front().unicode() > 0x7F ? squeezed.contains(key) : words.contains(key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CjkLanguage CjkLanguageOfNames(const QStringList& names)
 {
     for (const QString& n : names) {
-        if (AnyOf(n, IsHangul) || Has(n, {" KR", "Korea", "Myeongjo", "Batang", "Dotum", "Gulim", "Nanum", "Baekmuk"}))
+        // The script of a localised name, then a region the name gives, then its makers' names.
+        if (AnyOf(n, IsHangul))
             return CjkLanguage::Korean;
-        if (AnyOf(n, IsKana) || Has(n, {" JP", "Japan", "Mincho", "Ryumin", "Heisei", "IPA", "Takao", "Kozuka"}))
+        if (AnyOf(n, IsKana))
             return CjkLanguage::Japanese;
-        if (Has(n, {" SC", " TC", " CN", " TW", " HK", "Song", "Ming", "Hei", "Kai", "Fang", "Fandol", "WenQuanYi",
-                    "AR PL", "GB", "CNS"}))
+        if (Names(n, {"kr", "kor", "k", "cjkkr", "korea"}))
+            return CjkLanguage::Korean;
+        if (Names(n, {"jp", "ja", "cjkjp", "japan"}))
+            return CjkLanguage::Japanese;
+        if (Names(n, {"sc", "tc", "cn", "tw", "hk", "gb", "cns", "cjksc", "cjktc", "cjkhk", "china", "chinese"}))
+            return CjkLanguage::Chinese;
+        if (Names(n, {"myeongjo", "myungjo", "batang", "dotum", "gulim", "gungsuh", "nanum", "baekmuk", "malgun", "hy",
+                      "applesdgothic", "applegothic"}))
+            return CjkLanguage::Korean;
+        if (Names(n, {"mincho",    "ryumin", "heisei",   "kozuka",    "koz",      "hiragino",  "hira",       "meiryo",
+                      "takao",     "ipa",    "ipaex",    "gothicbbb", "msgothic", "mspgothic", "msuigothic", "msmincho",
+                      "mspmincho", "yu",     "vlgothic", "vlpgothic", "sazanami", "明朝"}))
+            return CjkLanguage::Japanese;
+        if (Names(n, {"song", "sung",   "ming",   "heiti",   "kaiti", "fangsong", "fandol", "wenquanyi",
+                      "arpl", "simsun", "simhei", "mingliu", "yahei", "jhenghei", "hei",    "kai",
+                      "sun",  "宋体",   "宋體",   "黑体",    "黑體",  "楷体",     "明體"}))
             return CjkLanguage::Chinese;
     }
     return CjkLanguage::Unknown;
 }
 
-// The design of a CJK face by its names: Myeongjo, Batang, Mincho, Song and Ming have strokes
-// ending in serifs; Gothic, Dotum, Gulim and Hei have none.
-Design CjkDesignOf(const QStringList& names)
+Design CjkDesignOfNames(const QStringList& names)
 {
+    // Myeongjo, Batang, Mincho, Song and Ming (and the brush Kai and FangSong) end their strokes in
+    // serifs; Gothic, Dotum, Gulim, Hei and Kaku Gothic have none.
     for (const QString& n : names) {
-        if (Has(n, {"Myeongjo", "Batang", "Mincho", "Ryumin", "Song", "Sung", "Ming", "Kai", "Serif"}))
+        if (Names(n, {"myeongjo", "myungjo", "batang", "gungsuh", "mincho", "ryumin", "min",      "song",
+                      "sung",     "sun",     "ming",   "kai",     "kaiti",  "fang",   "fangsong", "serif",
+                      "명조",     "바탕",    "明朝",   "宋",      "明體",   "楷"}))
             return Design::Serif;
-        if (Has(n, {"Gothic", "Dotum", "Gulim", "Hei", "Kaku", "Sans"}))
+        if (Names(n, {"gothic", "dotum", "gulim", "go", "hei", "heiti", "kaku", "sans", "meiryo", "고딕", "돋움",
+                      "굴림", "ゴシック", "黑", "黒"}))
             return Design::Sans;
     }
     return Design::Unknown;
 }
 
-// A face for a CJK character `c` typed beside text in `look`'s font: of that font's design and made
-// for the language of its text (Hangul is Korean and kana Japanese whatever the font); empty when
-// no installed face is both.
-std::string CjkFace(char32_t c, const FontLook& look, bool bold, bool italic)
+CjkChoice CjkChoiceFor(char32_t c, const QString& fontName)
 {
+    CjkChoice out;
+    const QString name = fontName.size() > 7 && fontName[6] == QLatin1Char('+') ? fontName.mid(7) : fontName;
     const CjkLanguage language = IsHangul(c) ? CjkLanguage::Korean
                                  : IsKana(c) ? CjkLanguage::Japanese
-                                             : LanguageOfNames({look.family});
-    const Design design = CjkDesignOf({look.family});
+                                             : CjkLanguageOfNames({name});
+    const Design design = CjkDesignOfNames({name});
     if (language == CjkLanguage::Unknown && design == Design::Unknown)
+        return out;
+    out.near = design == Design::Serif  ? QStringLiteral("serif")
+               : design == Design::Sans ? QStringLiteral("sans-serif")
+                                        : FamilyOf(name);
+    out.takes = [language, design](const InstalledFace& f) {
+        return (design == Design::Unknown || CjkDesignOfNames(f.families) == design) &&
+               (language == CjkLanguage::Unknown || CjkLanguageOfNames(f.families) == language);
+    };
+    return out;
+}
+
+namespace {
+
+// A face for a CJK character `c` typed beside text in the font `fontName`: of that font's design
+// and made for the language of its text; empty when no installed face is both.
+std::string CjkFace(char32_t c, const QString& fontName, bool bold, bool italic)
+{
+    const CjkChoice choice = CjkChoiceFor(c, fontName);
+    if (!choice.takes)
         return {};
-    const QString near = design == Design::Serif  ? QStringLiteral("serif")
-                         : design == Design::Sans ? QStringLiteral("sans-serif")
-                                                  : look.family;
-    return FindFaceWhere(near, bold, italic, c, [&](const InstalledFace& f) {
-        return (design == Design::Unknown || CjkDesignOf(f.families) == design) &&
-               (language == CjkLanguage::Unknown || LanguageOfNames(f.families) == language);
-    });
+    return FindFaceWhere(choice.near, bold, italic, c, choice.takes);
 }
 
 } // namespace
@@ -226,8 +302,10 @@ QString FontconfigFamily(const QString& family)
     return name.size() >= 4 ? name : family;
 }
 
-// A face of the font's metrics near its family, in its cut: TrueType first; empty for none.
-std::string MetricFace(char32_t c, const FontLook& look, bool bold, bool italic, const SameMetrics& sameMetrics)
+// A face of the font's metrics near its family, in its cut: TrueType first; empty for none. A face
+// made for symbols only for a character no text face holds.
+std::string MetricFace(char32_t c, const FontLook& look, bool bold, bool italic, const SameMetrics& sameMetrics,
+                       bool symbols = false)
 {
     if (!sameMetrics || look.family.isEmpty())
         return {};
@@ -235,7 +313,7 @@ std::string MetricFace(char32_t c, const FontLook& look, bool bold, bool italic,
         FontconfigFamily(look.family), bold, italic, c,
         [&](const InstalledFace& f) {
             const Design d = DesignOfFace(f);
-            return f.bold == bold && f.italic == italic &&
+            return f.bold == bold && f.italic == italic && (symbols || !SymbolFace(f)) &&
                    (look.design == Design::Unknown || d == Design::Unknown || d == look.design);
         },
         kMetricCandidates);
@@ -248,6 +326,9 @@ std::string MetricFace(char32_t c, const FontLook& look, bool bold, bool italic,
         if (cff.empty())
             cff = f.file;
     }
+    if (cff.empty() && !symbols &&
+        FindFaceWhere(QString(), bold, italic, c, [](const InstalledFace& f) { return !SymbolFace(f); }).empty())
+        return MetricFace(c, look, bold, italic, sameMetrics, true);
     return cff;
 }
 
@@ -261,7 +342,7 @@ std::string LookalikeFace(char32_t c, const QString& fontName, int flags, bool b
         // CJK text comes from a face of the paragraph's own design and language where one is
         // installed (a Myeongjo paragraph takes a Korean serif face, not a Japanese sans one).
         if (IsCjk(c) || IsHangul(c))
-            if (std::string file = CjkFace(c, look, bold || look.bold, italic || look.italic); !file.empty())
+            if (std::string file = CjkFace(c, fontName, bold || look.bold, italic || look.italic); !file.empty())
                 return file;
         return FaceFor(c, look.family, bold || look.bold, italic || look.italic);
     }

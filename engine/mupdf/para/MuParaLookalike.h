@@ -4,6 +4,7 @@
 // weight and slant; none when neither is installed, so the keystroke is refused rather than drawn
 // as a letter that does not belong in the word.
 
+#include "engine/mupdf/para/MuParaFonts.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +29,24 @@ QString FamilyOf(const QString& fontName);
 
 // The design a family name says ("DejaVu Serif", "Liberation Sans", "CMU Typewriter Text").
 Design DesignOfName(const QString& name);
+
+// The language and the design (serif with serif, sans with sans) a font's or face's names say a
+// CJK face is made for: Hangul or kana in a localised name, a region ("KR", "SC"), or the names its
+// makers give their faces (Myeongjo and Batang Korean serif, Mincho Japanese serif, Song and Ming
+// Chinese serif; Gothic, Dotum, Kaku Gothic and Hei sans).
+enum class CjkLanguage { Unknown, Korean, Japanese, Chinese };
+CjkLanguage CjkLanguageOfNames(const QStringList& names);
+Design CjkDesignOfNames(const QStringList& names);
+
+// How the face of a CJK character `c` typed beside text in the font `fontName` is chosen: among the
+// installed faces fontconfig sorts nearest to `near` that hold it, the first that `takes`, made for
+// the language of its text (Hangul is Korean and kana Japanese whatever the font) and of the font's
+// design. `takes` is empty when the font's name says neither: then any face near it will do.
+struct CjkChoice {
+    QString near;
+    std::function<bool(const InstalledFace&)> takes;
+};
+CjkChoice CjkChoiceFor(char32_t c, const QString& fontName);
 
 // Whether an installed face ("path#index") has the font's advances.
 using SameMetrics = std::function<bool(const std::string& file)>;

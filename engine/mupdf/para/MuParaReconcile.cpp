@@ -50,6 +50,7 @@ bool MuParagraph::Reconcile(const mupara::State& written, const Layout& lay, int
             ++i; // a hyphen not drawn: the word reads joined
         } else if (i < nw && j < nr && written.chars[i].ch == st.chars[j].ch) {
             out.push_back(st.chars[j]);
+            out.back().typed = written.chars[i].typed;
             ++i, ++j;
         } else if (i < nw && written.chars[i].ch == ' ' && i + 1 < nw && written.chars[i + 1].ch == '\n' &&
                    !UntoldAfter(written, i + 1)) {

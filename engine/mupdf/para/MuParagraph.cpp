@@ -84,6 +84,96 @@ Style ScriptNeighbourStyle(MuStructAnalyser& owner, const State& st, int index, 
     return none;
 }
 
+// Whether two styles set text alike but for the font or face it is drawn in (and what the page
+// wrote to choose it).
+bool SameButFace(Style a, const Style& b)
+{
+    a.font = b.font;
+    a.face = b.face;
+    a.src = b.src;
+    a.fill = b.fill;
+    return a == b;
+}
+
+// What a word is made of for the face it is drawn in: 0 what parts words (gaps, hyphens), else
+// the script kind (Hangul, ideographs and kana, any other letter); a word is a run of one kind.
+int WordKind(char32_t c)
+{
+    if (c == ' ' || c == '\n' || c == '-' || c == 0x2010 || c == 0xAD || c == 0x3000)
+        return 0;
+    return IsHangul(c) ? 2 : IsCjk(c) ? 3 : 1;
+}
+
+// The typed letters of each word that [from, to) typed into stand in one face where they can. Each
+// letter took the face of its own choice (StyleFor), beside the letter before it: so a letter the
+// face of the others lacks went elsewhere, and one typed after a letter of an installed face went
+// there though the page's font holds it. Letters in the page's own fonts stay in them; a typed
+// letter of a face this editor brought moves into a page font of its word that holds it, and the
+// rest move to the first of their faces that has every one of them. Letters read from the page
+// and typed ones of another format (bold, another size) keep their faces.
+void OneFacePerWord(MuStructAnalyser& owner, State& st, int from, int to)
+{
+    const int n = int(st.chars.size());
+    auto styleOf = [&](int k) -> const Style& { return st.styles[size_t(st.chars[size_t(k)].style)]; };
+    auto sameFace = [](const Style& a, const Style& b) { return a.font == b.font && a.face == b.face; };
+    for (int k = from; k < to; ++k) {
+        const int kind = WordKind(st.chars[size_t(k)].ch);
+        if (kind == 0)
+            continue;
+        int ws = k, we = k + 1;
+        while (ws > 0 && WordKind(st.chars[size_t(ws - 1)].ch) == kind)
+            --ws;
+        while (we < n && WordKind(st.chars[size_t(we)].ch) == kind)
+            ++we;
+        const Style ref = styleOf(k);
+        auto moveTo = [&](int j, const Style& f) {
+            Style moved = styleOf(j);
+            moved.font = f.font;
+            moved.face = f.face;
+            st.chars[size_t(j)].style = st.StyleIndex(moved);
+        };
+        std::vector<Style> own; // the page's fonts the word's letters stand in
+        for (int j = ws; j < we; ++j) {
+            Style face;
+            if (SameButFace(styleOf(j), ref) && !owner.InAddedFace(styleOf(j), &face) &&
+                std::none_of(own.begin(), own.end(), [&](const Style& o) { return sameFace(o, face); }))
+                own.push_back(face);
+        }
+        std::vector<int> letters;
+        std::vector<Style> faces; // each letter's face, as typing names it
+        std::vector<Style> distinct;
+        for (int j = ws; j < we; ++j) {
+            Style face;
+            if (!st.chars[size_t(j)].typed || !SameButFace(styleOf(j), ref) || !owner.InAddedFace(styleOf(j), &face))
+                continue;
+            const char32_t c = st.chars[size_t(j)].ch;
+            if (const auto held =
+                    std::find_if(own.begin(), own.end(), [&](const Style& o) { return owner.Shows(c, o); });
+                held != own.end()) {
+                moveTo(j, *held);
+                continue;
+            }
+            letters.push_back(j);
+            faces.push_back(face);
+            if (std::none_of(distinct.begin(), distinct.end(), [&](const Style& d) { return sameFace(d, face); }))
+                distinct.push_back(face);
+        }
+        k = std::max(k, we - 1);
+        if (distinct.size() < 2)
+            continue;
+        for (const Style& f : distinct) {
+            if (!std::all_of(letters.begin(), letters.end(),
+                             [&](int j) { return owner.Shows(st.chars[size_t(j)].ch, f); }))
+                continue;
+            for (size_t i = 0; i < letters.size(); ++i) {
+                if (!sameFace(faces[i], f))
+                    moveTo(letters[i], f);
+            }
+            break;
+        }
+    }
+}
+
 } // namespace
 
 IPdfEngineFont* PDSDK_LoadSystemFont(IPdfEngineDocument*, const QString& family, int bold, int italic)
@@ -716,6 +806,7 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
                 typed = ScriptNeighbourStyle(*m_owner, m_state, index, c, base, typed);
             ch.style = m_state.StyleIndex(typed);
             ch.oy = oy;
+            ch.typed = true;
             add.push_back(ch);
         }
         for (const Char& c : add) {
@@ -739,6 +830,7 @@ int MuParagraph::InsertBeside(int index, const Style& nearStyle, const IPdfEngin
             add.push_back(join);
         }
         m_state.chars.insert(m_state.chars.begin() + index, add.begin(), add.end());
+        OneFacePerWord(*m_owner, m_state, index, index + typed);
         m_caret = index + typed;
         return typed;
     });

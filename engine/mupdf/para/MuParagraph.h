@@ -244,6 +244,14 @@ public:
     // Whether the style's font itself is bold / italic.
     bool FontIsBold(const mupara::Style& s);
     bool FontIsItalic(const mupara::Style& s);
+    // Whether the style's font (or installed face) has a glyph for `c`.
+    bool Shows(char32_t c, const mupara::Style& s);
+    // Whether a style's text is drawn in a face this editor brought to the page rather than in one
+    // of the page's own fonts: an installed face, or a font the editor added (cut from an installed
+    // face, or a standard one). `face` receives the style pointing at that face as typing would
+    // name it (the installed face's file, or the standard font), so that two styles in one face
+    // compare equal.
+    bool InAddedFace(const mupara::Style& s, mupara::Style* face);
     // The style of a new character: `base` when its font can show it, else an installed face.
     mupara::Style StyleFor(char32_t c, const mupara::Style& base);
 

@@ -1452,15 +1452,33 @@ bool MuStructAnalyser::FontIsItalic(const Style& s)
     return NameHas(pf->name, {"Italic", "Oblique"});
 }
 
+bool MuStructAnalyser::Shows(char32_t c, const Style& s)
+{
+    if (!s.font.empty())
+        return !m_fonts.Encode(s.font, c).empty();
+    Face* f = s.face.empty() ? nullptr : m_fonts.FaceOf(s.face);
+    return f && fz_encode_character(mu::Ctx(), f->font, int(c)) > 0;
+}
+
+bool MuStructAnalyser::InAddedFace(const Style& s, Style* face)
+{
+    *face = s;
+    if (s.font.empty())
+        return !s.face.empty();
+    std::string file;
+    if (!m_fonts.AddedHere(s.font, &file))
+        return false;
+    if (!file.empty()) {
+        face->font.clear();
+        face->face = file;
+    }
+    return true;
+}
+
 Style MuStructAnalyser::StyleFor(char32_t c, const Style& base)
 {
-    if (!base.font.empty() && !m_fonts.Encode(base.font, c).empty())
+    if (Shows(c, base))
         return base;
-    if (base.font.empty() && !base.face.empty()) {
-        Face* f = m_fonts.FaceOf(base.face);
-        if (f && fz_encode_character(mu::Ctx(), f->font, int(c)) > 0)
-            return base;
-    }
     // From an installed face that matches the font's look; none (and so a refusal) when no face
     // would keep the word believable.
     Style s = base;
