@@ -41,6 +41,10 @@ int CPrintDocSource::Attach(IPdfEngineDocument* document)
     m_document = document;
     if (!document)
         return 0;
+    {
+        const RecordingsCalledOff calledOff(document);
+        document->CheckPages(); // a long tree checked whole: the pages counted are those printed
+    }
     m_pageCount = document->GetPageCount();
     if (m_pageCount <= 0) {
         m_pageCount = 0;
