@@ -7,6 +7,31 @@
 
 #include <QMetaObject>
 
+namespace {
+
+// Told as deleted pages, or for pages kept out of order as pages replaced.
+void FollowLeftOutPages(IDocServices* doc, const PdfPageTreeMend& mend)
+{
+    if (mend.renumbered) {
+        docnotify::BeforeReplacePages(doc, 0, nullptr, {});
+        docnotify::AfterReplacePages(doc, 0, nullptr, {});
+    } else {
+        // Last run first, so that each run's indices are still those of the pages before it.
+        const std::vector<int>& removed = mend.removed;
+        for (size_t end = removed.size(); end > 0;) {
+            size_t start = end - 1;
+            while (start > 0 && removed[start - 1] == removed[start] - 1)
+                --start;
+            const int first = removed[start], count = int(end - start);
+            docnotify::BeforeDeletePages(doc, first, count);
+            docnotify::AfterDeletePages(doc, first, count);
+            end = start;
+        }
+    }
+}
+
+} // namespace
+
 void CVorelPDFDoc::WatchPageTreeMends()
 {
     m_mendsFollowed = 0;
@@ -29,21 +54,11 @@ void CVorelPDFDoc::FollowPageTreeMend()
     m_mendsFollowed = mend.afterLoad;
     if (mend.afterLoad == 0)
         return; // the file was read again since: its count is the load's
-    if (mend.renumbered) {
-        docnotify::BeforeReplacePages(this, 0, nullptr, {});
-        docnotify::AfterReplacePages(this, 0, nullptr, {});
-    } else {
-        // Last run first, so that each run's indices are still those of the pages before it.
-        const std::vector<int>& removed = mend.removed;
-        for (size_t end = removed.size(); end > 0;) {
-            size_t start = end - 1;
-            while (start > 0 && removed[start - 1] == removed[start] - 1)
-                --start;
-            const int first = removed[start], count = int(end - start);
-            docnotify::BeforeDeletePages(this, first, count);
-            docnotify::AfterDeletePages(this, first, count);
-            end = start;
-        }
+    {
+        // The views read the pages again as after any change to them (the pages they knew keep
+        // their places in the directory; those they did not are read under the lock).
+        const RecordingsCalledOff off(m_engine.get());
+        FollowLeftOutPages(this, mend);
     }
     const int lost = mend.renumbered ? mend.countBefore - m_engine->GetPageCount() : int(mend.removed.size());
     if (lost > 0 && m_prompts)
