@@ -151,7 +151,8 @@ public:
     virtual PdfPageTreeMend GetPageTreeMend() const = 0;
     // Called after a mend of the page tree once the load was shown, on whichever thread read the
     // page (a recording, a size pass, a search) and with the document held: it only passes the news
-    // on to the window thread, which reads GetPageTreeMend. Empty: nobody is told.
+    // on to the window thread, which reads GetPageTreeMend, and calls nothing of the document. A
+    // call under way ends before the notice is replaced. Empty: nobody is told.
     virtual void SetPageTreeMendNotice(std::function<void()> notice) = 0;
 
     // Ends, within milliseconds, every recording of this document's pages that a worker runs or

@@ -799,16 +799,13 @@ void MuDocument::MendPageTree() const
         m_directory.NoteAll(Generation(), std::move(kept));
     const int after = CountPages();
     m_unreadablePages = m_unreadablePages + std::max(0, before - after);
-    std::function<void()> notice;
-    {
-        std::lock_guard guard(m_mendGuard);
-        mend.afterLoad = m_mend.afterLoad + (m_loading ? 0 : 1);
-        m_mend = std::move(mend);
-        if (!m_loading)
-            notice = m_mendNotice;
-    }
-    if (notice)
-        notice();
+    // Called holding the guard: whoever clears the notice waits until a call under way has ended,
+    // so nothing it posts to outlives its receiver.
+    std::lock_guard guard(m_mendGuard);
+    mend.afterLoad = m_mend.afterLoad + (m_loading ? 0 : 1);
+    m_mend = std::move(mend);
+    if (!m_loading && m_mendNotice)
+        m_mendNotice();
 }
 
 PdfPageTreeMend MuDocument::GetPageTreeMend() const
