@@ -37,6 +37,8 @@ int OpenWithPassword(BatchRunContext& run, const BatchFile& file, IPdfEngineDocu
         doc->SetPassword(*used);
         r = doc->Load(file.path, 0);
     }
+    if (r == kPdfLoadOk)
+        doc->CheckPages(); // a long tree checked whole: the range counts the pages stamped
     return r;
 }
 

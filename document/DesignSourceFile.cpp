@@ -15,5 +15,6 @@ EngineDocumentRef OpenDesignSourceFile(const IPdfEnginePageDesigner* designer, i
         source->SetPassword(password);
     if (source->Load(designer->GetFileName(kind), 0) != kPdfLoadOk)
         return {};
+    source->CheckPages(); // a long tree checked whole: the page chosen by its number is that page
     return source;
 }

@@ -35,6 +35,13 @@ public:
         (void)path;
         (void)count;
     }
+    // Pages of `path`, a file pages are taken from, could not be read and are left out: `pages`
+    // names them by their numbers in its page tree ("1, 4801-4900").
+    virtual void ShowSourcePagesUnreadable(const QString& path, const QString& pages)
+    {
+        (void)path;
+        (void)pages;
+    }
     // The file to save to; false when cancelled.
     virtual bool AskSaveTarget(const QString& proposedName, QString* path) = 0;
     virtual void ShowSaveFailed(const QString& path, const QString& reason) = 0;

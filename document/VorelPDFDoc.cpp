@@ -42,6 +42,9 @@ CVorelPDFDoc::CVorelPDFDoc() : m_prompts(std::make_unique<CNoUserPrompts>()) {}
 
 CVorelPDFDoc::~CVorelPDFDoc()
 {
+    if (m_engine)
+        m_engine->SetPageTreeMendNotice({}); // before the receiver goes
+    m_mendReceiver.reset();
     m_cached.reset();
     m_undo.reset();
     m_selection.clear();
@@ -113,6 +116,7 @@ BOOL CVorelPDFDoc::OnOpenDocument(const QString& path)
         m_title = QFileInfo(path).completeBaseName();
         AddToRecentFiles(m_pathName);
         docapp::NotifyDocumentOpened(m_pathName);
+        WatchPageTreeMends();
         // The damage is told once, the pages it cost first.
         if (const int unreadable = m_engine->GetUnreadablePageCount(); unreadable > 0 && m_prompts)
             m_prompts->ShowPagesUnreadable(path, unreadable);

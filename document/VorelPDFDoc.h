@@ -12,6 +12,7 @@
 #include "engine/EngineHandles.h"
 #include "platform/CmdTarget.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,8 @@ public:
     int HasOwnerAccess() override { return m_ownerAccess; }
     int PromptPermissionPassword() override;
 
+    void CheckAllPages() override;
+
     // A page could not be read: when another program changed the file, the user is told (once).
     void CheckFileAfterUnreadablePage();
 
@@ -122,6 +125,11 @@ private:
     int Refused();
     void NotifyTitleChanged();
     void AddToRecentFiles(const QString& path);
+    // A long tree is checked as its pages are first read, on any thread; a page found unreadable
+    // then mends the tree. The engine's notice reaches the window thread, where the mend is taken
+    // as the change of pages it is.
+    void WatchPageTreeMends();
+    void FollowPageTreeMend();
 
     EngineDocumentRef m_engine;
     int m_ownerAccess = 0;
@@ -145,4 +153,6 @@ private:
     bool m_toldFileChanged = false;
     std::vector<IDocumentView*> m_views;
     std::unique_ptr<IDocPrompts> m_prompts;
+    std::unique_ptr<QObject> m_mendReceiver; // on the window thread: the engine's notices go to it
+    int m_mendsFollowed = 0;
 };

@@ -65,6 +65,12 @@ public:
                       MB_OK | MB_ICONWARNING);
     }
 
+    void ShowSourcePagesUnreadable(const QString& path, const QString& pages) override
+    {
+        AfxMessageBox(LoadLangString(IDS_SOURCE_PAGES_UNREADABLE).arg(QFileInfo(path).fileName(), pages),
+                      MB_OK | MB_ICONWARNING);
+    }
+
     // The file is looked at again to say why it did not open and what the user can do.
     static void ShowOpenFailure(const QString& path)
     {

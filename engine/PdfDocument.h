@@ -12,6 +12,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class IPdfEnginePage;
 class IPdfEnginePageOrganizer;
 class IPdfEnginePageDesigner;
@@ -48,6 +51,15 @@ struct PdfProtection {
     int algorithm = kPdfSecurityNone;
     bool openPassword = false;
     int permissions = -1;
+};
+
+// What mending the page tree left out: a long tree is checked as its pages are first read, and a
+// page found unreadable then has the tree mended without it, so the page count goes down.
+struct PdfPageTreeMend {
+    int afterLoad = 0;        // mends since the load was shown (0: the count is the load's)
+    int countBefore = 0;      // the page count before the mend
+    std::vector<int> removed; // the pages left out, by their indices before the mend, ascending
+    bool renumbered = false;  // the pages kept are not in their former order: old indices name nothing
 };
 
 class IPdfEngineDocument {
@@ -131,6 +143,17 @@ public:
     // How many of the pages the file's page tree counts could not be read at its load (entries
     // that are no pages, or objects that cannot be read), and are left out of the document.
     virtual int GetUnreadablePageCount() const = 0;
+    // Checks every page of a long tree not read yet (the rest of the check its pages get as they
+    // are first read); a page found unreadable mends the tree, as it would when read later. Takes
+    // the document: the window thread calls recordings off first.
+    virtual void CheckPages() = 0;
+    // The last mend of the page tree (at the load, or after it), without waiting for the lock.
+    virtual PdfPageTreeMend GetPageTreeMend() const = 0;
+    // Called after a mend of the page tree once the load was shown, on whichever thread read the
+    // page (a recording, a size pass, a search) and with the document held: it only passes the news
+    // on to the window thread, which reads GetPageTreeMend, and calls nothing of the document. A
+    // call under way ends before the notice is replaced. Empty: nobody is told.
+    virtual void SetPageTreeMendNotice(std::function<void()> notice) = 0;
 
     // Ends, within milliseconds, every recording of this document's pages that a worker runs or
     // waits to run, and keeps new ones from starting until as many ResumeRecordings: the window

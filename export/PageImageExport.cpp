@@ -151,6 +151,7 @@ PageImageExportResult CPageImageExporter::Run(const std::atomic<int>* stop)
                                                      : LoadLangString(IDS_FILE_DAMAGED);
         return result;
     }
+    doc->CheckPages(); // a long tree checked whole: the pages counted now are those taken
     result.opened = true;
     // Pictures of the pages carry their text and images out of the document: the owner's copy
     // right, or the permission password as the file's password.

@@ -163,6 +163,7 @@ void CBrxEdt_NavPageThumbnView::OnExtractPages()
         return;
     if (!CheckDocPermission(m_doc, DocPermission::ModifyAnnotate, this))
         return;
+    m_doc->CheckAllPages();
     CExtractPageRangeDlg dlg(this);
     dlg.m_nCurPage = std::max(m_focus, 0);
     dlg.m_nPageCount = m_doc->GetPageCount();
@@ -239,6 +240,7 @@ void CBrxEdt_NavPageThumbnView::OnInsertFromFile()
     const QString path = AskOpenFileName(this, QString(), LoadLangString(IDS_PDF_FILE_FILTER));
     if (path.isEmpty())
         return;
+    m_doc->CheckAllPages();
     const EngineDocumentRef source = OpenSourcePdf(this, m_doc->Prompts(), path, m_doc->GetPathName());
     if (!source)
         return;
@@ -293,6 +295,7 @@ void CBrxEdt_NavPageThumbnView::OnReplacePages()
     if (!CheckDocPermission(m_doc, DocPermission::Modify, this) ||
         !CheckDocPermission(m_doc, DocPermission::Assemble, this))
         return;
+    m_doc->CheckAllPages();
     int low = std::max(m_focus, 0), high = low;
     for (int index : m_selection) {
         low = std::min(low, index);

@@ -135,6 +135,7 @@ void SplitDocument(CVorelPDFDoc* doc, CWnd* owner)
     // Parts are copies of pages: the same right as extracting them.
     if (!CheckDocPermission(doc, DocPermission::ModifyAnnotate, owner))
         return;
+    doc->CheckAllPages();
     CSplitPDFDlg dialog;
     if (OwnFile(doc).isEmpty()) {
         dialog.m_dlgOutput.m_bSameFolderAvailable = 0;

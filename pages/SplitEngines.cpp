@@ -137,6 +137,7 @@ template <class Split> SplitOutcome OpenAndSplit(const QString& source, const QB
                                                       : LoadLangString(IDS_FILE_DAMAGED);
         return outcome;
     }
+    doc->CheckPages(); // a long tree checked whole: the pages counted now are those taken
     return split(doc.get());
 }
 

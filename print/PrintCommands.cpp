@@ -30,6 +30,8 @@ void InstallPrintCommands(CVorelPDFView& view)
         auto* pageView = dynamic_cast<CBrxEdt_PDFView*>(v->GetPageViewWnd());
         if (!pageView)
             return;
+        if (CVorelPDFDoc* doc = v->GetDocument())
+            doc->CheckAllPages(); // the dialog offers the pages there are
         const EngineRef<IPrintCommand> command(CreatePrintCommand(pageView->GetViewHost(), 0, QString()));
         command->Execute();
     };

@@ -20,7 +20,8 @@ int CPrintDocSource::Open(const QString& path, const QByteArray& password)
         status = doc->Load(path, 0);
     }
     if (status != kPdfLoadOk)
-        return 0; // the failed document is closed and released here
+        return 0;      // the failed document is closed and released here
+    doc->CheckPages(); // a long tree checked whole: the pages counted now are those printed
     m_document = doc.get();
     m_owned = std::move(doc);
     m_pageCount = m_document->GetPageCount();
@@ -40,6 +41,10 @@ int CPrintDocSource::Attach(IPdfEngineDocument* document)
     m_document = document;
     if (!document)
         return 0;
+    {
+        const RecordingsCalledOff calledOff(document);
+        document->CheckPages(); // a long tree checked whole: the pages counted are those printed
+    }
     m_pageCount = document->GetPageCount();
     if (m_pageCount <= 0) {
         m_pageCount = 0;

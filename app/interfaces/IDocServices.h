@@ -38,6 +38,10 @@ public:
     virtual int DeletePages(int index, int count) = 0;
     virtual int ReplacePages(int index, IPdfEngineDocument* source, const PageList& pages) = 0;
     virtual int RotatePage(int page, int rotation) = 0;
+    // Before a command counts or takes pages of a long document (print, extract, split, insert):
+    // the pages not read yet are checked, and a page found unreadable is left out at once, every
+    // view following and the user told, so the pages the command offers are those there are.
+    virtual void CheckAllPages() = 0;
 
     // 1 when written, 0 when cancelled or failed (a failure has been reported to the user).
     virtual int Save() = 0;

@@ -131,6 +131,10 @@ void MuDocument::DropDocument()
     m_repaired = false;
     m_placedAtOpen = false;
     m_unreadablePages = 0;
+    {
+        std::lock_guard guard(m_mendGuard);
+        m_mend = {};
+    }
     // Its fonts and pictures are keyed by its objects, which a file read next may share by number.
     m_mutex.Store()->Forget();
     m_pageMap.Invalidate();
@@ -238,8 +242,11 @@ int MuDocument::OpenFile(const QString& path)
     // checked before its count is shown: then no page the file cannot give is ever shown or
     // counted, and the count never changes under the user.
     constexpr int kPagesCheckedBeforeShown = 4096;
-    if (onTrust && pages <= kPagesCheckedBeforeShown)
+    if (onTrust && pages <= kPagesCheckedBeforeShown) {
+        m_loading = true;
         FinishPageTreeCheck();
+        m_loading = false;
+    }
     m_unreadablePages = std::max(0, pages - CountPages());
     m_repaired = m_doc->repair_attempted || placing.changed > 0;
     return kPdfLoadOk;
@@ -696,7 +703,8 @@ void MuDocument::VisitPageDicts(int first, int count, const std::function<bool(i
         mu::Owned<pdf_obj> page(ctx);
         if (num > 0)
             mu::TryCall(ctx, [&] { page.reset(pdf_load_object(ctx, m_doc, num)); });
-        if (page && !CheckPageOnTrust(ctx, num, page)) {
+        // A page that cannot be loaded at all fails its check as one that is no page does.
+        if (num > 0 && !(page ? CheckPageOnTrust(ctx, num, page) : TrustedPageHolds(num))) {
             // The tree changed under the check (mended, or the map named a node): look again.
             page.reset();
             num = m_pageMap.ObjectNumber(ctx, m_doc, index);
@@ -747,6 +755,15 @@ bool MuDocument::TrustedPageHolds(int num) const
 
 void MuDocument::MendPageTree() const
 {
+    fz_context* ctx = mu::Ctx();
+    // The pages as numbered before, by the map the open made, and what the directory knew of them:
+    // the mend says which it left out, and the pages kept keep what was known of them.
+    int before = 0;
+    mu::TryCall(ctx, [&] { before = pdf_count_pages(ctx, m_doc); });
+    std::vector<int> was(size_t(std::max(before, 0)));
+    for (int i = 0; i < before; ++i)
+        was[size_t(i)] = m_pageMap.ObjectNumber(ctx, m_doc, i);
+    const std::vector<MuPageDirectory::Entry> known = m_directory.Entries(Generation());
     ++m_mends;
     m_directory.Forget();
     m_pageCount = -1;
@@ -754,13 +771,55 @@ void MuDocument::MendPageTree() const
     m_pagesOnTrust = 0;
     m_measured.clear();
     try {
-        mu::RepairPageTree(mu::Ctx(), m_doc);
+        mu::RepairPageTree(ctx, m_doc);
     } catch (const mu::Error&) {
         // As at the open: drawn as far as the library can.
     }
+    std::vector<int> now;
+    bool listed = false;
+    mu::TryCall(ctx, [&] { listed = mu::ListPagesKeptByTheBook(ctx, m_doc, &now); });
     // The pages found by index may differ from those the open's map named.
     m_pageMap.Invalidate();
+    if (listed)
+        m_pageMap.Fill(now);
     ++m_generation;
+    PdfPageTreeMend mend;
+    mend.countBefore = before;
+    std::vector<MuPageDirectory::Entry> kept(now.size());
+    size_t j = 0;
+    for (size_t i = 0; i < was.size(); ++i) {
+        if (j < now.size() && was[i] > 0 && was[i] == now[j]) {
+            if (i < known.size() && known[i].objectNumber == now[j])
+                kept[j] = known[i];
+            ++j;
+        } else {
+            mend.removed.push_back(int(i));
+        }
+    }
+    mend.renumbered = !listed || j != now.size();
+    if (!mend.renumbered)
+        m_directory.NoteAll(Generation(), std::move(kept));
+    const int after = CountPages();
+    m_unreadablePages = m_unreadablePages + std::max(0, before - after);
+    // Called holding the guard: whoever clears the notice waits until a call under way has ended,
+    // so nothing it posts to outlives its receiver.
+    std::lock_guard guard(m_mendGuard);
+    mend.afterLoad = m_mend.afterLoad + (m_loading ? 0 : 1);
+    m_mend = std::move(mend);
+    if (!m_loading && m_mendNotice)
+        m_mendNotice();
+}
+
+PdfPageTreeMend MuDocument::GetPageTreeMend() const
+{
+    std::lock_guard guard(m_mendGuard);
+    return m_mend;
+}
+
+void MuDocument::SetPageTreeMendNotice(std::function<void()> notice)
+{
+    std::lock_guard guard(m_mendGuard);
+    m_mendNotice = std::move(notice);
 }
 
 void MuDocument::PrepareToWrite()

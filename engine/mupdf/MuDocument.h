@@ -71,6 +71,12 @@ public:
     int IsDirty() const override;
     int WasRepaired() const override { return m_repaired ? 1 : 0; }
     int GetUnreadablePageCount() const override { return m_unreadablePages; }
+    void CheckPages() override { FinishPageTreeCheck(); }
+    PdfPageTreeMend GetPageTreeMend() const override;
+    void SetPageTreeMendNotice(std::function<void()> notice) override;
+    // How often the page tree was mended since the load (under the lock): a change given page
+    // indices before a mend must not apply them to the tree after it.
+    unsigned Mends() const { return m_mends; }
     void CallOffRecordings() override { m_mutex.CallOffRecordings(); }
     void ResumeRecordings() override { m_mutex.ResumeRecordings(); }
     int HoldIfFree() override { return m_mutex.LockIfNoRecordingWaits() ? 1 : 0; }
@@ -236,9 +242,10 @@ private:
     QByteArray m_password;
     bool m_ownerAccess = false;
     bool m_loadedEncrypted = false;
-    bool m_openPasswordNeeded = false; // the file opens with no empty password
-    bool m_repaired = false;           // read by a repair at open (see WasRepaired)
-    int m_unreadablePages = 0;         // see GetUnreadablePageCount
+    bool m_openPasswordNeeded = false;             // the file opens with no empty password
+    bool m_repaired = false;                       // read by a repair at open (see WasRepaired)
+    mutable std::atomic<int> m_unreadablePages{0}; // see GetUnreadablePageCount
+    bool m_loading = false;                        // within OpenFile: a mend there is the load's
     // Objects the table misplaced were placed at open: a reader of the file itself (a search
     // thread's own handle) would have the library rebuild the table, and read other objects.
     bool m_placedAtOpen = false;
@@ -285,6 +292,10 @@ private:
     std::atomic<int> m_changingPages{0};
     PagesChangeState m_pagesChange;
     mutable unsigned m_mends = 0; // the page tree mended since the open
+    // The last mend and who hears of one after the load; the guard is held only to copy them.
+    mutable std::mutex m_mendGuard;
+    mutable PdfPageTreeMend m_mend;
+    std::function<void()> m_mendNotice;
 };
 
 // Locks a document for the scope.

@@ -15,6 +15,16 @@
 
 namespace {
 
+// Finishes the check of a long tree before its pages are changed or taken. False when the check
+// mended the tree: the indices the caller holds counted the pages from before, and would name
+// others now.
+bool PagesAsCounted(MuDocument& doc)
+{
+    const unsigned mends = doc.Mends();
+    doc.FinishPageTreeCheck();
+    return doc.Mends() == mends;
+}
+
 bool ValidList(const int* indices, int count, int pageCount, bool unique)
 {
     if (!indices || count <= 0)
@@ -147,7 +157,8 @@ int MuPageOrganizer::DeletePages(int index, int count)
 {
     DocChange change(m_doc.Mutex());
     auto changing = m_doc.ChangingPages();
-    m_doc.FinishPageTreeCheck();
+    if (!PagesAsCounted(m_doc))
+        return 0;
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     // A document keeps at least one page: a file without pages is not a valid document.
@@ -183,7 +194,8 @@ int MuPageOrganizer::InsertPages(int index, IPdfEngineDocument* source, const in
         return 0;
     PairLock lock(m_doc, src);
     auto changing = m_doc.ChangingPages();
-    m_doc.FinishPageTreeCheck();
+    if (!PagesAsCounted(m_doc) || !PagesAsCounted(*src))
+        return 0;
     pdf_document* doc = m_doc.Pdf();
     if (!doc || !src->Pdf() || index < 0 || index > m_doc.GetPageCount() ||
         !ValidList(indices, count, src->GetPageCount(), false))
@@ -225,7 +237,8 @@ int MuPageOrganizer::ReplacePages(int index, int oldCount, IPdfEngineDocument* s
         return 0;
     PairLock lock(m_doc, src);
     auto changing = m_doc.ChangingPages();
-    m_doc.FinishPageTreeCheck();
+    if (!PagesAsCounted(m_doc) || !PagesAsCounted(*src))
+        return 0;
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     if (!doc || !src->Pdf() || index < 0 || oldCount < 0 || index > pages - oldCount ||
@@ -280,7 +293,8 @@ int MuPageOrganizer::MovePages(int destination, const int* indices, int count)
 {
     DocChange change(m_doc.Mutex());
     auto changing = m_doc.ChangingPages();
-    m_doc.FinishPageTreeCheck();
+    if (!PagesAsCounted(m_doc))
+        return 0;
     pdf_document* doc = m_doc.Pdf();
     const int pages = m_doc.GetPageCount();
     if (!doc || destination < 0 || destination > pages || !ValidList(indices, count, pages, true))
@@ -367,7 +381,7 @@ int MuPageOrganizer::SetRotation(int index, int rotation)
     DocChange change(m_doc.Mutex());
     auto changing = m_doc.ChangingPages();
     pdf_document* doc = m_doc.Pdf();
-    if (!doc || index < 0 || index >= m_doc.GetPageCount())
+    if (!doc || !PagesAsCounted(m_doc) || index < 0 || index >= m_doc.GetPageCount())
         return 0;
     fz_context* ctx = mu::Ctx();
     const int degrees = ((rotation % 4) + 4) % 4 * 90;
@@ -388,7 +402,7 @@ int MuPageOrganizer::SetFirstBox(int index, const PdfRectF& box)
     DocChange change(m_doc.Mutex());
     auto changing = m_doc.ChangingPages();
     changing.KeepOtherPages(); // the page's own change names it
-    if (!ValidBox(box))
+    if (!ValidBox(box) || !PagesAsCounted(m_doc))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);
     if (!page)
@@ -404,7 +418,7 @@ int MuPageOrganizer::SetCropBox(int index, const PdfRectF& box)
     DocChange change(m_doc.Mutex());
     auto changing = m_doc.ChangingPages();
     changing.KeepOtherPages(); // the page's own change names it
-    if (!ValidBox(box))
+    if (!ValidBox(box) || !PagesAsCounted(m_doc))
         return 0;
     IPdfEnginePage* page = m_doc.GetPage(index);
     if (!page)

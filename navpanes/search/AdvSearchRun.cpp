@@ -189,6 +189,7 @@ void CAdvSearchRun::SearchFile(const QString& path, QString password)
         m_sink->OnFileNotRead(path);
         return;
     }
+    doc->CheckPages(); // a long tree checked whole: the pages counted now are those searched
     const int file = m_fileCount++;
     m_sink->OnDocumentOpened(file, path);
     const int pages = doc->GetPageCount();

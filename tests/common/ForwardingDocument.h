@@ -56,6 +56,12 @@ public:
     int IsDirty() const override { return doc_->IsDirty(); }
     int WasRepaired() const override { return doc_->WasRepaired(); }
     int GetUnreadablePageCount() const override { return doc_->GetUnreadablePageCount(); }
+    void CheckPages() override { doc_->CheckPages(); }
+    PdfPageTreeMend GetPageTreeMend() const override { return doc_->GetPageTreeMend(); }
+    void SetPageTreeMendNotice(std::function<void()> notice) override
+    {
+        doc_->SetPageTreeMendNotice(std::move(notice));
+    }
     void CallOffRecordings() override { doc_->CallOffRecordings(); }
     void ResumeRecordings() override { doc_->ResumeRecordings(); }
     int HoldIfFree() override { return doc_->HoldIfFree(); }

@@ -7,11 +7,15 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/ViewerTestSupport.h"
 
+#include "engine/PdfPageOrganizer.h"
 #include "engine/PdfRender.h"
 #include "engine/PdfTextPage.h"
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <map>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace etest;
@@ -384,7 +388,7 @@ TEST_F(OddPageTrees, ALongTreeWithUnreadablePagesShowsTheReadableOnesFromTheStar
 }
 
 // Files nobody here made open as they are: only the one damaged on purpose is told as repaired,
-// and no page any of them names is left out.
+// and no page any of them names is left out, at the open or when checked whole.
 TEST_F(OddPageTrees, RealFilesOpenWithoutBeingToldDamaged)
 {
     AllowMessages();
@@ -397,8 +401,148 @@ TEST_F(OddPageTrees, RealFilesOpenWithoutBeingToldDamaged)
         ++opened;
         EXPECT_EQ(doc->WasRepaired(), file.Has("damaged-xref") ? 1 : 0);
         EXPECT_EQ(doc->GetUnreadablePageCount(), 0);
+        // Checked whole (as a command taking its pages does), each keeps every page.
+        const int count = doc->GetPageCount();
+        doc->CheckPages();
+        EXPECT_EQ(doc->GetPageCount(), count);
+        EXPECT_EQ(doc->GetPageTreeMend().afterLoad, 0);
     }
     EXPECT_GT(opened, 40);
+}
+
+} // namespace
+
+namespace {
+
+// Files of make-looping-page-trees.py longer than the open checks before it shows the count: 5,000
+// pages, of which pages 4801-4900 sit in an object stream that cannot be read, or whose first kid
+// names a free object. Each page is checked as it is first read: the first unreadable one mends
+// the tree on the thread that read it (here a size pass on a worker, as the views' pass runs), the
+// document tells it once, and its count, its pages by index and its saved copy are those of the
+// pages that can be read.
+class VeryLongTrees : public OddPageTrees {
+protected:
+    struct Case {
+        const char* name;
+        std::vector<int> unreadable; // indices as the file's tree counts them
+    };
+    static std::vector<Case> Cases()
+    {
+        std::vector<int> late(100);
+        std::iota(late.begin(), late.end(), 4800);
+        return {{"very-long-broken-late.pdf", late}, {"very-long-first-unreadable.pdf", {0}}};
+    }
+    static QStringList Readable(const Case& c)
+    {
+        QStringList labels = Labels(1, 5000);
+        for (auto it = c.unreadable.rbegin(); it != c.unreadable.rend(); ++it)
+            labels.removeAt(*it);
+        return labels;
+    }
+    // Reads every page's size in parts on another thread, as the views' size pass does.
+    static void ReadSizesOnAWorker(IPdfEngineDocument* doc, int count)
+    {
+        std::thread worker([doc, count] {
+            std::vector<float> w(256), h(256);
+            for (int at = 0; at < count; at += 256)
+                doc->GetPageSizeRange(at, std::min(256, count - at), w.data(), h.data());
+        });
+        worker.join();
+    }
+};
+
+TEST_F(VeryLongTrees, APageFoundUnreadableAfterTheOpenMendsTheTreeAndIsTold)
+{
+    AllowMessages();
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const QString source = vtest::Fixture(QString("docview/") + c.name);
+        const QStringList want = Readable(c);
+        ASSERT_EQ(MutoolTexts(source), want);
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->GetPageCount(), 5000) << "a tree this long is shown before its pages are checked";
+        EXPECT_EQ(doc->GetPageTreeMend().afterLoad, 0);
+        std::atomic<int> told{0};
+        std::thread::id toldOn;
+        doc->SetPageTreeMendNotice([&] {
+            ++told;
+            toldOn = std::this_thread::get_id();
+        });
+        ReadSizesOnAWorker(doc.get(), 5000);
+        EXPECT_EQ(told.load(), 1);
+        EXPECT_NE(toldOn, std::this_thread::get_id());
+        const PdfPageTreeMend mend = doc->GetPageTreeMend();
+        EXPECT_EQ(mend.afterLoad, 1);
+        EXPECT_EQ(mend.countBefore, 5000);
+        EXPECT_FALSE(mend.renumbered);
+        EXPECT_EQ(mend.removed, c.unreadable);
+        ASSERT_EQ(doc->GetPageCount(), want.size());
+        EXPECT_EQ(doc->GetUnreadablePageCount(), int(c.unreadable.size()));
+        std::vector<float> w(size_t(want.size())), h(size_t(want.size()));
+        EXPECT_EQ(doc->GetPageSizeRange(0, int(want.size()), w.data(), h.data()), want.size());
+        EXPECT_EQ(w.front(), 300);
+        EXPECT_EQ(h.back(), 200);
+        for (int i : {0, 4799, 4800, int(want.size()) - 1})
+            EXPECT_EQ(EngineText(doc.get(), i), want[i]) << "page " << i + 1;
+        // Checked whole now: nothing is found again, and nobody is told again.
+        doc->CheckPages();
+        EXPECT_EQ(told.load(), 1);
+        ExpectSavedCopyHolds(doc.get(), c.name, want);
+        doc->SetPageTreeMendNotice({});
+    }
+}
+
+// The first page handed out by its index (the first page drawn) finds a free first kid at once.
+TEST_F(VeryLongTrees, AnUnreadableFirstPageIsLeftOutWhenItIsFirstAskedFor)
+{
+    AllowMessages();
+    DocPtr doc = Open(vtest::Fixture("docview/very-long-first-unreadable.pdf"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(EngineText(doc.get(), 0), "P2");
+    EXPECT_EQ(doc->GetPageCount(), 4999);
+    EXPECT_EQ(doc->GetPageTreeMend().removed, std::vector<int>{0});
+}
+
+// A command given page indices counted before a mend does not apply them to the tree after it:
+// they would name other pages. Refused, nothing changes; the same command counted afresh runs. A
+// source whose pages are checked first (as a command opening one does) gives every readable page.
+TEST_F(VeryLongTrees, PageIndicesCountedBeforeAMendAreRefusedAfterIt)
+{
+    AllowMessages();
+    const QString source = vtest::Fixture("docview/very-long-broken-late.pdf");
+    {
+        SCOPED_TRACE("delete in the mended document");
+        DocPtr doc = Open(source);
+        ASSERT_TRUE(doc);
+        Ptr<IPdfEnginePageOrganizer> organizer(doc->GetPageOrganizer());
+        ASSERT_TRUE(organizer);
+        EXPECT_EQ(organizer->DeletePages(4850, 1), 0) << "page 4851 as counted before; 4951 stands there after";
+        ASSERT_EQ(doc->GetPageCount(), 4900);
+        EXPECT_EQ(EngineText(doc.get(), 4850), "P4951");
+        EXPECT_EQ(EngineText(doc.get(), 4899), "P5000");
+        EXPECT_EQ(organizer->DeletePages(4849, 1), 1);
+        EXPECT_EQ(doc->GetPageCount(), 4899);
+        EXPECT_EQ(EngineText(doc.get(), 4849), "P4951");
+    }
+    {
+        SCOPED_TRACE("insert from the source");
+        DocPtr target = Open(vtest::Fixture("input/needle.pdf"));
+        ASSERT_TRUE(target);
+        const int before = target->GetPageCount();
+        DocPtr from = Open(source);
+        ASSERT_TRUE(from);
+        Ptr<IPdfEnginePageOrganizer> organizer(target->GetPageOrganizer());
+        const int stale[] = {4799, 4800};
+        EXPECT_EQ(organizer->InsertPages(0, from.get(), stale, 2), 0);
+        EXPECT_EQ(target->GetPageCount(), before);
+        from->CheckPages();
+        ASSERT_EQ(from->GetPageCount(), 4900);
+        const int counted[] = {4799, 4800};
+        ASSERT_EQ(organizer->InsertPages(0, from.get(), counted, 2), 1);
+        EXPECT_EQ(EngineText(target.get(), 0), "P4800");
+        EXPECT_EQ(EngineText(target.get(), 1), "P4901");
+    }
 }
 
 } // namespace

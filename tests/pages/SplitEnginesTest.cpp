@@ -125,6 +125,24 @@ TEST_F(SplitEnginesTest, PageCountSplitNumbersEveryPart)
     EXPECT_EQ(PageCount(r.parts[0]), 10);
 }
 
+// A file whose tree is longer than the open checks before it shows the count (5,000 pages, 4801-4900
+// in an object stream that cannot be read) is split by the pages that can be read: the parts hold
+// every such page once, in order, and none of them is cut short or shifted by a mend midway.
+TEST_F(SplitEnginesTest, ALongDamagedTreeSplitsIntoItsReadablePages)
+{
+    const QString source = vtest::Fixture("docview/very-long-broken-late.pdf");
+    const SplitOutcome r = SplitByPageCount(source, {}, 1000, Naming("Long"));
+    ASSERT_TRUE(r.Ok()) << r.error.toStdString();
+    ASSERT_EQ(r.parts.size(), 5);
+    EXPECT_EQ(PageCount(r.parts[4]), 900);
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", r.parts[4]}).exitCode, 0);
+    const QStringList last = navtest::PageTexts(r.parts[4]);
+    ASSERT_EQ(last.size(), 900);
+    EXPECT_EQ(last[799], "P4800");
+    EXPECT_EQ(last[800], "P4901");
+    EXPECT_EQ(last.back(), "P5000");
+}
+
 TEST_F(SplitEnginesTest, PartNamesFollowTheRules)
 {
     struct Case {

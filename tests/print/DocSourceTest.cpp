@@ -1,5 +1,7 @@
 // The document source: opening by path with one password retry, the page cache, the print right.
 #include "engine/PdfEngine.h"
+#include "engine/PdfPage.h"
+#include "engine/PdfTextPage.h"
 #include "print/PrintDocSource.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -112,6 +114,37 @@ TEST_F(DocSource, AttachedDocumentStaysItsOwners)
     CPrintDocSource source;
     EXPECT_EQ(source.Attach(empty.get()), 0); // nothing loaded: no pages
     EXPECT_EQ(source.Attach(nullptr), 0);
+}
+
+// A tree longer than the open checks before it shows the count (5,000 pages, 4801-4900 in an
+// object stream that cannot be read) is checked whole before a print counts its pages, whether the
+// print opens the file or takes the open document: the count and the page at each number are those
+// the print dialog offers, and no page shifts under the print as it reads them.
+TEST_F(DocSource, ALongTreeIsCheckedWholeBeforeItsPagesAreCounted)
+{
+    const QString path = vtest::Fixture("docview/very-long-broken-late.pdf");
+    const auto text = [](IPdfEnginePage* page) {
+        EngineRef<IPdfEngineTextPage> read(page ? page->GetTextPage() : nullptr);
+        if (!read)
+            return QString();
+        read->Prepare();
+        return read->GetText(0, read->GetCharCount()).trimmed();
+    };
+    for (const bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached" : "opened");
+        EngineDocumentRef doc(PDSDK_NewDocument());
+        CPrintDocSource source;
+        if (attached) {
+            ASSERT_EQ(doc->Load(path, 0), kPdfLoadOk);
+            ASSERT_EQ(source.Attach(doc.get()), 1);
+        } else {
+            ASSERT_EQ(source.Open(path, ""), 1);
+        }
+        ASSERT_EQ(source.GetPageCount(), 4900);
+        EXPECT_EQ(text(source.GetPage(4799)), "P4800");
+        EXPECT_EQ(text(source.GetPage(4800)), "P4901");
+        EXPECT_EQ(text(source.GetPage(4899)), "P5000");
+    }
 }
 
 } // namespace
