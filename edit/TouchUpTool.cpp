@@ -102,8 +102,11 @@ float PointsPerPixel(CBrxEdtPage* page)
 CTouchUpTool::CTouchUpTool()
     : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para)),
       m_frames(std::make_shared<paraframe::CPageParagraphs>()),
-      m_lookAgain(std::make_unique<CLookAgain>([this] { OnLookAgain(); }))
+      m_lookAgain(std::make_unique<CLookAgain>([this] { OnLookAgain(); })), m_applyNext(std::make_unique<QTimer>())
 {
+    m_applyNext->setSingleShot(true);
+    m_applyNext->setInterval(0);
+    QObject::connect(m_applyNext.get(), &QTimer::timeout, [this] { ApplyWaitingInput(); });
     m_para->SetLeaveNotice([this] { CloseTextBar(); });
     // A page the session enters was read on a worker for the press, which waited for it.
     m_para->SetReadPage([frames = std::weak_ptr<paraframe::CPageParagraphs>(m_frames)](CBrxEdtPage* page) {
@@ -517,13 +520,17 @@ void CTouchUpTool::OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int
 
 void CTouchUpTool::ApplyWaitingInput()
 {
+    if (m_waiting.page || m_waiting.input.empty())
+        return;
+    // One input a turn of the event loop: a key's write on a heavy page takes a while, and the
+    // window paints and takes new input (kept behind these) in between.
+    std::function<void()> input = std::move(m_waiting.input.front());
+    m_waiting.input.pop_front();
     m_waiting.replaying = true;
-    while (!m_waiting.page && !m_waiting.input.empty()) {
-        std::function<void()> input = std::move(m_waiting.input.front());
-        m_waiting.input.pop_front();
-        input();
-    }
+    input();
     m_waiting.replaying = false;
+    if (!m_waiting.page && !m_waiting.input.empty())
+        m_applyNext->start();
 }
 
 IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const

@@ -14,6 +14,7 @@
 #include "platform/WinTypes.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -220,6 +221,7 @@ private:
     // is kept to run first when they arrive.
     bool WaitForParagraphs(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> press);
     void OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int notice);
+    // Applies the next input kept (the rest follow on later turns of the event loop).
     void ApplyWaitingInput();
     // The page's paragraphs: the entered page's as the session holds them, any other's once read
     // on a worker (null until then; asking starts the read).
@@ -232,6 +234,7 @@ private:
     std::shared_ptr<CContentSelection> m_content;
     std::shared_ptr<paraframe::CPageParagraphs> m_frames;
     std::unique_ptr<CLookAgain> m_lookAgain;
+    std::unique_ptr<QTimer> m_applyNext; // the next input kept, on the next turn
     Drag m_drag;
     // A rubber band from a press on empty page area, or a drag of the content selection (view pixels).
     struct Sweep {
