@@ -15,7 +15,6 @@ namespace paraframe {
 namespace {
 
 constexpr int kMinFramePixels = 8; // a resize never makes the box smaller than this
-constexpr size_t kKeptPages = 12;  // the shown pages of a view, with some to spare
 
 const QColor kSelectedColour(0, 0, 255);
 const QColor kPlainColour(125, 125, 125);
@@ -176,6 +175,12 @@ IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
     if (page && page->GetEnginePage() && page->GetDocServices())
         Start(page->GetDocServices(), page->GetEnginePage());
     return nullptr;
+}
+
+IPdfEngineStructAnalyser* CPageParagraphs::Known(CBrxEdtPage* page)
+{
+    Entry* known = Find(page);
+    return known ? known->analyser.get() : nullptr;
 }
 
 bool CPageParagraphs::IsRead(CBrxEdtPage* page) { return Find(page) != nullptr; }

@@ -69,9 +69,14 @@ public:
     using Listener = std::function<void(IDocServices* doc, PdfPageHandle page, Notice notice)>;
     void SetListener(Listener listener) { m_listener = std::move(listener); }
 
+    // How many pages' paragraphs are kept: the shown pages of a view, with some to spare.
+    static constexpr size_t kKeptPages = 12;
     // The paragraphs of the page if they were read since its content last changed; otherwise
     // null, and the page is read on a worker (once, however often it is asked for).
     IPdfEngineStructAnalyser* For(CBrxEdtPage* page);
+    // The same without asking for a page not read (a paint of more pages than are kept, which
+    // would otherwise read them over and over).
+    IPdfEngineStructAnalyser* Known(CBrxEdtPage* page);
     // Whether the page's reading is here, as it stands now (its paragraphs, or the finding that
     // the page cannot be read).
     bool IsRead(CBrxEdtPage* page);

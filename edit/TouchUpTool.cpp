@@ -533,13 +533,13 @@ void CTouchUpTool::ApplyWaitingInput()
         m_applyNext->start();
 }
 
-IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
+IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page, bool ask) const
 {
     // The page being edited is read by the editing session; hovering never leaves it.
     IPdfEngineStructAnalyser* analyser =
         page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
                                       : nullptr;
-    return analyser ? analyser : m_frames->For(page);
+    return analyser ? analyser : ask ? m_frames->For(page) : m_frames->Known(page);
 }
 
 IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
@@ -1546,18 +1546,26 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
     // Every paragraph of the shown pages: grey, blue under the pointer, blue with handles while
     // edited. Paragraphs of the content selection are framed by it.
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
-    for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
-        CBrxEdtPage* p = doc->GetPage(i);
+    auto visibleArea = [](CBrxEdtPage* p) {
         if (!p || !p->IsLoaded() || !p->GetEnginePage() || !p->GetViewWnd())
-            continue;
+            return QRect();
         CRect shown;
         p->GetDeviceRect(&shown);
-        const QRect visible = shown.ToQt().intersected(p->GetViewWnd()->rect());
+        return shown.ToQt().intersected(p->GetViewWnd()->rect());
+    };
+    // Pages not read yet are asked for, unless more are shown than are kept.
+    size_t shownPages = 0;
+    for (int i = 0, n = doc->GetPageCount(); i < n; ++i)
+        shownPages += visibleArea(doc->GetPage(i)).isEmpty() ? 0 : 1;
+    const bool ask = shownPages <= paraframe::CPageParagraphs::kKeptPages;
+    for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
+        CBrxEdtPage* p = doc->GetPage(i);
+        const QRect visible = visibleArea(p);
         // A page being read again after an undo gets its frames when the reading is done.
         if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)) || m_para->IsReading(p))
             continue;
         // A paint reads no page: a page not read yet is read on a worker, and painted again then.
-        IPdfEngineStructAnalyser* analyser = ParagraphsOf(p);
+        IPdfEngineStructAnalyser* analyser = ParagraphsOf(p, ask);
         // A paragraph changed since may lay its lines out as its frame is asked for: that is done
         // only while nobody holds the document, else the frames come with the next paint.
         const DocumentHeldIfFree held(analyser ? p->GetEnginePage()->GetDocument() : nullptr);

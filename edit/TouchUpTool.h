@@ -224,8 +224,8 @@ private:
     // Applies the next input kept (the rest follow on later turns of the event loop).
     void ApplyWaitingInput();
     // The page's paragraphs: the entered page's as the session holds them, any other's once read
-    // on a worker (null until then; asking starts the read).
-    IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
+    // on a worker (null until then; `ask` starts the read).
+    IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page, bool ask = true) const;
     void DrawParagraphFrames(IDocServices* doc, QPainter* painter) const;
 
     IAppServices* m_host = nullptr;
