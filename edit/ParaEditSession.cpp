@@ -101,6 +101,12 @@ void RunAfterPaint(std::function<void()> f)
 
 } // namespace
 
+CParaEditSession::~CParaEditSession()
+{
+    if (m_stopReading)
+        m_stopReading->store(1);
+}
+
 CBrxEdtPage* CParaEditSession::Page() const
 {
     CBrxEdtPage* page = m_doc && m_handle ? m_doc->FindPageByEnginePage(m_handle) : nullptr;

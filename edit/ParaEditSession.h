@@ -27,6 +27,9 @@ class QPainter;
 
 class CParaEditSession : public std::enable_shared_from_this<CParaEditSession> {
 public:
+    // A reading still running on a worker is stopped first: it reads as a recording, which would
+    // wait for a change under way to end.
+    ~CParaEditSession();
     enum class Press { None, Entered, Refused };
     // Enters the editable paragraph under pt (the caret at the pointer; Shift extends the range
     // when it is the entered one). Refused: the paragraph cannot be edited and the user was told why.
