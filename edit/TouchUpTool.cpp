@@ -25,10 +25,12 @@
 #include "platform/Menu.h"
 #include "platform/MenuStates.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
 
 #include <QImageReader>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
@@ -88,6 +90,13 @@ Qt::CursorShape ObjectHandleCursor(int h)
     default:
         return Qt::SizeVerCursor;
     }
+}
+
+// A key that types a character (a letter, digit or sign): its text comes to OnText after the key,
+// and only when the key was not taken.
+bool TypesCharacter(UINT key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_OEM_PLUS || key == VK_OEM_MINUS;
 }
 
 float PointsPerPixel(CBrxEdtPage* page)
@@ -516,6 +525,32 @@ void CTouchUpTool::OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int
         return;
     m_waiting.page = nullptr;
     ApplyWaitingInput();
+}
+
+void CTouchUpTool::ApplyKeptKey(UINT key, UINT flags)
+{
+    const bool ctrl = (flags & MK_CONTROL) != 0, shift = (flags & MK_SHIFT) != 0;
+    if (OnKeyDown(key, flags) || (!ctrl && TypesCharacter(key)))
+        return; // taken, or its text follows
+    IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    int index = -1;
+    CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr;
+    QWidget* view = page ? page->GetViewWnd() : nullptr;
+    auto* frame = view ? dynamic_cast<CWnd*>(view->window()) : nullptr;
+    if (!frame)
+        return;
+    for (const AcceleratorEntry& e : LoadAcceleratorTable()) {
+        const QKeySequence seq(e.key, QKeySequence::PortableText);
+        if (seq.isEmpty())
+            continue;
+        const QKeyCombination combo = seq[0];
+        const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+        if (VkFromQtKey(combo.key()) == key && mods.testFlag(Qt::ControlModifier) == ctrl &&
+            mods.testFlag(Qt::ShiftModifier) == shift && !mods.testFlag(Qt::AltModifier)) {
+            frame->SendMessage(WM_COMMAND, MAKEWPARAM(int(e.id), 1), 0);
+            return;
+        }
+    }
 }
 
 void CTouchUpTool::ApplyWaitingInput()
@@ -1227,17 +1262,6 @@ int CTouchUpTool::OnText(const std::u32string& text, UINT flags)
     return m_para->OnText(text);
 }
 
-namespace {
-
-// A key that types a character (a letter, digit or sign): its text comes to OnText after the key,
-// and only when the key was not taken.
-bool TypesCharacter(UINT key)
-{
-    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_OEM_PLUS || key == VK_OEM_MINUS;
-}
-
-} // namespace
-
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
     // With the touch-up tool current every key stops here, used or not, so that none scrolls or
@@ -1245,9 +1269,10 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     // then reaches OnText; a Ctrl combination, one of the program's commands; and Esc when there
     // was nothing to drop, so that the view still leaves full screen.
     // While a press waits for its page, keys wait behind it; a key that types gives its text to
-    // OnText, which waits too. A Ctrl combination goes to its command at once.
-    if (!(flags & MK_CONTROL) && KeepForLater([this, key, flags] { OnKeyDown(key, flags); }))
-        return TypesCharacter(key) ? 0 : 1;
+    // OnText, which waits too. A shortcut (the view hands them to a tool that keeps input) waits
+    // as well and then runs as the window would have run it.
+    if (KeepForLater([this, key, flags] { ApplyKeptKey(key, flags); }))
+        return !(flags & MK_CONTROL) && TypesCharacter(key) ? 0 : 1;
     const RecordingsCalledOff off(KeyedDocument());
     if (OnToolKey(key, flags)) {
         RefreshObjectFrames();

@@ -94,6 +94,7 @@ public:
     // True while a press waits for its page's paragraphs, read on a worker: the press and the
     // input that came after it are applied in order once they arrive.
     bool IsWaitingForPage() const { return m_waiting.page != nullptr || !m_waiting.input.empty(); }
+    int KeepsInput() override { return IsWaitingForPage() && !m_waiting.replaying ? 1 : 0; }
 
     // Runs a command of menu IDR_EDIT_IMAGE on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
@@ -221,6 +222,9 @@ private:
     // is kept to run first when they arrive.
     bool WaitForParagraphs(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> press);
     void OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int notice);
+    // A key kept while input waited: the tool's own use of it, else the window's shortcut for it
+    // (run as the shortcut runs it); a key that types has its text kept after it.
+    void ApplyKeptKey(UINT key, UINT flags);
     // Applies the next input kept (the rest follow on later turns of the event loop).
     void ApplyWaitingInput();
     // The page's paragraphs: the entered page's as the session holds them, any other's once read
