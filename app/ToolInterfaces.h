@@ -85,6 +85,9 @@ public:
     virtual void SetCursorOption(int option) {}
     // Non-zero while the tool holds the input (a drag or pan in progress).
     virtual int IsCapturing() { return 0; }
+    // Non-zero while the tool keeps input to apply later, in order (a press waiting for its page
+    // to be read): the window's shortcuts then come to it as keys, kept with the rest.
+    virtual int KeepsInput() { return 0; }
     virtual int Copy(CBrxEdtPage* page) { return 0; }
     virtual int Cut(CBrxEdtPage* page) { return 0; }
     virtual int Delete(CBrxEdtPage* page) { return 0; }

@@ -6,7 +6,9 @@
 Runs each road's driver script (tests/driver/scripts/road_<road>.vdrive; all of them when none is
 named) with one or two driver builds, over two files made by tests/fixtures/driver/heavy-forms.py:
 ten A4 pages of 500,000 small squares drawn through forms calling forms (recording one takes
-seconds), and the same ten pages without their squares. Each script brackets its road with
+seconds), and the same ten pages without their squares; a road over text pages
+(tests/fixtures/driver/text-runs.pdf) gets two pages of 100,000 small text runs each from
+tests/fixtures/driver/text-runs.py instead, and two of 1,000 runs as its light pages. Each script brackets its road with
 `turns-begin` and `turns-end`; the figure is the longest turn of the window's event loop between
 them (the longest any input waited), and for the quit road the time from the `quit` report to the
 program's end (`expect-exit`). The machine's load (the one-minute load average) is printed beside
@@ -32,6 +34,8 @@ from driver_builds import driver_builds  # noqa: E402
 scripts = os.path.join(src, "tests", "driver", "scripts")
 generator = os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py")
 fixture = "tests/fixtures/driver/heavy-forms.pdf"
+text_generator = os.path.join(src, "tests", "fixtures", "driver", "text-runs.py")
+text_fixture = "tests/fixtures/driver/text-runs.pdf"
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
 parser.add_argument("--runs", type=int, default=3)
@@ -47,13 +51,18 @@ work = tempfile.mkdtemp(prefix="roads-")
 files = {"heavy": os.path.join(work, "heavy.pdf"), "light": os.path.join(work, "light.pdf")}
 subprocess.run([sys.executable, generator, files["heavy"], "100", "100", "50"], check=True)
 subprocess.run([sys.executable, generator, files["light"], "100", "100", "0"], check=True)
+text_files = {"heavy": os.path.join(work, "text-heavy.pdf"), "light": os.path.join(work, "text-light.pdf")}
+subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "2"], check=True)
+subprocess.run([sys.executable, text_generator, text_files["light"], "1000", "2"], check=True)
 
 
-def script_for(road, pdf):
-    """The road's script reading `pdf` for the test's small heavy file, every other input absolute."""
+def script_for(road, kind):
+    """The road's script reading the `kind` of pages for the test's small heavy files, every other
+    input absolute."""
     text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
-    text = text.replace("../../fixtures/driver/heavy-forms.pdf", pdf)
-    text = text.replace("${VOREL_SOURCE_DIR}/" + fixture, pdf)
+    for small, pdf in ((fixture, files[kind]), (text_fixture, text_files[kind])):
+        text = text.replace("../../" + small[len("tests/"):], pdf)
+        text = text.replace("${VOREL_SOURCE_DIR}/" + small, pdf)
     text = text.replace("../../fixtures/", os.path.join(src, "tests", "fixtures") + "/")
     path = os.path.join(work, "road_%s.vdrive" % road)
     with open(path, "w") as f:
@@ -80,7 +89,7 @@ def sample(pid, label, stop):
 
 def run(name, driver, road, kind):
     """Longest turns (label -> ms) and the quit time of one run; None when the run failed."""
-    script = script_for(road, files[kind])
+    script = script_for(road, kind)
     out = os.path.join(work, "out")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -533,6 +533,14 @@ bool CPageViewInput::eventFilter(QObject* watched, QEvent* event)
         OnMouseWheel(CWnd::MouseFlags(e->buttons(), e->modifiers()), short(delta), PointOf(e->globalPosition()));
         return true;
     }
+    case QEvent::ShortcutOverride: {
+        // A tool keeping input for later takes the shortcuts too, so they follow the keys before.
+        IPDFTool* tool = CurrentTool();
+        if (!tool || !tool->KeepsInput())
+            return false;
+        event->accept();
+        return true;
+    }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
         const UINT vk = VkFromQtKey(e->key());

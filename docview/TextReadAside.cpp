@@ -2,35 +2,20 @@
 
 #include "engine/PdfPage.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
-CTextReadAside::CTextReadAside(IPdfEnginePage* page, ReadHandler read) : m_shared(std::make_shared<Shared>())
+CTextReadAside::CTextReadAside(IPdfEnginePage* page, ReadHandler read) : m_text(page ? page->GetTextPage() : nullptr)
 {
-    // Made here, so that the worker holds the page (the text page keeps it) until it is done.
-    m_shared->text.reset(page ? page->GetTextPage() : nullptr);
-    m_worker = std::async(std::launch::async, [shared = m_shared, read = std::move(read)] {
-        if (shared->text)
-            shared->text->PrepareAside(&shared->stop);
-        if (shared->stop.load())
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [shared, read] {
-                if (!shared->dropped)
-                    read(std::move(shared->text));
-            },
-            Qt::QueuedConnection);
-    });
+    IPdfEngineTextPage* text = m_text.get();
+    m_read.emplace(
+        [text](const std::atomic<int>* stop) {
+            if (text)
+                text->PrepareAside(stop);
+            return true;
+        },
+        [this, read = std::move(read)](bool) { read(std::move(m_text)); });
 }
 
 CTextReadAside::~CTextReadAside()
 {
-    m_shared->dropped = true;
-    m_shared->stop = 1;
-    if (m_worker.valid())
-        m_worker.wait();
-    // Here, not with the last reference (a posted call may hold it until after the document is
-    // gone): the text page holds a page of the document.
-    m_shared->text.reset();
+    m_read.reset(); // stops the worker and waits for it
+    m_text.reset();
 }

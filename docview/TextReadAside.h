@@ -3,13 +3,12 @@
 // the window thread: a heavy page's text takes the window no time, and the read gives the
 // document back whenever a change calls off its recordings.
 
+#include "docview/ReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfTextPage.h"
 
-#include <atomic>
 #include <functional>
-#include <future>
-#include <memory>
+#include <optional>
 
 class IPdfEnginePage;
 
@@ -19,17 +18,13 @@ public:
     // prepared when the page could not be read), unless this is dropped first.
     using ReadHandler = std::function<void(EngineRef<IPdfEngineTextPage> text)>;
     CTextReadAside(IPdfEnginePage* page, ReadHandler read);
-    // Stops the worker and waits for it: it gives up at its next step, without the document.
     ~CTextReadAside();
     CTextReadAside(const CTextReadAside&) = delete;
     CTextReadAside& operator=(const CTextReadAside&) = delete;
 
 private:
-    struct Shared {
-        std::atomic<int> stop{0};
-        bool dropped = false;               // window thread only
-        EngineRef<IPdfEngineTextPage> text; // the worker's until it posts, then the window thread's
-    };
-    std::shared_ptr<Shared> m_shared;
-    std::future<void> m_worker;
+    // The worker holds the page through the text page until it is done; the text page is let go
+    // of here, not with a posted call's last reference (which may come after the document went).
+    EngineRef<IPdfEngineTextPage> m_text;
+    std::optional<CReadAside> m_read;
 };

@@ -101,6 +101,12 @@ void RunAfterPaint(std::function<void()> f)
 
 } // namespace
 
+CParaEditSession::~CParaEditSession()
+{
+    if (m_stopReading)
+        m_stopReading->store(1);
+}
+
 CBrxEdtPage* CParaEditSession::Page() const
 {
     CBrxEdtPage* page = m_doc && m_handle ? m_doc->FindPageByEnginePage(m_handle) : nullptr;
@@ -127,12 +133,20 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     FinishReading();
     if (m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle() && m_analyser)
         return true;
-    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-    // The page is read for the user's action: its recordings give it back meanwhile.
-    const RecordingsCalledOff off(page->GetDocServices() ? page->GetDocServices()->GetEngineDocument() : nullptr);
-    if (!analyser || !analyser->Analyse(page->GetEnginePage()))
-        return false;
-    paraframe::LayOutParagraphs(analyser.get());
+    EngineRef<IPdfEngineStructAnalyser> analyser;
+    // Read on a worker already (the touch-up tool has every press wait for that): taken as read.
+    if (std::optional<EngineRef<IPdfEngineStructAnalyser>> read = m_readPage ? m_readPage(page) : std::nullopt) {
+        if (!*read)
+            return false;
+        analyser = std::move(*read);
+    } else {
+        analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+        // The page is read for the user's action: its recordings give it back meanwhile.
+        const RecordingsCalledOff off(page->GetDocServices() ? page->GetDocServices()->GetEngineDocument() : nullptr);
+        if (!analyser || !analyser->Analyse(page->GetEnginePage()))
+            return false;
+        paraframe::LayOutParagraphs(analyser.get());
+    }
     Leave();
     m_analyser = std::move(analyser);
     m_doc = page->GetDocServices();
@@ -142,8 +156,11 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
 
 IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPageHandle page) const
 {
+    // Only the session's own page waits for its reading.
+    if (!m_analyser || doc != m_doc || page != m_handle)
+        return nullptr;
     WaitForReading();
-    return m_analyser && doc == m_doc && page == m_handle ? m_analyser.get() : nullptr;
+    return m_analyser.get();
 }
 
 void CParaEditSession::Resync()
@@ -181,10 +198,10 @@ void CParaEditSession::StartReading()
     // The worker's notice may arrive before its result is stored: it names the reading it is
     // for, and taking that result waits no longer than the worker's return.
     const unsigned reading = ++m_readings;
-    m_reading = std::async(std::launch::async, [analyser, engine, self, reading] {
-        const bool read = analyser->Analyse(engine) != 0;
-        if (read)
-            paraframe::LayOutParagraphs(analyser);
+    m_stopReading = std::make_shared<std::atomic<int>>(0);
+    m_reading = std::async(std::launch::async, [analyser, engine, self, reading, stop = m_stopReading] {
+        // Read as a recording: a change made meanwhile calls the read off and it reads again.
+        const bool read = analyser->AnalyseAside(engine, stop.get()) != 0;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, reading] {
@@ -213,6 +230,17 @@ void CParaEditSession::FinishReading()
     if (m_readQueued) {
         m_readQueued = false;
         // Read here, for the user's action waiting on it: the recordings give the page back.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        if (read)
+            paraframe::LayOutParagraphs(m_analyser.get());
+    } else if (m_reading.valid() && IsReadingOnWorker()) {
+        // Wanted now (a key, a press): the worker gives up, since it reads as a recording, which
+        // waits for a change the window may be making, and the page is read here instead with
+        // the recordings called off.
+        m_stopReading->store(1);
+        m_reading.wait();
+        m_reading = {};
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         read = m_analyser->Analyse(m_readingPage.get()) != 0;
         if (read)

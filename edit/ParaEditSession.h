@@ -12,10 +12,12 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ class QPainter;
 
 class CParaEditSession : public std::enable_shared_from_this<CParaEditSession> {
 public:
+    // A reading still running on a worker is stopped first: it reads as a recording, which would
+    // wait for a change under way to end.
+    ~CParaEditSession();
     enum class Press { None, Entered, Refused };
     // Enters the editable paragraph under pt (the caret at the pointer; Shift extends the range
     // when it is the entered one). Refused: the paragraph cannot be edited and the user was told why.
@@ -36,6 +41,11 @@ public:
     // The caret in the entered paragraph at the character nearest to pt (which may lie outside it).
     void PlaceCaretNear(CPoint pt);
     void Leave();
+    // Where a page's paragraphs already read on a worker are taken from (nothing when they are not
+    // read, a null reference when the page cannot be read); a page not read there is read on the
+    // window thread.
+    using ReadPage = std::function<std::optional<EngineRef<IPdfEngineStructAnalyser>>(CBrxEdtPage* page)>;
+    void SetReadPage(ReadPage readPage) { m_readPage = std::move(readPage); }
     // Called whenever the caret leaves a paragraph (the format bar goes with it).
     void SetLeaveNotice(std::function<void()> notice) { m_leaveNotice = std::move(notice); }
     // Leaves and lets go of the page when it belongs to `doc` (closing, deactivated, saved).
@@ -166,12 +176,14 @@ private:
     bool m_keepRange = false;
     Format m_format;
     std::function<void()> m_leaveNotice;
+    ReadPage m_readPage;
     // What the entered paragraph's frame, range and caret covered at the last repaint (view pixels).
     CRect m_shownArea;
     // The page's reading after an undo entry (true: read) and the page held while it runs. Declared
     // last: a reading still running is waited for before the analyser goes.
     EngineRef<IPdfEnginePage> m_readingPage;
-    bool m_readQueued = false; // the worker has not started yet
-    unsigned m_readings = 0;   // readings started, for the worker's notice
+    bool m_readQueued = false;                       // the worker has not started yet
+    unsigned m_readings = 0;                         // readings started, for the worker's notice
+    std::shared_ptr<std::atomic<int>> m_stopReading; // raised when the window needs the page first
     std::future<bool> m_reading;
 };

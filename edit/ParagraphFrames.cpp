@@ -15,7 +15,6 @@ namespace paraframe {
 namespace {
 
 constexpr int kMinFramePixels = 8; // a resize never makes the box smaller than this
-constexpr size_t kKeptPages = 12;  // the shown pages of a view, with some to spare
 
 const QColor kSelectedColour(0, 0, 255);
 const QColor kPlainColour(125, 125, 125);
@@ -136,20 +135,6 @@ void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
     painter->restore();
 }
 
-IPdfEngineStructAnalyser* CPageParagraphs::Analysed(CBrxEdtPage* page)
-{
-    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
-    IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    if (!engine || !doc)
-        return nullptr;
-    for (Entry& e : m_entries)
-        if (e.doc == doc && e.page->GetHandle() == engine->GetHandle()) {
-            e.used = ++m_clock;
-            return e.analyser.get();
-        }
-    return nullptr;
-}
-
 void LayOutParagraphs(IPdfEngineStructAnalyser* analyser)
 {
     PdfPointF corners[4];
@@ -158,42 +143,137 @@ void LayOutParagraphs(IPdfEngineStructAnalyser* analyser)
             para->GetBounds(corners);
 }
 
-IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
+CPageParagraphs::~CPageParagraphs()
 {
-    if (IPdfEngineStructAnalyser* known = Analysed(page))
-        return known;
+    m_listener = nullptr;
+    m_readings.clear(); // stops and waits for the workers
+}
+
+CPageParagraphs::Entry* CPageParagraphs::Find(CBrxEdtPage* page)
+{
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
     if (!engine || !doc)
         return nullptr;
-    // Reading a page's structure holds the document: a recording of the page gives it back rather
-    // than keep the window waiting for the rest of it (docs/ARCHITECTURE.md).
-    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-    {
-        RecordingsCalledOff off(doc->GetEngineDocument());
-        if (!analyser || !analyser->Analyse(engine))
-            return nullptr;
-        LayOutParagraphs(analyser.get());
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        if (it->doc == doc && it->page->GetHandle() == engine->GetHandle()) {
+            // Read before the page's content last changed (by another tool, an undo): no answer.
+            if (it->edition != engine->GetContentEdition()) {
+                m_entries.erase(it);
+                return nullptr;
+            }
+            it->used = ++m_clock;
+            return &*it;
+        }
+    return nullptr;
+}
+
+IPdfEngineStructAnalyser* CPageParagraphs::For(CBrxEdtPage* page)
+{
+    if (Entry* known = Find(page))
+        return known->analyser.get();
+    if (page && page->GetEnginePage() && page->GetDocServices())
+        Start(page->GetDocServices(), page->GetEnginePage());
+    return nullptr;
+}
+
+IPdfEngineStructAnalyser* CPageParagraphs::Known(CBrxEdtPage* page)
+{
+    Entry* known = Find(page);
+    return known ? known->analyser.get() : nullptr;
+}
+
+bool CPageParagraphs::IsRead(CBrxEdtPage* page) { return Find(page) != nullptr; }
+
+std::optional<EngineRef<IPdfEngineStructAnalyser>> CPageParagraphs::Take(CBrxEdtPage* page)
+{
+    Entry* known = Find(page);
+    if (!known)
+        return std::nullopt;
+    EngineRef<IPdfEngineStructAnalyser> analyser = std::move(known->analyser);
+    m_entries.erase(m_entries.begin() + (known - m_entries.data()));
+    return analyser;
+}
+
+void CPageParagraphs::Start(IDocServices* doc, IPdfEnginePage* engine)
+{
+    for (const auto& r : m_readings)
+        if (r->doc == doc && r->page->GetHandle() == engine->GetHandle())
+            return;
+    auto reading = std::make_unique<Reading>();
+    reading->doc = doc;
+    engine->AddRef();
+    reading->page.reset(engine);
+    reading->analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+    reading->edition = engine->GetContentEdition();
+    if (!reading->analyser)
+        return;
+    Reading* r = reading.get();
+    IPdfEngineStructAnalyser* analyser = r->analyser.get();
+    r->worker = std::make_unique<CReadAside>(
+        [analyser, engine](const std::atomic<int>* stop) { return analyser->AnalyseAside(engine, stop) != 0; },
+        [this, r](bool read) { Arrived(r, read); });
+    m_readings.push_back(std::move(reading));
+}
+
+void CPageParagraphs::Arrived(Reading* reading, bool read)
+{
+    auto it = std::find_if(m_readings.begin(), m_readings.end(), [&](const auto& r) { return r.get() == reading; });
+    if (it == m_readings.end())
+        return;
+    std::unique_ptr<Reading> done = std::move(*it);
+    m_readings.erase(it);
+    done->worker.reset();
+    IPdfEnginePage* engine = done->page.get();
+    // The content changed after the read began (the read may have come before the change): it is
+    // read again as it stands.
+    if (engine->GetContentEdition() != done->edition) {
+        Start(done->doc, engine);
+        return;
     }
     if (m_entries.size() >= kKeptPages)
         m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
                                          [](const Entry& a, const Entry& b) { return a.used < b.used; }));
-    engine->AddRef();
-    m_entries.push_back(Entry{doc, EngineRef<IPdfEnginePage>(engine), std::move(analyser), ++m_clock});
-    return m_entries.back().analyser.get();
+    if (!read)
+        done->analyser.reset();
+    const PdfPageHandle handle = engine->GetHandle();
+    IDocServices* doc = done->doc;
+    m_entries.push_back(Entry{doc, std::move(done->page), std::move(done->analyser), done->edition, ++m_clock});
+    if (m_listener)
+        m_listener(doc, handle, Notice::Read);
 }
 
 void CPageParagraphs::Changed(IDocServices* doc, const std::vector<int>& pageIndexes)
 {
-    std::erase_if(m_entries, [&](const Entry& e) {
-        return e.doc == doc &&
-               std::find(pageIndexes.begin(), pageIndexes.end(), e.page->GetIndex()) != pageIndexes.end();
+    auto changed = [&](IPdfEnginePage* page) {
+        return std::find(pageIndexes.begin(), pageIndexes.end(), page->GetIndex()) != pageIndexes.end();
+    };
+    std::erase_if(m_entries, [&](const Entry& e) { return e.doc == doc && changed(e.page.get()); });
+    std::vector<EngineRef<IPdfEnginePage>> again;
+    std::erase_if(m_readings, [&](std::unique_ptr<Reading>& r) {
+        if (r->doc != doc || !changed(r->page.get()))
+            return false;
+        r->worker.reset();
+        again.push_back(std::move(r->page));
+        return true;
     });
+    for (const EngineRef<IPdfEnginePage>& page : again)
+        Start(doc, page.get());
 }
 
 void CPageParagraphs::Forget(IDocServices* doc)
 {
     std::erase_if(m_entries, [&](const Entry& e) { return e.doc == doc; });
+    std::vector<PdfPageHandle> gone;
+    std::erase_if(m_readings, [&](const std::unique_ptr<Reading>& r) {
+        if (r->doc != doc)
+            return false;
+        gone.push_back(r->page->GetHandle());
+        return true;
+    });
+    for (PdfPageHandle page : gone)
+        if (m_listener)
+            m_listener(doc, page, Notice::Gone);
 }
 
 } // namespace paraframe

@@ -2,14 +2,17 @@
 // The frames the touch-up tool draws around paragraphs: a thin grey frame around every paragraph
 // of the shown pages, blue with eight handles around the one being edited. The frame of a
 // paragraph is its box in view pixels; the band around it moves the paragraph, the handles resize
-// it. Pages are read into paragraphs once and kept while they are shown; a page whose content
-// changed is read again at its next paint.
+// it. Pages are read into paragraphs on a worker and kept while they are shown; a page whose
+// content changed is read again when next asked for.
 
+#include "docview/ReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineTypes.h"
 #include "platform/WinTypes.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class CBrxEdtPage;
@@ -53,27 +56,65 @@ CRect Resized(const CRect& frame, int handle, int dx, int dy);
 // Grey when plain, blue when selected (with the handles) or under the pointer.
 void DrawFrame(QPainter* painter, const CRect& frame, bool selected, bool hover);
 
-// Paragraphs of the pages a view shows, for the frames and the pointer.
+// Paragraphs of the pages a view shows, for the frames and the pointer. A page is read on a
+// worker, as a recording reads it (a change calls the read off and it reads the page again after
+// the change): asking for a page never waits for it. Whoever asked hears of it when it arrives.
 class CPageParagraphs {
 public:
-    // The paragraphs of the page, read on first use; null when the page cannot be read. The first
-    // use is a user's action (the tool chosen, the pointer over the page, a click): it calls off
-    // the document's recordings for the reading. Never from a paint.
+    enum class Notice {
+        Read, // the page's paragraphs arrived (or the page was found unreadable)
+        Gone, // the document let go of its pages (closing): nothing will arrive for them
+    };
+    // Told on the window thread of each page read, and of the pages of a document forgotten.
+    using Listener = std::function<void(IDocServices* doc, PdfPageHandle page, Notice notice)>;
+    void SetListener(Listener listener) { m_listener = std::move(listener); }
+
+    // How many pages' paragraphs are kept: the shown pages of a view, with some to spare.
+    static constexpr size_t kKeptPages = 12;
+    // The paragraphs of the page if they were read since its content last changed; otherwise
+    // null, and the page is read on a worker (once, however often it is asked for).
     IPdfEngineStructAnalyser* For(CBrxEdtPage* page);
-    // The paragraphs of the page if they were read, else null; reads nothing, for a paint.
-    IPdfEngineStructAnalyser* Analysed(CBrxEdtPage* page);
-    // The pages' content changed: they are read again when next asked for.
+    // The same without asking for a page not read (a paint of more pages than are kept, which
+    // would otherwise read them over and over).
+    IPdfEngineStructAnalyser* Known(CBrxEdtPage* page);
+    // Whether the page's reading is here, as it stands now (its paragraphs, or the finding that
+    // the page cannot be read).
+    bool IsRead(CBrxEdtPage* page);
+    // Whether a page is being read.
+    bool IsReading() const { return !m_readings.empty(); }
+    // Takes the page's paragraphs, read as the page stands now, out of the list (the editing
+    // session holds them from then on): nothing when they are not read; a null reference when the
+    // page cannot be read.
+    std::optional<EngineRef<IPdfEngineStructAnalyser>> Take(CBrxEdtPage* page);
+    // The pages' content changed: they are read again when next asked for (a reading of them
+    // underway starts again).
     void Changed(IDocServices* doc, const std::vector<int>& pageIndexes);
+    // Lets go of the document's pages; readings underway are stopped (they give up at once).
     void Forget(IDocServices* doc);
+    ~CPageParagraphs();
 
 private:
     struct Entry {
         IDocServices* doc = nullptr;
-        EngineRef<IPdfEnginePage> page; // held, so its handle is not reused while kept
-        EngineRef<IPdfEngineStructAnalyser> analyser;
+        EngineRef<IPdfEnginePage> page;               // held, so its handle is not reused while kept
+        EngineRef<IPdfEngineStructAnalyser> analyser; // null: the page cannot be read
+        unsigned edition = 0;                         // the page's content edition it was read at
         unsigned long long used = 0;
     };
+    struct Reading {
+        IDocServices* doc = nullptr;
+        EngineRef<IPdfEnginePage> page;
+        EngineRef<IPdfEngineStructAnalyser> analyser;
+        unsigned edition = 0;
+        // Declared last: the worker is stopped and waited for before what it reads goes.
+        std::unique_ptr<CReadAside> worker;
+    };
+    Entry* Find(CBrxEdtPage* page);
+    void Start(IDocServices* doc, IPdfEnginePage* engine);
+    void Arrived(Reading* reading, bool read);
     std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Reading>> m_readings;
+    Listener m_listener;
     unsigned long long m_clock = 0;
 };
 

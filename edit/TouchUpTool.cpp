@@ -25,10 +25,12 @@
 #include "platform/Menu.h"
 #include "platform/MenuStates.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
 #include "resources/ResourceIds.h"
 
 #include <QImageReader>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
@@ -90,6 +92,13 @@ Qt::CursorShape ObjectHandleCursor(int h)
     }
 }
 
+// A key that types a character (a letter, digit or sign): its text comes to OnText after the key,
+// and only when the key was not taken.
+bool TypesCharacter(UINT key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_OEM_PLUS || key == VK_OEM_MINUS;
+}
+
 float PointsPerPixel(CBrxEdtPage* page)
 {
     const PdfPointF a = page->DeviceToPage(CPoint(0, 0));
@@ -102,15 +111,28 @@ float PointsPerPixel(CBrxEdtPage* page)
 CTouchUpTool::CTouchUpTool()
     : m_para(std::make_shared<CParaEditSession>()), m_content(std::make_shared<CContentSelection>(m_para)),
       m_frames(std::make_shared<paraframe::CPageParagraphs>()),
-      m_lookAgain(std::make_unique<CLookAgain>([this] { OnLookAgain(); }))
+      m_lookAgain(std::make_unique<CLookAgain>([this] { OnLookAgain(); })), m_applyNext(std::make_unique<QTimer>())
 {
+    m_applyNext->setSingleShot(true);
+    m_applyNext->setInterval(0);
+    QObject::connect(m_applyNext.get(), &QTimer::timeout, [this] { ApplyWaitingInput(); });
     m_para->SetLeaveNotice([this] { CloseTextBar(); });
+    // A page the session enters was read on a worker for the press, which waited for it.
+    m_para->SetReadPage([frames = std::weak_ptr<paraframe::CPageParagraphs>(m_frames)](CBrxEdtPage* page) {
+        const auto kept = frames.lock();
+        return kept ? kept->Take(page) : std::nullopt;
+    });
+    m_frames->SetListener([this](IDocServices* doc, PdfPageHandle page, paraframe::CPageParagraphs::Notice notice) {
+        OnParagraphsNotice(doc, page, int(notice));
+    });
 }
 
 CTouchUpTool::~CTouchUpTool()
 {
     // The session may outlive the tool (undo entries hold it).
     m_para->SetLeaveNotice(nullptr);
+    m_para->SetReadPage(nullptr);
+    m_frames->SetListener(nullptr);
     m_para->Leave();
     EndDrag(false);
     CloseImageBar();
@@ -258,8 +280,8 @@ int CTouchUpTool::Activate(int flag)
     // the document opens, when reading them would slow the window's own text.
     if (m_host)
         m_host->ReadInstalledFacesAhead();
-    // The frames of the paragraphs appear: the shown pages are read now, the user's choice of the
-    // tool, since painting reads no page.
+    // The frames of the paragraphs appear as the shown pages are read, on workers: the tool is
+    // there at once, and each page's frames come when it is read.
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
     for (int i = 0, n = doc ? doc->GetPageCount() : 0; i < n; ++i) {
         CBrxEdtPage* p = doc->GetPage(i);
@@ -277,6 +299,7 @@ int CTouchUpTool::Activate(int flag)
 
 void CTouchUpTool::Deactivate(IPDFTool* next)
 {
+    m_waiting = Waiting(); // input for this tool does not go to the next
     EndDrag(true);
     m_box = BoxDrag();
     m_hover = Hover();
@@ -438,21 +461,120 @@ IPdfEnginePageObject* CTouchUpTool::PickedObject(CBrxEdtPage* page, CPoint pt) c
     return ParagraphAt(page, pt) ? ObjectOverText(page, pt) : HitObject(page, pt);
 }
 
-IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page) const
+bool CTouchUpTool::KeepForLater(std::function<void()> input)
+{
+    if (!m_waiting.page && (m_waiting.replaying || m_waiting.input.empty()))
+        return false;
+    m_waiting.input.push_back(std::move(input));
+    return true;
+}
+
+namespace {
+
+// Input kept for a page, given the page when it runs if it is still there (else none: a release
+// still ends its press). A click runs as the view runs one, with the recordings called off.
+std::function<void()> ForPage(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> input, bool click)
+{
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    const PdfPageHandle handle = page && page->GetEnginePage() ? page->GetEnginePage()->GetHandle() : nullptr;
+    return [doc, handle, input = std::move(input), click] {
+        CBrxEdtPage* p = doc && handle ? doc->FindPageByEnginePage(handle) : nullptr;
+        if (p && !p->GetEnginePage())
+            p = nullptr;
+        const RecordingsCalledOff off(click && doc ? doc->GetEngineDocument() : nullptr);
+        input(p);
+    };
+}
+
+} // namespace
+
+bool CTouchUpTool::KeepForLater(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> input, bool click)
+{
+    return KeepForLater(ForPage(page, std::move(input), click));
+}
+
+bool CTouchUpTool::WaitForParagraphs(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> press)
+{
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    IDocServices* doc = page ? page->GetDocServices() : nullptr;
+    if (!engine || !doc)
+        return false;
+    // The entered paragraph's page is held by the session; any other page is taken from the
+    // paragraphs read on a worker (PressAt reads a page again once nothing is entered in it).
+    if ((m_para->IsEntered() && m_para->Page() == page) || m_frames->IsRead(page))
+        return false;
+    m_frames->For(page);
+    m_waiting.doc = doc;
+    m_waiting.page = engine->GetHandle();
+    // First in line: input kept behind a press that now waits stays behind it.
+    m_waiting.input.push_front(ForPage(page, std::move(press), true));
+    return true;
+}
+
+void CTouchUpTool::OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int notice)
+{
+    if (notice == int(paraframe::CPageParagraphs::Notice::Gone)) {
+        if (m_waiting.doc == doc)
+            m_waiting = Waiting(); // the document goes: so does the input meant for it
+        return;
+    }
+    // The page's frames appear.
+    CBrxEdtPage* shown = doc->FindPageByEnginePage(page);
+    Repaint(shown);
+    if (m_waiting.doc != doc || m_waiting.page != page)
+        return;
+    m_waiting.page = nullptr;
+    ApplyWaitingInput();
+}
+
+void CTouchUpTool::ApplyKeptKey(UINT key, UINT flags)
+{
+    const bool ctrl = (flags & MK_CONTROL) != 0, shift = (flags & MK_SHIFT) != 0;
+    if (OnKeyDown(key, flags) || (!ctrl && TypesCharacter(key)))
+        return; // taken, or its text follows
+    IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
+    int index = -1;
+    CBrxEdtPage* page = doc ? doc->GetCurrentPage(&index) : nullptr;
+    QWidget* view = page ? page->GetViewWnd() : nullptr;
+    auto* frame = view ? dynamic_cast<CWnd*>(view->window()) : nullptr;
+    if (!frame)
+        return;
+    for (const AcceleratorEntry& e : LoadAcceleratorTable()) {
+        const QKeySequence seq(e.key, QKeySequence::PortableText);
+        if (seq.isEmpty())
+            continue;
+        const QKeyCombination combo = seq[0];
+        const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+        if (VkFromQtKey(combo.key()) == key && mods.testFlag(Qt::ControlModifier) == ctrl &&
+            mods.testFlag(Qt::ShiftModifier) == shift && !mods.testFlag(Qt::AltModifier)) {
+            frame->SendMessage(WM_COMMAND, MAKEWPARAM(int(e.id), 1), 0);
+            return;
+        }
+    }
+}
+
+void CTouchUpTool::ApplyWaitingInput()
+{
+    if (m_waiting.page || m_waiting.input.empty())
+        return;
+    // One input a turn of the event loop: a key's write on a heavy page takes a while, and the
+    // window paints and takes new input (kept behind these) in between.
+    std::function<void()> input = std::move(m_waiting.input.front());
+    m_waiting.input.pop_front();
+    m_waiting.replaying = true;
+    input();
+    m_waiting.replaying = false;
+    if (!m_waiting.page && !m_waiting.input.empty())
+        m_applyNext->start();
+}
+
+IPdfEngineStructAnalyser* CTouchUpTool::ParagraphsOf(CBrxEdtPage* page, bool ask) const
 {
     // The page being edited is read by the editing session; hovering never leaves it.
     IPdfEngineStructAnalyser* analyser =
         page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
                                       : nullptr;
-    return analyser ? analyser : m_frames->For(page);
-}
-
-IPdfEngineStructAnalyser* CTouchUpTool::AnalysedParagraphsOf(CBrxEdtPage* page) const
-{
-    IPdfEngineStructAnalyser* analyser =
-        page && page->GetEnginePage() ? m_para->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle())
-                                      : nullptr;
-    return analyser ? analyser : m_frames->Analysed(page);
+    return analyser ? analyser : ask ? m_frames->For(page) : m_frames->Known(page);
 }
 
 IPdfEngineParagraph* CTouchUpTool::ParagraphAt(CBrxEdtPage* page, CPoint pt) const
@@ -605,6 +727,9 @@ int CTouchUpTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page || m_mode != 0)
         return 0;
+    auto later = [this, flags, pt](CBrxEdtPage* p) { OnLButtonDblClk(p, flags, pt); };
+    if (KeepForLater(page, later) || WaitForParagraphs(page, later))
+        return 1;
     if (!m_para->IsEntered() || m_para->Page() != page)
         OnLButtonDown(page, flags, pt);
     if (m_para->IsEntered() && m_para->SelectWordAt(pt))
@@ -626,6 +751,9 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page)
         return 0;
+    auto later = [this, flags, pt](CBrxEdtPage* p) { OnLButtonDown(p, flags, pt); };
+    if (KeepForLater(page, later) || WaitForParagraphs(page, later))
+        return 1;
     EndDrag(true);
     if (m_textBar)
         m_textBar->ShowWindow(SW_HIDE);
@@ -717,6 +845,9 @@ int CTouchUpTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (KeepForLater(
+            page, [this, flags, pt](CBrxEdtPage* p) { OnMouseMove(p, flags, pt); }, false))
+        return 1;
     if (OnCropMove(pt))
         return 1;
     if (m_box.page && m_para->Page() != m_box.page)
@@ -785,6 +916,8 @@ int CTouchUpTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CTouchUpTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (KeepForLater(page, [this, flags, pt](CBrxEdtPage* p) { OnLButtonUp(p, flags, pt); }))
+        return 1;
     if (m_crop.corner) {
         OnCropMove(pt);
         return OnCropRelease() ? 1 : 0;
@@ -908,6 +1041,9 @@ void CTouchUpTool::EndDrag(bool keep)
 
 int CTouchUpTool::OnRButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    auto later = [this, flags, pt](CBrxEdtPage* p) { OnRButtonDown(p, flags, pt); };
+    if (page && (KeepForLater(page, later) || WaitForParagraphs(page, later)))
+        return 1;
     // A right press ends every left-button gesture.
     CloseTextBar();
     m_sweep = Sweep();
@@ -934,6 +1070,8 @@ int CTouchUpTool::OnRButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     if (!page)
         return 0;
+    if (KeepForLater(page, [this, flags, pt](CBrxEdtPage* p) { OnRButtonUp(p, flags, pt); }))
+        return 1;
     if (IPdfEnginePageObject* hit = HitObject(page, pt); hit && !m_content->EntryAt(page, pt))
         return ShowObjectMenu(page, hit, pt);
     if (!m_content->IsEmpty()) {
@@ -1116,22 +1254,13 @@ IPdfEngineDocument* CTouchUpTool::KeyedDocument() const
 
 int CTouchUpTool::OnText(const std::u32string& text, UINT flags)
 {
+    if (!(flags & MK_CONTROL) && KeepForLater([this, text, flags] { OnText(text, flags); }))
+        return 1;
     if (!m_para->IsEntered() || (flags & MK_CONTROL))
         return 0;
     const RecordingsCalledOff off(KeyedDocument());
     return m_para->OnText(text);
 }
-
-namespace {
-
-// A key that types a character (a letter, digit or sign): its text comes to OnText after the key,
-// and only when the key was not taken.
-bool TypesCharacter(UINT key)
-{
-    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == VK_OEM_PLUS || key == VK_OEM_MINUS;
-}
-
-} // namespace
 
 int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
 {
@@ -1139,6 +1268,11 @@ int CTouchUpTool::OnKeyDown(UINT key, UINT flags)
     // pages the view under an edit. Three kinds go on: a key that types a character, whose text
     // then reaches OnText; a Ctrl combination, one of the program's commands; and Esc when there
     // was nothing to drop, so that the view still leaves full screen.
+    // While a press waits for its page, keys wait behind it; a key that types gives its text to
+    // OnText, which waits too. A shortcut (the view hands them to a tool that keeps input) waits
+    // as well and then runs as the window would have run it.
+    if (KeepForLater([this, key, flags] { ApplyKeptKey(key, flags); }))
+        return !(flags & MK_CONTROL) && TypesCharacter(key) ? 0 : 1;
     const RecordingsCalledOff off(KeyedDocument());
     if (OnToolKey(key, flags)) {
         RefreshObjectFrames();
@@ -1437,18 +1571,26 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
     // Every paragraph of the shown pages: grey, blue under the pointer, blue with handles while
     // edited. Paragraphs of the content selection are framed by it.
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
-    for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
-        CBrxEdtPage* p = doc->GetPage(i);
+    auto visibleArea = [](CBrxEdtPage* p) {
         if (!p || !p->IsLoaded() || !p->GetEnginePage() || !p->GetViewWnd())
-            continue;
+            return QRect();
         CRect shown;
         p->GetDeviceRect(&shown);
-        const QRect visible = shown.ToQt().intersected(p->GetViewWnd()->rect());
+        return shown.ToQt().intersected(p->GetViewWnd()->rect());
+    };
+    // Pages not read yet are asked for, unless more are shown than are kept.
+    size_t shownPages = 0;
+    for (int i = 0, n = doc->GetPageCount(); i < n; ++i)
+        shownPages += visibleArea(doc->GetPage(i)).isEmpty() ? 0 : 1;
+    const bool ask = shownPages <= paraframe::CPageParagraphs::kKeptPages;
+    for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
+        CBrxEdtPage* p = doc->GetPage(i);
+        const QRect visible = visibleArea(p);
         // A page being read again after an undo gets its frames when the reading is done.
         if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)) || m_para->IsReading(p))
             continue;
-        // A paint reads no page: pages are read as the tool is chosen or the pointer comes over them.
-        IPdfEngineStructAnalyser* analyser = AnalysedParagraphsOf(p);
+        // A paint reads no page: a page not read yet is read on a worker, and painted again then.
+        IPdfEngineStructAnalyser* analyser = ParagraphsOf(p, ask);
         // A paragraph changed since may lay its lines out as its frame is asked for: that is done
         // only while nobody holds the document, else the frames come with the next paint.
         const DocumentHeldIfFree held(analyser ? p->GetEnginePage()->GetDocument() : nullptr);

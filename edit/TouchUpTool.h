@@ -14,11 +14,13 @@
 #include "platform/WinTypes.h"
 
 #include <QPointer>
+#include <QTimer>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-
 #include <vector>
 
 namespace paraframe {
@@ -89,6 +91,10 @@ public:
     std::shared_ptr<CContentSelection> GetContentSelection() const { return m_content; }
     // The paragraphs of the shown pages, whose frames the tool draws.
     std::shared_ptr<paraframe::CPageParagraphs> GetPageParagraphs() const { return m_frames; }
+    // True while a press waits for its page's paragraphs, read on a worker: the press and the
+    // input that came after it are applied in order once they arrive.
+    bool IsWaitingForPage() const { return m_waiting.page != nullptr || !m_waiting.input.empty(); }
+    int KeepsInput() override { return IsWaitingForPage() && !m_waiting.replaying ? 1 : 0; }
 
     // Runs a command of menu IDR_EDIT_IMAGE on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);
@@ -197,9 +203,33 @@ private:
     void RefreshObjectFrames();
     // The hover and the frames again after the document was found held.
     void OnLookAgain();
-    IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page) const;
-    // The same without reading a page not read yet, for a paint.
-    IPdfEngineStructAnalyser* AnalysedParagraphsOf(CBrxEdtPage* page) const;
+    // A press on a page whose paragraphs are not read waits for them without keeping the window:
+    // the page is read on a worker, and the press, with every press, move, key and text after it,
+    // is applied in order when they arrive (the caret placed then). Each input is kept as the
+    // document and page it was for, so that one on a page gone meanwhile is dropped.
+    struct Waiting {
+        IDocServices* doc = nullptr;
+        PdfPageHandle page = nullptr; // the page waited for; null once it arrived
+        std::deque<std::function<void()>> input;
+        bool replaying = false;
+    } m_waiting;
+    // True when `input` was kept for later (input waits): the caller returns at once.
+    bool KeepForLater(std::function<void()> input);
+    // The same for input on a page, given the page later if it is still there (else none); a
+    // click (not a move) runs with the recordings called off, as the view runs it.
+    bool KeepForLater(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> input, bool click = true);
+    // True when a press on the page must wait for its paragraphs: they are asked for, and `press`
+    // is kept to run first when they arrive.
+    bool WaitForParagraphs(CBrxEdtPage* page, std::function<void(CBrxEdtPage*)> press);
+    void OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int notice);
+    // A key kept while input waited: the tool's own use of it, else the window's shortcut for it
+    // (run as the shortcut runs it); a key that types has its text kept after it.
+    void ApplyKeptKey(UINT key, UINT flags);
+    // Applies the next input kept (the rest follow on later turns of the event loop).
+    void ApplyWaitingInput();
+    // The page's paragraphs: the entered page's as the session holds them, any other's once read
+    // on a worker (null until then; `ask` starts the read).
+    IPdfEngineStructAnalyser* ParagraphsOf(CBrxEdtPage* page, bool ask = true) const;
     void DrawParagraphFrames(IDocServices* doc, QPainter* painter) const;
 
     IAppServices* m_host = nullptr;
@@ -208,6 +238,7 @@ private:
     std::shared_ptr<CContentSelection> m_content;
     std::shared_ptr<paraframe::CPageParagraphs> m_frames;
     std::unique_ptr<CLookAgain> m_lookAgain;
+    std::unique_ptr<QTimer> m_applyNext; // the next input kept, on the next turn
     Drag m_drag;
     // A rubber band from a press on empty page area, or a drag of the content selection (view pixels).
     struct Sweep {

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 class IPdfEnginePage;
@@ -217,6 +218,11 @@ public:
     virtual void Release() = 0;
     // Reads the page's paragraphs (again). 0 when the page cannot be read.
     virtual int Analyse(IPdfEnginePage* page) = 0;
+    // The same on a worker, read as a view's recording reads the page: a change calls the read
+    // off (the document is given back within milliseconds) and it reads the page again as the
+    // change left it; the paragraphs come laid out. 0 once *stop is raised (the paragraphs read
+    // before are kept) or when the page cannot be read. Never on the window thread.
+    virtual int AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop) = 0;
     virtual int GetParagraphCount() const = 0;
     // Paragraphs stay the analyser's; they stay valid until the next Analyse or their removal.
     virtual IPdfEngineParagraph* GetParagraph(int index) const = 0;

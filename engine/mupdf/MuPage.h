@@ -68,7 +68,9 @@ public:
 
     // The page's object model, parsed on demand and kept while the content is what it stands
     // for (also across re-binding); null when the page is gone or its content cannot be read.
-    mupm::Model* ObjectModel();
+    // With `cookie` (a read done as a recording) a parse is called off once its abort is raised,
+    // and null is answered.
+    mupm::Model* ObjectModel(fz_cookie* cookie = nullptr);
     // Gives `o` a resource for its image on this page when it has none here (document lock held).
     bool EnsureImageResource(mupm::Object& o);
     // Puts an image under a new name in the page's own resources; the name, or empty.

@@ -1,6 +1,8 @@
 #include "tests/driver/ScriptRunner.h"
 
+#include "app/AppServices.h"
 #include "app/VorelPDFApp.h"
+#include "edit/TouchUpTool.h"
 #include "engine/LockCheck.h"
 #include "platform/LockReports.h"
 #include "program/ProgramMain.h"
@@ -142,6 +144,25 @@ Result WithLockReports(const Result& r)
         r.status == Status::Failed ? r.message + QLatin1String("; ") : QString(), text.trimmed()));
 }
 
+// The steps that are the user's own input to the page view: they go on while the program keeps
+// earlier input for later; every other step looks at the outcome and waits for it.
+bool IsInputStep(const QString& name)
+{
+    static const QStringList input = {"key",       "type",      "ime",         "click-page", "dblclick-page",
+                                      "drag-page", "move-page", "rclick-page", "turns-begin"};
+    return input.contains(name);
+}
+
+// What input the program keeps for later, empty when none: the touch-up tool's press on a page
+// whose paragraphs a worker still reads, and the input that came after it.
+QString InputKeptForLater()
+{
+    IAppServices* host = GetAppServices();
+    auto* tool = dynamic_cast<CTouchUpTool*>(host ? host->GetCurrentTool() : nullptr);
+    return tool && tool->IsWaitingForPage() ? QStringLiteral("the text tool's input still waits for its page")
+                                            : QString();
+}
+
 } // namespace
 
 void ScriptRunner::Report(const ScriptLine& line, const Result& given)
@@ -239,8 +260,22 @@ void ScriptRunner::Tick()
         return;
     }
     const StepInfo& step = Steps().at(line.words[0]);
-    if (m_ctx.turn == 0)
+    if (m_ctx.turn == 0 && !m_keptBack)
         m_ctx.stepClock.start();
+    if (!IsInputStep(line.words[0])) {
+        if (const QString waits = InputKeptForLater(); !waits.isEmpty()) {
+            if (m_ctx.Hung()) {
+                Report(line, Result::Fail(waits));
+                m_failed = true;
+                m_ctx.app->Quit(1);
+                return;
+            }
+            m_keptBack = true; // the step's clock runs on; the step itself has not run yet
+            QTimer::singleShot(kRecheckMs, this, &ScriptRunner::Tick);
+            return;
+        }
+    }
+    m_keptBack = false;
     m_inStep = true;
     const Result r = step.run(m_ctx, line.words.mid(1));
     m_inStep = false;

@@ -53,6 +53,8 @@ private:
     Context& m_ctx;
     std::atomic<size_t> m_next{0};
     bool m_inStep = false;
+    // The step waits, before its first run, for input the program keeps for later to be applied.
+    bool m_keptBack = false;
     QElapsedTimer m_blockedSince; // since a tick found the current step inside a modal loop
     QString m_lastTickStep;       // "line N (step)": the step the previous turn ran, for the turn watch
     bool m_failed = false;

@@ -177,8 +177,9 @@ TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
     EXPECT_TRUE(Session()->IsReading(page));
     EXPECT_EQ(SelectableObjects(), objects);
 
-    // A click and typing while the reading is pending go into the paragraph given back.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
+    // A click and typing while the reading is pending go into the paragraph given back (the
+    // click waits for the page, read on a worker).
+    Click(inside);
     ASSERT_TRUE(Session()->IsEntered());
     EXPECT_FALSE(Session()->IsReading(page));
     EXPECT_EQ(Session()->ParagraphId(), id);

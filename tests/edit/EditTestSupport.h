@@ -8,6 +8,7 @@
 #include "app/UndoManager.h"
 #include "edit/EditModule.h"
 #include "edit/ParaEditSession.h"
+#include "edit/ParagraphFrames.h"
 #include "edit/TouchUpTool.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -118,6 +119,15 @@ protected:
         ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
         tool = dynamic_cast<CTouchUpTool*>(app.FindToolByName("EditPara"));
         ASSERT_NE(tool, nullptr);
+        SettleTool(); // the shown pages' frames
+    }
+    // Until the tool has read on its workers the pages it asked for and applied the input that
+    // waited for them (as a user sees it once the frames are there and the caret moved).
+    void SettleTool()
+    {
+        EXPECT_TRUE(
+            vtest::WaitUntil([&] { return !tool->IsWaitingForPage() && !tool->GetPageParagraphs()->IsReading(); }));
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
@@ -131,6 +141,13 @@ protected:
     {
         QTest::mouseClick(view, Qt::LeftButton, mods, p);
         QCoreApplication::processEvents();
+        SettleTool();
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        InputFixture::Drag(from, to, mods);
+        QCoreApplication::processEvents();
+        SettleTool();
     }
     // Selects text[from, to) of the first page by a drag from the left edge of one character to the
     // left edge of the other.
@@ -140,6 +157,7 @@ protected:
         ASSERT_GE(at, 0) << text.toStdString();
         Drag(CharPoint(0, at, 0.3f), CharPoint(0, at + int(text.size()), 0.3f));
         QCoreApplication::processEvents();
+        SettleTool();
         ASSERT_TRUE(Session()->IsEntered());
         ASSERT_EQ(std::abs(Session()->Caret() - Session()->SelectionStart()), int(text.size()));
     }
@@ -147,6 +165,7 @@ protected:
     {
         QTest::keyClicks(view, text);
         QCoreApplication::processEvents();
+        SettleTool();
     }
     QString SaveAs(const QString& name)
     {

@@ -86,6 +86,10 @@ protected:
     {
         CBrxEdtPage* page = view->GetPage(pageIndex);
         IPdfEngineStructAnalyser* analyser = tool->GetPageParagraphs()->For(page);
+        if (!analyser) { // asked for now: read on a worker
+            SettleTool();
+            analyser = tool->GetPageParagraphs()->For(page);
+        }
         for (int i = 0; analyser && i < analyser->GetParagraphCount(); ++i)
             if (analyser->GetParagraph(i)->GetText().contains(text))
                 return paraframe::FrameRect(page, analyser->GetParagraph(i));
@@ -152,6 +156,40 @@ TEST_F(ParagraphFrames, EveryShownParagraphIsFramedAndTheEnteredOneHasHandles)
     ASSERT_EQ(app.SetCurrentTool("Hand", 1), 1);
     EXPECT_NE(PixelAt(onEdge(lower).x(), onEdge(lower).y()), kGrey);
     EXPECT_NE(PixelAt(upper.right + 2, upper.bottom + 2), kBlue);
+}
+
+// Choosing the tool reads no page on the window thread: each shown page's frames come once a
+// worker has read it. A press before its page is read waits for it without the window waiting, and
+// the keys typed meanwhile are applied after it in order: the caret lands where the press was, then
+// types, moves and types again as the keys say; the saved file holds the text so typed.
+TEST_F(ParagraphFrames, APressAndKeysBeforeThePageIsReadAreAppliedInOrderOnceItArrives)
+{
+    ASSERT_EQ(app.SetCurrentTool("Hand", 1), 1);
+    tool->GetPageParagraphs()->Forget(doc.get()); // as a document just opened: nothing read
+    ASSERT_EQ(app.SetCurrentTool("EditPara", 1), 1);
+    // The workers' answers come through the event loop, which has not run since.
+    EXPECT_TRUE(tool->GetPageParagraphs()->IsReading());
+    EXPECT_FALSE(tool->GetPageParagraphs()->IsRead(view->GetPage(0)));
+
+    // Between "al" and "pha" (12-point Helvetica: a 0.556 em, l 0.222 em).
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(20 + 0.778f * 12, 303));
+    QTest::keyClicks(view, "Z");
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClicks(view, "Q");
+    EXPECT_TRUE(tool->IsWaitingForPage());
+    EXPECT_FALSE(Session()->IsEntered());
+
+    SettleTool();
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(Session()->EnteredParagraph()->GetText(0, 12), "alZpQha beta");
+    EXPECT_EQ(Session()->Caret(), 5);
+    EXPECT_FALSE(Frame("Lower").IsRectEmpty());
+    QTest::keyClick(view, Qt::Key_Escape);
+    const QString saved = SaveAs("typed.pdf");
+    EXPECT_EQ(vtest::RunTool("qpdf", {"--check", saved}).exitCode, 0);
+    EXPECT_TRUE(vtest::RunTool("pdftotext", {saved, "-"})
+                    .out.simplified()
+                    .startsWith("alZpQha beta gamma delta epsilon zeta Lower text"));
 }
 
 TEST_F(ParagraphFrames, ACaretMoveRepaintsOnlyTheParagraph)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -1633,4 +1634,48 @@ TEST_F(ParagraphRealPagesTest, JoiningTwoLinesRemovesOneGapAndKeepsEveryWord)
                 0);
         }();
     }
+}
+
+// The paragraphs a worker reads as a recording (the touch-up tool's frames, which a press then
+// edits) are those the window would read, on every file of the real corpus: the same paragraphs in
+// the same order, with their ids, texts, editability and boxes.
+TEST_F(ParagraphRealPagesTest, ParagraphsReadAsideAreThoseReadOnTheWindow)
+{
+    auto describe = [](IPdfEngineStructAnalyser* a) {
+        QStringList out;
+        for (int i = 0; i < a->GetParagraphCount(); ++i) {
+            IPdfEngineParagraph* p = a->GetParagraph(i);
+            PdfPointF c[4];
+            p->GetBounds(c);
+            QString reason;
+            out << QStringLiteral("%1 %2 %3 %4,%5 %6,%7")
+                       .arg(p->GetId())
+                       .arg(p->GetEditability(&reason) ? QStringLiteral("ok") : reason)
+                       .arg(p->GetText(0, -1))
+                       .arg(c[0].x)
+                       .arg(c[0].y)
+                       .arg(c[2].x)
+                       .arg(c[2].y);
+        }
+        return out;
+    };
+    AllowMessages(); // the files' own damage and fonts are what the library warns of
+    int compared = 0;
+    for (const vtest::RealFile& file : vtest::RealCorpus()) {
+        SCOPED_TRACE(file.name.toStdString());
+        DocPtr doc = Open(file.path);
+        Ptr<IPdfEnginePage> page(doc ? doc->GetPage(0) : nullptr);
+        if (!page)
+            continue; // a file that does not open is judged by the corpus's own tests
+        Ptr<IPdfEngineStructAnalyser> aside(PDSDK_CreateLogicalStructAnalyser());
+        std::atomic<int> stop{0};
+        const int read = std::async(std::launch::async, [&] { return aside->AnalyseAside(page.get(), &stop); }).get();
+        Ptr<IPdfEngineStructAnalyser> here(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(read, here->Analyse(page.get()));
+        if (!read)
+            continue;
+        EXPECT_EQ(describe(aside.get()), describe(here.get()));
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
 }

@@ -5,6 +5,7 @@
 #include "engine/LockCheck.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPageOrganizer.h"
+#include "engine/PdfParagraph.h"
 #include "engine/PdfRender.h"
 #include "engine/PdfSearch.h"
 #include "engine/PdfTextPage.h"
@@ -121,6 +122,51 @@ TEST_F(RecordingCallOffTest, ATextReadAsideIsCalledOffAsARecordingIs)
     stopRead = 1;
     EXPECT_EQ(read.get(), 0);
     EXPECT_FALSE(text->IsPrepared());
+    EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
+}
+
+// A page's paragraphs read aside (the touch-up tool's, on a worker) are read as a recording is: a
+// change calls the read off and goes ahead, the read takes the page again after it and gives the
+// paragraphs of the page as the change left it; a read asked for during a change waits for its end,
+// and a stop ends it with nothing read, keeping the paragraphs read before.
+TEST_F(RecordingCallOffTest, ParagraphsReadAsideAreCalledOffAsARecordingIs)
+{
+    // A line of text, then operators enough that reading the page into objects takes a while.
+    const QString content =
+        QStringLiteral("BT /F1 12 Tf 20 250 Td (Slow paragraphs) Tj ET\n") + QStringLiteral("q Q ").repeated(1500000);
+    DocPtr slow = Open(MakePdfFromContents("slow.pdf", {content}, 200, 300, "%%Font F1 Helvetica\n"));
+    ASSERT_TRUE(slow);
+    Ptr<IPdfEnginePage> slowPage(slow->GetPage(0));
+    auto* engine = dynamic_cast<MuPage*>(slowPage.get());
+    ASSERT_TRUE(engine);
+    auto held = [&] { return !engine->DocMutex().try_lock() || (engine->DocMutex().unlock(), false); };
+    Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+    std::atomic<int> stopRead{0};
+    std::future<int> read =
+        std::async(std::launch::async, [&] { return analyser->AnalyseAside(slowPage.get(), &stopRead); });
+    ASSERT_TRUE(vtest::WaitUntil(held));
+    {
+        const RecordingsCalledOff off(slow.get());
+        // The page turned while it is read: the change takes the document the read held.
+        Ptr<IPdfEnginePageOrganizer> organizer(slow->GetPageOrganizer());
+        ASSERT_TRUE(organizer && organizer->SetRotation(0, 1));
+        EXPECT_FALSE(held()) << "a read started again while the change was under way";
+    }
+    // Had the change waited for the read instead, the read would be over by now.
+    EXPECT_EQ(read.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the read was not called off";
+    EXPECT_EQ(read.get(), 1);
+    ASSERT_EQ(analyser->GetParagraphCount(), 1);
+    EXPECT_EQ(analyser->GetParagraph(0)->GetText(), "Slow paragraphs");
+
+    {
+        // Asked for during a change, the read waits for its end; stopped, it ends with nothing read.
+        const RecordingsCalledOff off(slow.get());
+        read = std::async(std::launch::async, [&] { return analyser->AnalyseAside(slowPage.get(), &stopRead); });
+        EXPECT_EQ(read.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        stopRead = 1;
+        EXPECT_EQ(read.get(), 0);
+    }
+    EXPECT_EQ(analyser->GetParagraphCount(), 1);
     EXPECT_TRUE(vorel::lockcheck::TakeReports().empty());
 }
 

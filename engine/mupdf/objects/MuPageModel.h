@@ -98,9 +98,10 @@ struct Object {
 // Per-page model; all calls with the document lock held.
 class Model {
 public:
-    // Parses the page content. Throws mu::Error on library failure.
+    // Parses the page content. Throws mu::Error on library failure. With `cookie`, the parse is
+    // called off when its abort is raised (a read done as a recording): null then.
     static std::unique_ptr<Model> Parse(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, unsigned* nextId,
-                                        const void* home);
+                                        const void* home, fz_cookie* cookie = nullptr);
 
     // Objects in drawing order.
     const std::vector<const Object*>& Order() const { return m_order; }

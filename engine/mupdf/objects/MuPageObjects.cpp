@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuPageObject.h"
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -46,7 +47,7 @@ PdfRectF Normal(PdfRectF r)
 
 } // namespace
 
-mupm::Model* MuPage::ObjectModel()
+mupm::Model* MuPage::ObjectModel(fz_cookie* cookie)
 {
     DocLock lock(m_doc.Mutex());
     pdf_obj* pageObj = PageObject();
@@ -65,9 +66,17 @@ mupm::Model* MuPage::ObjectModel()
             return m_model.get();
         }
     }
+    // A parse called off leaves the model as it was: it is no answer about the page.
+    auto calledOff = [cookie] { return cookie && std::atomic_ref<int>(cookie->abort).load(); };
     try {
-        AdoptModel(mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this));
+        std::unique_ptr<mupm::Model> parsed =
+            mupm::Model::Parse(ctx, m_doc.Pdf(), pageObj, &m_nextObjectId, this, cookie);
+        if (!parsed)
+            return nullptr;
+        AdoptModel(std::move(parsed));
     } catch (const mu::Error&) {
+        if (calledOff())
+            return nullptr;
         AdoptModel(nullptr);
         return nullptr;
     }

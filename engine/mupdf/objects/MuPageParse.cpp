@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -1162,7 +1163,7 @@ void Install(pdf_processor* p)
 } // namespace
 
 std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, unsigned* nextId,
-                                    const void* home)
+                                    const void* home, fz_cookie* given)
 {
     auto model = std::unique_ptr<Model>(new Model);
     Recorder rec;
@@ -1174,7 +1175,9 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     bool split = false;
     std::string source = ReadContents(ctx, pageObj, &split);
 
-    fz_cookie cookie{};
+    fz_cookie own{};
+    fz_cookie* cookie = given ? given : &own;
+    const int errorsBefore = cookie->errors;
     // Filled inside fz_try, which they outlive.
     mu::Owned<fz_buffer> buf(ctx);
     mu::Owned<pdf_processor> chain(ctx), proc(ctx);
@@ -1183,6 +1186,7 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     fz_var(chain);
     fz_var(proc);
     fz_var(failed);
+    fz_var(cookie);
     fz_try(ctx)
     {
         rec.res = pdf_dict_get_inheritable(ctx, pageObj, PDF_NAME(Resources));
@@ -1195,7 +1199,7 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
         rec.buf = buf;
         Install(proc);
         if (contents)
-            pdf_process_contents(ctx, proc, doc, rec.res, contents, &cookie);
+            pdf_process_contents(ctx, proc, doc, rec.res, contents, cookie);
         pdf_close_processor(ctx, proc);
     }
     fz_catch(ctx) { failed = 1; }
@@ -1206,10 +1210,14 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     buf.reset();
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
+    // The interpreter ends an aborted stream as if it ended there: what was read is not the page.
+    if (std::atomic_ref<int>(cookie->abort).load())
+        return nullptr;
     const int badOperands = CountBadOperands(source);
     model->SetWritten(std::make_shared<const std::string>(std::move(source)));
-    if (cookie.errors > 0)
-        model->m_damage = QStringLiteral("The page content has %1 damaged operators.").arg(cookie.errors);
+    if (cookie->errors > errorsBefore)
+        model->m_damage =
+            QStringLiteral("The page content has %1 damaged operators.").arg(cookie->errors - errorsBefore);
     else if (badOperands > 0)
         model->m_damage =
             QStringLiteral("The page content has %1 operators with a wrong number of operands.").arg(badOperands);

@@ -190,6 +190,7 @@ public:
     ~MuStructAnalyser() override;
     void Release() override;
     int Analyse(IPdfEnginePage* page) override;
+    int AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop) override;
     int GetParagraphCount() const override { return int(m_list.size()); }
     IPdfEngineParagraph* GetParagraph(int index) const override;
     IPdfEngineParagraph* GetParagraphById(unsigned id) const override;
@@ -256,8 +257,12 @@ public:
     mupara::Style StyleFor(char32_t c, const mupara::Style& base);
 
 private:
-    // `written`: the paragraph just written, whose state the page is read against.
-    bool Reanalyse(MuParagraph* written = nullptr);
+    // `written`: the paragraph just written, whose state the page is read against. With `cookie`
+    // the read is a recording's: false, with nothing changed, once the cookie's abort is raised.
+    bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr);
+    static bool Aborted(const fz_cookie* cookie);
+    // The page read from now on; false when it is not one of this engine's.
+    bool Hold(IPdfEnginePage* page);
     unsigned NewId() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again.
     bool Finish(MuParagraph* written);

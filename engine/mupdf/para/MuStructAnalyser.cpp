@@ -6,6 +6,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParaHyphens.h"
 #include "engine/mupdf/para/MuParaLookalike.h"
@@ -13,6 +14,7 @@
 #include "platform/Rounding.h"
 #include <QChar>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -1191,42 +1193,81 @@ unsigned MuStructAnalyser::NewId() const
     return id;
 }
 
-int MuStructAnalyser::Analyse(IPdfEnginePage* page)
+bool MuStructAnalyser::Hold(IPdfEnginePage* page)
 {
     auto* mu = dynamic_cast<MuPage*>(page);
     if (!mu)
-        return 0;
+        return false;
     if (mu != m_page) {
         if (m_page)
             m_page->Release();
         mu->AddRef();
         m_page = mu;
     }
-    return Reanalyse() ? 1 : 0;
+    return true;
 }
 
-bool MuStructAnalyser::Reanalyse(MuParagraph* written)
+int MuStructAnalyser::Analyse(IPdfEnginePage* page) { return Hold(page) && Reanalyse() ? 1 : 0; }
+
+int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop)
+{
+    if (!stop || !Hold(page))
+        return 0;
+    // Read as a view's recording is: a change calls the read off and it runs again as the change
+    // left the page. The paragraphs are laid out inside the same read, so that nothing the window
+    // asks of them later reads the page's fonts.
+    bool read = false;
+    const bool ran = mu::RunAsRecording(m_page->DocMutex(), stop, [&](fz_context*, fz_cookie* cookie) {
+        read = Reanalyse(nullptr, cookie);
+        for (size_t i = 0; read && i < m_list.size(); ++i) {
+            if (Aborted(cookie))
+                return false;
+            m_list[i]->Lay();
+        }
+        return read;
+    });
+    return ran && read ? 1 : 0;
+}
+
+bool MuStructAnalyser::Aborted(const fz_cookie* cookie)
+{
+    return cookie && std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed) != 0;
+}
+
+bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 {
     DocLock lock(m_page->DocMutex());
-    mupm::Model* model = m_page->ObjectModel();
+    mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
         return false;
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     fz_context* ctx = mu::Ctx();
 
+    // A read called off (the cookie's abort) stops between its steps and changes nothing: the
+    // paragraphs are only replaced at the end.
     std::map<unsigned, int> zIndex; // object id -> index in the drawing order
     std::vector<PLine> lines = ReadLines(*model, zIndex);
+    if (Aborted(cookie))
+        return false;
     RefuseBesideRightToLeft(lines);
     AttachReadings(lines);
-    m_drawings = DrawingBoxes(*model);
+    std::vector<fz_rect> drawings = DrawingBoxes(*model);
+    if (Aborted(cookie))
+        return false;
     const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
 
     // Paragraph states.
     std::vector<PRead> reads;
     reads.reserve(groups.size());
-    for (const PGroup& grp : groups)
+    for (const PGroup& grp : groups) {
+        if (Aborted(cookie))
+            return false;
         reads.push_back(ReadParagraph(grp, m_fonts));
+    }
     const bool hyphenates = PageHyphenates(ctx, m_page->Doc().Pdf(), reads, m_fonts);
+    if (Aborted(cookie))
+        return false;
+    m_drawings = std::move(drawings);
     const bool breaksAtGaps = std::any_of(reads.begin(), reads.end(), [](const PRead& r) { return r.roomyHangulEnd; });
     std::vector<MuParagraph*> list;
     std::set<unsigned> used;
