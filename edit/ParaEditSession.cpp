@@ -544,6 +544,7 @@ void CParaEditSession::ExplainRefusal(int refusal, const QString& reason)
                     : refusal == kPdfParaRefusedNoFace         ? IDS_PARA_REFUSED_NO_FACE
                     : refusal == kPdfParaRefusedLeader         ? IDS_PARA_REFUSED_LEADER
                     : refusal == kPdfParaRefusedParagraphStart ? IDS_PARA_REFUSED_PARAGRAPH_START
+                    : refusal == kPdfParaRefusedLineEndStays   ? IDS_PARA_REFUSED_LINE_END_STAYS
                                                                : 0;
     if (id)
         MessageBox(Owner(Page()), LoadLangString(id), QString(), MB_OK | MB_ICONINFORMATION);

@@ -73,6 +73,10 @@ enum PdfParaRefusal : int {
     // elsewhere, a word gap lost, a glyph over its neighbour): the page is left as it was.
     // GetRefusalReason says which font, where one is the cause.
     kPdfParaRefusedNotKept = 5,
+    // Delete or Backspace of a line end without which the line would still end at the same place
+    // (beside Hangul a page may write no space at a line end and break lines inside words): the
+    // page would not change, and read again the line end would be back.
+    kPdfParaRefusedLineEndStays = 6,
 };
 
 // Kinds of paragraph change an undo record is made for.

@@ -783,6 +783,8 @@ std::string RefusalName(int refusal)
         return "leader";
     case kPdfParaRefusedNotKept:
         return "not-kept";
+    case kPdfParaRefusedLineEndStays:
+        return "line-end-stays";
     default:
         return "other";
     }
@@ -815,11 +817,10 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
 // counted and printed, not failed, until the engine keeps or refuses every one of them. On the
-// Korean pages a paragraph whose line end is kept after a line broken anew is written whole, and
-// the lines above the one typed into are redrawn.
+// Korean pages that break lines between syllables, a line typed into and set anew redraws pixels
+// of the lines above it.
 const QStringList kLineEndTypingDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                               QStringLiteral("korean-prose/korean-weasyprint.pdf"),
-                                               QStringLiteral("reportlab-cid/korean-myeongjo.pdf")};
+                                               QStringLiteral("korean-prose/korean-weasyprint.pdf")};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.
@@ -1092,11 +1093,10 @@ QString WordAround(const QString& text, int at)
 }
 
 // Files where joining lines at a line start or end still damages a page: their damaged places
-// are printed, not failed, until the engine keeps every one of them. On the Korean pages Backspace or Delete at a line
-// end that tells no gap joins the lines in the paragraph, but nothing on the page shows the join: the saved page reads
-// the line end again.
-const QStringList kLineJoinDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                          QStringLiteral("korean-prose/korean-weasyprint.pdf")};
+// are printed, not failed, until the engine keeps every one of them. (None now: a Delete at a
+// Korean line end that tells no gap, where the line would still end at the same place, is refused
+// with its reason.)
+const QStringList kLineJoinDamagesList = {};
 
 // Backspace at every line start and Delete at every line end of a paragraph (spread as the typing
 // is, at every place of the two-column and the licence-prose files): each removes exactly the one
@@ -1194,6 +1194,11 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
                         ++d;
                     why = "the paragraph reads \"" + got.mid(std::max(0, d - 12), 24).toStdString() + "\" for \"" +
                           want.mid(std::max(0, d - 12), 24).toStdString() + "\" after the key";
+                }
+                // A key taken shows on the page: one that left every pixel did nothing the user sees.
+                if (ok && Changed(Draw(p), read.picture) == 0) {
+                    ok = false;
+                    why = "the key was taken and the page did not change";
                 }
                 const QString edited = Path(QStringLiteral("joined.pdf"));
                 // A gap next to another space (a preformatted line's indent) leaves the words apart.

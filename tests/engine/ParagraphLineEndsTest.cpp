@@ -4,7 +4,8 @@
 //   a page that shows it hyphenates (TeX, a marked soft hyphen) loses its word-breaking hyphens;
 // - a Korean line end the page wrote no space at, the only gap between two words, stays a gap
 //   when a word is typed before it, and a page that breaks its lines at word gaps alone is set
-//   anew so too;
+//   anew so too; Delete there joins the two words, or, where the line would still end there, is
+//   refused with its reason;
 // - a ligature glyph is one caret place per letter: Backspace takes one letter of it.
 
 #include "engine/PdfDocument.h"
@@ -128,26 +129,33 @@ TEST_F(ParagraphLineEndsTest, ACompoundsHyphenStaysWhenItsHalvesMeet)
 }
 
 // Korean pages that write no space at a line end and break their lines only at word gaps
-// (ReportLab with an embedded font, wkhtmltopdf): a word of syllables the page's font holds, typed
-// after End and a blank at a line end between two words, stays a word of its own on both sides (the
-// line end after it is still the gap before the next line's first word); one typed at a
-// paragraph's start sets its first line anew, breaking it at a gap, never inside a word the page
-// kept whole. Undo gives every pixel back.
+// (ReportLab with an embedded font and with its built-in CID font, wkhtmltopdf): a word typed after
+// End and a blank at a line end between two words (a word of the page's syllables as an input
+// method commits it, or Latin letters one key at a time, the word growing past the line's end and
+// onto the next line) stays a word of its own on both sides (the line end after it is still the
+// gap before the next line's first word); one typed at a paragraph's start sets its first line
+// anew, breaking it at a gap, never inside a word the page kept whole. Undo gives every pixel back.
 TEST_F(ParagraphLineEndsTest, KoreanWordsTypedAtLineEndsKeepEveryGapAndWord)
 {
     struct Case {
         const char* file;
         const char* paragraph; // its first words
         const char* lineEnd;   // the words before the line end typed at (empty: the paragraph's start)
+        const char* keys;      // what is typed, written piece by piece ('|' between pieces)
     } const cases[] = {
-        {"korean-prose/korean-reportlab.pdf", "특히 이전", "엄청나게 늘어나는"},
-        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", "늘어나는 점에"},
-        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", ""},
+        {"korean-prose/korean-reportlab.pdf", "특히 이전", "엄청나게 늘어나는", " |압축"},
+        {"korean-prose/korean-reportlab.pdf", "특히 이전", "엄청나게 늘어나는", " |Z|q|x"},
+        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", "늘어나는 점에", " |압축"},
+        {"korean-prose/korean-wkhtmltopdf.pdf", "특히 이전", "", "압축 "},
+        {"reportlab-cid/korean-myeongjo.pdf", "이 명령은", "-T 플래그가", " |Z|q|x"},
+        {"reportlab-cid/korean-myeongjo.pdf", "이 명령은", "추가 처리 후 볼 수", " |압축"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " at \"" + c.lineEnd + "\"");
+        SCOPED_TRACE(std::string(c.file) + " at \"" + c.lineEnd + "\" typing \"" + c.keys + "\"");
         const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
         const QString paragraph = QString::fromUtf8(c.paragraph), lineEnd = QString::fromUtf8(c.lineEnd);
+        const QStringList typed = QString::fromUtf8(c.keys).split(QLatin1Char('|'));
+        const QString word = typed.join(QString()).trimmed();
         const QString before = RawText(file);
         ASSERT_TRUE(before.contains(lineEnd + QLatin1Char('\n'))) << "not a line end on the page";
         AnalysedPage a = OpenAnalysed(file);
@@ -156,29 +164,86 @@ TEST_F(ParagraphLineEndsTest, KoreanWordsTypedAtLineEndsKeepEveryGapAndWord)
         const QString text = p->GetText(0, -1);
         const int at = lineEnd.isEmpty() ? 0 : int(text.indexOf(lineEnd)) + int(lineEnd.size());
         ASSERT_GE(at, 0);
-        // After End a blank as a key, then the word as an input method commits it; at a paragraph's
-        // start the word with its blank, as pasted.
-        const QStringList typed = lineEnd.isEmpty() ? QStringList{QString::fromUtf8("압축 ")}
-                                                    : QStringList{QStringLiteral(" "), QString::fromUtf8("압축")};
         const QString next = text.mid(at + 1).section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
         Ptr<IPdfEngineParaUndo> undo;
         const QString saved = TypeAndSave(a, paragraph, at, typed, undo, QStringLiteral("typed.pdf"));
         const QString read = RawText(saved);
         if (!lineEnd.isEmpty()) {
-            EXPECT_FALSE(read.contains(QString::fromUtf8("압축") + next))
-                << "glued to the next line's word: " << read.toStdString();
-            EXPECT_TRUE(read.simplified().contains(lineEnd + QString::fromUtf8(" 압축 ") + next)) << read.toStdString();
+            EXPECT_FALSE(read.contains(word + next)) << "glued to the next line's word: " << read.toStdString();
+            EXPECT_TRUE(read.simplified().contains(lineEnd + QLatin1Char(' ') + word + QLatin1Char(' ') + next))
+                << read.toStdString();
         } else {
-            EXPECT_TRUE(read.simplified().contains(QString::fromUtf8("압축 ") + paragraph)) << read.toStdString();
+            EXPECT_TRUE(read.simplified().contains(word + QLatin1Char(' ') + paragraph)) << read.toStdString();
         }
         // Every word the page reads is one it read before, or the one typed: no line breaks a word.
         QSet<QString> words;
         for (const QString& w : before.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             words.insert(w);
-        words.insert(QString::fromUtf8("압축"));
+        words.insert(word);
         for (const QString& w : read.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_TRUE(words.contains(w)) << "a word broken or glued: " << w.toStdString();
         ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+    }
+}
+
+// Delete at a Korean line end the page wrote no space at. On a page that breaks its lines only at
+// word gaps (ReportLab, embedded or built-in font) the line end is the gap between two words: the
+// two become one word, set anew on the next line, and the saved page reads it so. On a page that
+// breaks lines between the syllables of a word (kotex, WeasyPrint) the joined text would end the
+// line at the same place, and the page would read as before: the key is refused with its reason,
+// the paragraph and every pixel as they were; Backspace at the next line's start the same.
+TEST_F(ParagraphLineEndsTest, DeleteAtAKoreanLineEndJoinsOrSaysWhyNot)
+{
+    struct Case {
+        const char* file;
+        const char* paragraph; // its first words
+        const char* lineEnd;   // the words before the line end
+        bool joins;
+    } const cases[] = {
+        {"reportlab-cid/korean-myeongjo.pdf", "이 명령은", "압축을 해제한 후", true},
+        {"korean-prose/korean-reportlab.pdf", "특히 이전", "피하기 위해, xz에", true},
+        {"korean-prose/korean-kotex.pdf", "xz는 gzip(1)", "지닌 범용 데이터 압축", false},
+        {"korean-prose/korean-weasyprint.pdf", "xz는 gzip(1)", "지닌 범용 데이터 압", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool backspace : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (backspace ? " Backspace after \"" : " Delete at \"") + c.lineEnd +
+                         "\"");
+            const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
+            const QString lineEnd = QString::fromUtf8(c.lineEnd);
+            const QString before = RawText(file);
+            ASSERT_TRUE(before.contains(lineEnd + QLatin1Char('\n'))) << "not a line end on the page";
+            AnalysedPage a = OpenAnalysed(file);
+            IPdfEngineParagraph* p = Starting(a.analyser.get(), QString::fromUtf8(c.paragraph));
+            ASSERT_NE(p, nullptr);
+            const QString text = p->GetText(0, -1);
+            const int at = int(text.indexOf(lineEnd)) + int(lineEnd.size());
+            ASSERT_GE(at, int(lineEnd.size()));
+            ASSERT_EQ(text[at], QLatin1Char('\n')) << "the line end tells a gap";
+            const QString last = lineEnd.section(QLatin1Char(' '), -1);
+            const QString next = text.mid(at + 1).section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+            Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+            const int caret = p->GetCaretIndex();
+            const int done = backspace ? p->DeleteBackward(at + 1, undo.get()) : p->DeleteRange(at, at + 1, undo.get());
+            if (!c.joins) {
+                EXPECT_EQ(done, 0);
+                EXPECT_EQ(p->GetRefusal(), int(kPdfParaRefusedLineEndStays));
+                EXPECT_EQ(p->GetText(0, -1), text);
+                EXPECT_EQ(p->GetCaretIndex(), caret);
+                EXPECT_FALSE(p->IsModified());
+                EXPECT_EQ(PixelsChangedOutside(
+                              MutoolRender(file, 1, 72),
+                              MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("kept.pdf")), 1, 72), {}, nullptr),
+                          0);
+                continue;
+            }
+            ASSERT_EQ(done, 1) << "refused: " << p->GetRefusal();
+            ASSERT_EQ(p->Commit(), 1);
+            const QString read = RawText(SaveChecked(a.doc.get(), QStringLiteral("joined.pdf")));
+            EXPECT_TRUE(read.contains(last + next)) << read.toStdString();
+            EXPECT_FALSE(read.contains(last + QLatin1Char('\n') + next)) << read.toStdString();
+            ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+        }
     }
 }
 

@@ -211,6 +211,25 @@ private:
     void SetRunState(const Style& s, const std::string& resource, float size, float rise, float ky, float det,
                      Emitter& em);
     void AddUnderline(const Style& s, const Line& ln, float x0, int lastDrawn);
+    // Whether space `c` is drawn with a space glyph of a font of the page (its style's): one read
+    // with its code, or one the font encodes.
+    bool PageSpace(const Char& c)
+    {
+        const Style& s = m_st.styles[size_t(c.style)];
+        return !s.font.empty() && (!c.code.empty() || !m_analyser.Fonts().Encode(s.font, U' ').empty());
+    }
+    // Whether a glyph is drawn on line `ln` after character `i`.
+    bool InkAfter(const Line& ln, int i) const
+    {
+        for (int k = i + 1; k < ln.end; ++k) {
+            const char32_t c = m_st.chars[size_t(k)].ch;
+            if (c == '\n')
+                return false;
+            if (c != ' ' && !m_lay.chars[size_t(k)].hidden)
+                return true;
+        }
+        return false;
+    }
 
     MuStructAnalyser& m_analyser;
     const MuParagraph& m_p;
@@ -242,12 +261,19 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em, const std::vector<int>* o
         if (m_keptLines.count(ln.oline) && ln.same)
             continue;
         int i = ln.start;
+        bool drawnBefore = false; // a run of this line was written before `i`
         while (i < ln.end) {
             const Char& c0 = m_st.chars[size_t(i)];
-            if (!IsDrawnIndent(m_st, ln, i) && (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden)) {
+            // A word gap between two runs of a line (another face or style after it) is drawn as
+            // its space glyph, as inside a run: a reader of a page that writes its gaps so reads
+            // a gap drawn by position alone beside Hangul as none.
+            const bool gapBetweenRuns = drawnBefore && c0.ch == ' ' && InkAfter(ln, i);
+            if (!IsDrawnIndent(m_st, ln, i) && !gapBetweenRuns &&
+                (c0.ch == '\n' || c0.ch == ' ' || m_lay.chars[size_t(i)].hidden)) {
                 ++i;
                 continue;
             }
+            drawnBefore = true;
             i = WriteRun(ln, i, ictm, det, em);
             if (i < 0)
                 return false;
@@ -261,7 +287,23 @@ bool NewText::Write(const fz_matrix& ctm, Emitter& em, const std::vector<int>* o
 int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, Emitter& em)
 {
     const Char& c0 = m_st.chars[size_t(i)];
-    const Style& s = m_st.styles[size_t(c0.style)];
+    // A word gap that starts a run (between two runs of a line) is drawn as a space of the page's
+    // own fonts: its own, or where that has none (one subset of a page's font may hold it, another
+    // not), that of the run it stands before. Never of a face this editor added: read again, the
+    // gap would keep that face on the page after the text typed in it is gone.
+    int runStyle = c0.style;
+    if (c0.ch == ' ' && !IsDrawnIndent(m_st, ln, i) && !PageSpace(c0)) {
+        runStyle = -1;
+        for (int k = i + 1; k < ln.end && runStyle < 0; ++k)
+            if (const Char& c = m_st.chars[size_t(k)]; c.ch != ' ') {
+                if (c.ch == '\n' || !PageSpace(Char{' ', c.style}))
+                    break;
+                runStyle = c.style;
+            }
+        if (runStyle < 0)
+            return i + 1; // the next run's position makes the gap
+    }
+    const Style& s = m_st.styles[size_t(runStyle)];
     std::string resource = s.font;
     if (resource.empty())
         resource = m_faceResource[s.face];
@@ -278,6 +320,7 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
     std::string tj = "[";
     int j = i;
     int lastDrawn = i;
+    bool drew = false;
     // Spaces before a line break that ends the line draw no glyph: read again, the line end tells
     // what it told before (nothing, beside Hangul), not a gap drawn where the page had none.
     int inkEnd = ln.end;
@@ -288,10 +331,14 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
     }
     for (; j < ln.end; ++j) {
         const Char& c = m_st.chars[size_t(j)];
-        if (c.ch == '\n' || (c.ch != ' ' && (c.style != c0.style || c.oy != c0.oy)))
+        if (c.ch == '\n' || (c.ch != ' ' && (c.style != runStyle || c.oy != c0.oy)))
             break;
         if (m_lay.chars[size_t(j)].hidden || (c.ch == ' ' && j >= inkEnd))
             continue;
+        // A gap of another font inside the run, where the run's font has no space glyph and its
+        // own has: the run ends, and the gap starts the next one in its own font.
+        if (j > i && c.ch == ' ' && c.style != runStyle && !face && !PageSpace(Char{' ', runStyle}) && PageSpace(c))
+            break;
         std::string code;
         if (face) {
             const int gid = fz_encode_character(m_ctx, face->font, int(c.ch));
@@ -299,8 +346,10 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
                 code.push_back(char((gid >> 8) & 0xFF));
                 code.push_back(char(gid & 0xFF));
             }
-        } else if (c.style == c0.style) {
+        } else if (c.style == runStyle) {
             code = !c.code.empty() ? c.code : m_analyser.Fonts().Encode(s.font, c.ch);
+        } else if (c.ch == ' ') {
+            code = m_analyser.Fonts().Encode(s.font, c.ch); // a gap of another font, in the run's
         }
         if (code.empty()) {
             if (c.ch == ' ')
@@ -313,10 +362,13 @@ int NewText::WriteRun(const Line& ln, int i, const fz_matrix& ictm, float det, E
         tj += Hex(code);
         pen = m_lay.chars[size_t(j)].x + m_analyser.Measure(c.ch, s, code);
         lastDrawn = j;
+        drew = true;
     }
     // Spaces ending the run belong to the next one.
     while (j > lastDrawn + 1 && m_st.chars[size_t(j - 1)].ch == ' ')
         --j;
+    if (!drew)
+        return j; // a gap whose font has no space glyph: the next run's position makes it
     tj += "] TJ\n";
     const float rise = DrawnRise(s);
     const fz_point at = fz_transform_point(fz_make_point(x0, ln.baseline + c0.oy), m_st.basis);

@@ -841,6 +841,27 @@ int MuParagraph::InsertLineBreak(int index, IPdfEngineParaUndo* undo)
     return InsertText(index, nullptr, 0, 0, std::u32string(1, U'\n'), -1, -1, -1, undo);
 }
 
+namespace {
+
+// Whether `now`, laid out after character `gone` of `was` went, sets every other character on the
+// line `was` set it on, at the same baseline. (Where a justified line is set again, its gaps may
+// spread a fraction of a point otherwise than the page did: the line still ends where it ended.)
+bool SameLines(const Layout& was, int gone, const Layout& now)
+{
+    if (was.lines.size() != now.lines.size() || was.chars.size() != now.chars.size() + 1)
+        return false;
+    for (size_t k = 0; k < now.chars.size(); ++k) {
+        const Placed& p = now.chars[k];
+        const Placed& q = was.chars[k < size_t(gone) ? k : k + 1];
+        if (p.line != q.line || p.hidden != q.hidden || size_t(p.line) >= now.lines.size() ||
+            std::fabs(now.lines[size_t(p.line)].baseline - was.lines[size_t(q.line)].baseline) > 0.01f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int MuParagraph::DeleteRange(int from, int to, IPdfEngineParaUndo* undo)
 {
     if (to < 0)
@@ -849,7 +870,25 @@ int MuParagraph::DeleteRange(int from, int to, IPdfEngineParaUndo* undo)
     if (a == b)
         return 0;
     return Change(undo, [&, a = a, b = b] {
+        // A line end that nothing draws (beside Hangul, a page may write no space there) and
+        // without which the line would still end at the same place: deleting it would leave the
+        // page as it is, and read again the line end would be back. It is refused with its reason.
+        const bool lineEnd = b - a == 1 && m_state.chars[size_t(a)].ch == '\n';
+        const Layout was = lineEnd ? Lay() : Layout{};
         m_state.chars.erase(m_state.chars.begin() + a, m_state.chars.begin() + b);
+        if (lineEnd) {
+            // Laid out as the change would be (see Change).
+            const bool wasReflowed = m_state.reflowed;
+            m_state.reflowed = true;
+            m_layoutValid = false;
+            const bool same = SameLines(was, a, Lay());
+            m_state.reflowed = wasReflowed;
+            m_layoutValid = false;
+            if (same) {
+                m_refusal = kPdfParaRefusedLineEndStays;
+                return 0;
+            }
+        }
         m_caret = a;
         return b - a;
     });

@@ -506,6 +506,10 @@ bool Continues(PGroup& g, const PLine& l)
     const PLine& last = *g.lines.back();
     if (l.markId != 0 || g.markId != 0) {
         join = l.markId == g.markId;
+        // The editor's own paragraph keeps the line step it was written with (the page's leading,
+        // not one made up from its font sizes).
+        if (join)
+            g.step = Dot(Sub(last.origin, l.origin), first.up);
     } else if (l.written || last.written) {
         // The paragraph just written keeps its lines, however they were broken anew.
         join = l.written && last.written;
