@@ -544,11 +544,9 @@ std::string StandardVariant(const QString& name, bool bold, bool italic)
     return {};
 }
 
-namespace {
-
-// Fonts this editor adds to a page are named "VF<n>" (cut from installed faces) and "VS<n>"
-// (standard fonts).
 bool AddedByEditor(const char* name) { return std::strncmp(name, "VF", 2) == 0 || std::strncmp(name, "VS", 2) == 0; }
+
+namespace {
 
 } // namespace
 

@@ -115,6 +115,10 @@ private:
     std::map<int, std::shared_ptr<const KeptFont>> m_kept; // object number -> its copy
 };
 
+// Fonts this editor adds to a page are named "VF<n>" (cut from installed faces) and "VS<n>"
+// (standard fonts), also when a later session reads them back from the page.
+bool AddedByEditor(const char* name);
+
 // The standard face of a family for a weight and slant ("Helvetica-BoldOblique"); empty when
 // `name` is not of a standard family.
 std::string StandardVariant(const QString& name, bool bold, bool italic);

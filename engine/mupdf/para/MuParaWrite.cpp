@@ -212,11 +212,13 @@ private:
                      Emitter& em);
     void AddUnderline(const Style& s, const Line& ln, float x0, int lastDrawn);
     // Whether space `c` is drawn with a space glyph of a font of the page (its style's): one read
-    // with its code, or one the font encodes.
+    // with its code, or one the font encodes. A font this editor added is not the page's: a gap
+    // drawn in it would keep it on the page after the text typed in it is gone.
     bool PageSpace(const Char& c)
     {
         const Style& s = m_st.styles[size_t(c.style)];
-        return !s.font.empty() && (!c.code.empty() || !m_analyser.Fonts().Encode(s.font, U' ').empty());
+        return !s.font.empty() && !mupara::AddedByEditor(s.font.c_str()) &&
+               (!c.code.empty() || !m_analyser.Fonts().Encode(s.font, U' ').empty());
     }
     // Whether a glyph is drawn on line `ln` after character `i`.
     bool InkAfter(const Line& ln, int i) const
