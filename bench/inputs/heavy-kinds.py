@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes pages heavy in one way each, for the benches of the window while pages record:
 
-    bench/inputs/heavy-kinds.py KIND OUT.pdf [pages]
+    bench/inputs/heavy-kinds.py KIND OUT.pdf [pages] [picture side, jpx only]
 
 KIND:
   runs   A4 pages of 100,000 text runs each (500 lines of 200 runs, each its own BT/Tj of two
@@ -12,7 +12,7 @@ KIND:
          triangles or patches each: painting them is slow, the content stream is short.
   jpx    A4 pages each showing its own 6000 x 6000 JPEG 2000 picture (RGB, lossy at 1:30,
          written by opj_compress of libopenjp2-tools): decoding one takes seconds inside a single
-         library call.
+         library call. Page 2's picture is inverted by a /Decode array, page 3's has a soft mask.
 
 Every page starts with the heading "Heavy KIND page N" (Helvetica 24) so the roads find text.
 Nothing here is committed: the benches make their inputs when they run.
@@ -125,22 +125,22 @@ def mesh_page(page):
     return content, {"Shading": shadings}
 
 
-def jpx_picture(work, page):
-    """A 6000 x 6000 picture of smooth bands, different on every page."""
+def jpx_picture(work, page, side):
+    """A side x side picture of smooth bands, different on every page."""
     ppm = os.path.join(work, "p%d.ppm" % page)
     jp2 = os.path.join(work, "p%d.jp2" % page)
     period = 23 * 256
-    reds = bytes((x // 23) % 256 for x in range(JPX_SIDE + period))
-    greens = bytes((x // 9) % 256 for x in range(JPX_SIDE + 9 * 256))
-    row = bytearray(JPX_SIDE * 3)
+    reds = bytes((x // 23) % 256 for x in range(side + period))
+    greens = bytes((x // 9) % 256 for x in range(side + 9 * 256))
+    row = bytearray(side * 3)
     with open(ppm, "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (JPX_SIDE, JPX_SIDE))
-        for y in range(JPX_SIDE):
+        f.write(b"P6\n%d %d\n255\n" % (side, side))
+        for y in range(side):
             red = (y * (page + 3) // 7) % period
             green = (y * 2) % (9 * 256)
-            row[0::3] = reds[red:red + JPX_SIDE]
-            row[1::3] = greens[green:green + JPX_SIDE]
-            row[2::3] = bytes(((y // 24 + page * 40) % 256,)) * JPX_SIDE
+            row[0::3] = reds[red:red + side]
+            row[1::3] = greens[green:green + side]
+            row[2::3] = bytes(((y // 24 + page * 40) % 256,)) * side
             f.write(row)
     subprocess.run(["opj_compress", "-i", ppm, "-o", jp2, "-r", "30"], check=True, stdout=subprocess.DEVNULL)
     os.remove(ppm)
@@ -148,9 +148,18 @@ def jpx_picture(work, page):
         return f.read()
 
 
-def jpx_page(page, work):
-    picture = stream("/Type /XObject /Subtype /Image /Width %d /Height %d /Filter /JPXDecode" % (JPX_SIDE, JPX_SIDE),
-                     jpx_picture(work, page), compress=False)
+def jpx_page(page, work, side, objs):
+    """Page 2's picture is drawn inverted through /Decode, page 3's through a soft mask: what a
+    picture's dictionary adds to its decoding."""
+    extra = ""
+    if page == 2:
+        extra = " /Decode [1 0 1 0 1 0]"
+    elif page == 3:
+        ramp = bytes(x * 255 // (side - 1) for x in range(side)) * side
+        extra = " /SMask %d 0 R" % add(objs, stream("/Type /XObject /Subtype /Image /Width %d /Height %d "
+                                                    "/ColorSpace /DeviceGray /BitsPerComponent 8" % (side, side), ramp))
+    picture = stream("/Type /XObject /Subtype /Image /Width %d /Height %d /Filter /JPXDecode%s" % (side, side, extra),
+                     jpx_picture(work, page, side), compress=False)
     content = heading("jpx", page) + b"q 515 0 0 515 40 200 cm /Im0 Do Q\n"
     return content, {"XObject": {"Im0": picture}}
 
@@ -166,6 +175,7 @@ def main():
         sys.exit(__doc__)
     kind, out = sys.argv[1], sys.argv[2]
     pages = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    side = int(sys.argv[4]) if len(sys.argv) > 4 else JPX_SIDE
     objs = {1: "<< /Type /Catalog /Pages 2 0 R >>",
             3: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}
     kids = []
@@ -176,7 +186,7 @@ def main():
             elif kind == "mesh":
                 content, resources = mesh_page(page)
             else:
-                content, resources = jpx_page(page, work)
+                content, resources = jpx_page(page, work, side, objs)
             entries = ["/Font << /F1 3 0 R >>"]
             for category, named in resources.items():
                 refs = " ".join("/%s %d 0 R" % (name, add(objs, body)) for name, body in named.items())
