@@ -14,7 +14,8 @@ KIND:
          written by opj_compress of libopenjp2-tools): decoding one takes seconds inside a single
          library call. Page 2's picture is inverted by a /Decode array, page 3's has a soft mask.
 
-Every page starts with the heading "Heavy KIND page N" (Helvetica 24) so the roads find text.
+Every page starts with the heading "Heavy page N" (Helvetica 28 at 60, 780), where the road
+scripts' heavy pages have theirs, so that the roads find their text on every kind.
 Nothing here is committed: the benches make their inputs when they run.
 """
 import os
@@ -44,16 +45,16 @@ def stream(d, data, compress=True):
     return "<< %s /Length %d >>\nstream\n%s\nendstream" % (d, len(data), latin(data))
 
 
-def heading(kind, page):
-    return b"BT /F1 24 Tf 40 800 Td (Heavy %s page %d) Tj ET\n" % (kind.encode(), page)
+def heading(page):
+    return b"BT /F1 28 Tf 60 780 Td (Heavy page %d) Tj ET\n" % page
 
 
 def runs_page(page):
     rng = random.Random(page)
     letters = b"abcdefghijklmnopqrstuvwxyz"
-    out = [heading("runs", page), b"0 g"]
+    out = [heading(page), b"0 g"]
     for line in range(RUN_LINES):
-        y = 780 - line * 1.55
+        y = 750 - line * 1.48
         for run in range(RUNS_PER_LINE):
             word = bytes((letters[rng.randrange(26)], letters[rng.randrange(26)]))
             out.append(b"BT /F1 1.6 Tf %.2f %.2f Td (%s) Tj ET" % (10 + run * 2.9, y, word))
@@ -121,7 +122,7 @@ def mesh_page(page):
         "Sh6": stream("/ShadingType 6 /BitsPerFlag 8 " + COMMON, patches(rng, 20, 30, 270, 360, 80, 12)),
         "Sh7": stream("/ShadingType 7 /BitsPerFlag 8 " + COMMON, patches(rng, 305, 30, 270, 360, 80, 16)),
     }
-    content = heading("mesh", page) + b"".join(b"/%s sh\n" % name.encode() for name in shadings)
+    content = heading(page) + b"".join(b"/%s sh\n" % name.encode() for name in shadings)
     return content, {"Shading": shadings}
 
 
@@ -160,7 +161,7 @@ def jpx_page(page, work, side, objs):
                                                     "/ColorSpace /DeviceGray /BitsPerComponent 8" % (side, side), ramp))
     picture = stream("/Type /XObject /Subtype /Image /Width %d /Height %d /Filter /JPXDecode%s" % (side, side, extra),
                      jpx_picture(work, page, side), compress=False)
-    content = heading("jpx", page) + b"q 515 0 0 515 40 200 cm /Im0 Do Q\n"
+    content = heading(page) + b"q 515 0 0 515 40 200 cm /Im0 Do Q\n"
     return content, {"XObject": {"Im0": picture}}
 
 

@@ -261,6 +261,9 @@ void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
         case WaitingEvent::Kind::DoubleClick:
             DoubleClickAt(page, event.flags, event.pt);
             break;
+        case WaitingEvent::Kind::SelectAll:
+            OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
+            break;
         }
     }
     m_waitingView = nullptr;
@@ -567,6 +570,8 @@ CRect CSelectTextTool::SelectionBox(CBrxEdtPage* page)
 int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
 {
     CloseSelectionBar();
+    if (commandId == ID_EDIT_SELECT_ALL && page && Wait(WaitingEvent::Kind::SelectAll, page, 0, CPoint()))
+        return 1;
     IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
     IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
     if (!site || !text)

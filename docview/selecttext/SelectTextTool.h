@@ -70,11 +70,11 @@ private:
     int ReleaseAt(CBrxEdtPage* page, CPoint pt);
     int DoubleClickAt(CBrxEdtPage* page, UINT flags, CPoint pt);
 
-    // A press on a page whose text is not read yet does not read it here (seconds on a heavy
-    // page): the press and what follows it wait, in order, for the text read aside, and are taken
-    // up once it is there. A new press or leaving the tool drops them.
+    // A press (or Select All) on a page whose text is not read yet does not read it here (seconds
+    // on a heavy page): the press and what follows it wait, in order, for the text read aside, and
+    // are taken up once it is there. A press in another view or leaving the tool drops them.
     struct WaitingEvent {
-        enum class Kind { Press, Drag, Release, DoubleClick } kind;
+        enum class Kind { Press, Drag, Release, DoubleClick, SelectAll } kind;
         CBrxEdtPage* page; // not owned: found again through its view and index before use
         int index;
         UINT flags;

@@ -86,8 +86,8 @@ private:
 };
 
 // A copy of `picture` in `own`: what decoding it reads of its dictionary (its colour space and
-// masks copied whole) and its stream as stored, still compressed.
-pdf_obj* CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document* own, pdf_obj* picture)
+// masks copied whole) and its stream as stored, still compressed. Throws mu::Error.
+mu::Owned<pdf_obj> CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document* own, pdf_obj* picture)
 {
     static pdf_obj* const keys[] = {PDF_NAME(Type),
                                     PDF_NAME(Subtype),
@@ -104,32 +104,18 @@ pdf_obj* CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document* own, pdf
                                     PDF_NAME(ImageMask),
                                     PDF_NAME(Interpolate),
                                     PDF_NAME(Intent)};
-    pdf_obj* dict = pdf_new_dict(ctx, own, 16);
-    fz_buffer* raw = nullptr;
-    pdf_obj* copy = nullptr;
-    fz_var(raw);
-    fz_try(ctx)
-    {
+    mu::Owned<pdf_obj> dict(ctx);
+    mu::Owned<fz_buffer> raw(ctx);
+    mu::Owned<pdf_obj> copy(ctx);
+    mu::Call(ctx, [&] {
+        dict.reset(pdf_new_dict(ctx, own, 16));
         for (pdf_obj* key : keys)
             if (pdf_obj* value = pdf_dict_get(ctx, picture, key))
                 pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
-        raw = pdf_load_raw_stream(ctx, picture);
-        copy = pdf_add_stream(ctx, own, raw, dict, 1);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_buffer(ctx, raw);
-        pdf_drop_obj(ctx, dict);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+        raw.reset(pdf_load_raw_stream(ctx, picture));
+        copy.reset(pdf_add_stream(ctx, own, raw, dict, 1));
+    });
     return copy;
-}
-
-void DropAll(fz_context* ctx, std::vector<pdf_obj*>& objs)
-{
-    for (pdf_obj* obj : objs)
-        pdf_drop_obj(ctx, obj);
-    objs.clear();
 }
 
 } // namespace
@@ -156,74 +142,69 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
         mu::OwnStore store;
         const mu::OwnStoreScope scope(store);
         mu::Owned<pdf_document> own(ctx);
-        std::vector<pdf_obj*> originals, copies;
+        std::vector<mu::Owned<pdf_obj>> originals, copies;
         unsigned mark = 0;
         // Under the lock: the pictures the store lacks, copied compressed.
         const bool copied = RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
-            DropAll(ctx, originals);
-            DropAll(ctx, copies);
+            originals.clear();
+            copies.clear();
             mark = mutex.RecordingMark();
-            std::vector<pdf_obj*> found;
-            pdf_graft_map* map = nullptr;
-            const bool ok = TryCall(ctx, [&] {
+            std::vector<pdf_obj*> kept;
+            const bool found = TryCall(ctx, [&] {
                 if (pdf_obj* p = pageObject(ctx))
-                    PictureFinder(ctx, found).Page(p);
-                for (pdf_obj*& picture : found) {
-                    if (auto* stored = static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture))) {
-                        fz_drop_image(ctx, stored);
-                        continue;
-                    }
-                    if (!own)
-                        own.reset(pdf_create_document(ctx));
-                    if (!map)
-                        map = pdf_new_graft_map(ctx, own);
-                    copies.push_back(CopyPicture(ctx, map, own, picture));
-                    originals.push_back(std::exchange(picture, nullptr));
-                }
+                    PictureFinder(ctx, kept).Page(p);
             });
-            TryCall(ctx, [&] { pdf_drop_graft_map(ctx, map); });
-            DropAll(ctx, found);
-            return ok;
+            std::vector<mu::Owned<pdf_obj>> pictures;
+            for (pdf_obj* picture : kept)
+                pictures.emplace_back(ctx, picture);
+            if (!found)
+                return false;
+            mu::Owned<pdf_graft_map> map(ctx);
+            for (mu::Owned<pdf_obj>& picture : pictures) {
+                mu::Owned<fz_image> stored(ctx);
+                TryCall(ctx,
+                        [&] { stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture))); });
+                if (stored)
+                    continue;
+                try {
+                    if (!own)
+                        mu::Call(ctx, [&] { own.reset(pdf_create_document(ctx)); });
+                    if (!map)
+                        mu::Call(ctx, [&] { map.reset(pdf_new_graft_map(ctx, own)); });
+                    copies.push_back(CopyPicture(ctx, map, own, picture));
+                    originals.push_back(std::move(picture));
+                } catch (const mu::Error&) {
+                    return false;
+                }
+            }
+            return true;
         });
-        if (!copied || copies.empty()) {
-            DropAll(ctx, originals);
-            DropAll(ctx, copies);
+        if (!copied || copies.empty())
             return;
-        }
         // With the lock free: the decoding. A picture that cannot be decoded is left to the
         // recording, which meets the same failure where it always did.
-        std::vector<fz_image*> decoded(copies.size(), nullptr);
-        for (size_t i = 0; i < copies.size() && !AsideStopped(stop); ++i)
-            TryCall(ctx, [&] { decoded[i] = pdf_load_image(ctx, own, copies[i]); });
+        std::vector<mu::Owned<fz_image>> decoded;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            decoded.emplace_back(ctx);
+            if (!AsideStopped(stop))
+                TryCall(ctx, [&] { decoded[i].reset(pdf_load_image(ctx, own, copies[i])); });
+        }
         // Under the lock: the pictures stored under their objects, unless a change came meanwhile.
         bool overlapped = false;
         RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
             overlapped = mutex.CalledOff(mark);
             for (size_t i = 0; i < decoded.size() && !overlapped; ++i) {
-                if (!decoded[i])
-                    continue;
-                if (TryCall(ctx,
-                            [&] { pdf_store_item(ctx, originals[i], decoded[i], fz_image_size(ctx, decoded[i])); }))
-                    m_kept.push_back(std::exchange(decoded[i], nullptr));
+                fz_image* image = decoded[i];
+                if (image && TryCall(ctx, [&] { pdf_store_item(ctx, originals[i], image, fz_image_size(ctx, image)); }))
+                    m_kept.push_back(std::move(decoded[i]));
             }
             return true;
         });
-        for (fz_image* image : decoded)
-            fz_drop_image(ctx, image);
-        DropAll(ctx, originals);
-        DropAll(ctx, copies);
         if (!overlapped)
             return;
     }
 }
 
-PicturesAside::~PicturesAside()
-{
-    if (m_kept.empty() || !mu::BaseContext())
-        return;
-    fz_context* ctx = mu::Ctx();
-    for (fz_image* image : m_kept)
-        fz_drop_image(ctx, image);
-}
+PicturesAside::~PicturesAside() = default;
 
 } // namespace mu

@@ -10,6 +10,7 @@
 // (milliseconds), decoded from there with the lock free, and put in the document's store under
 // their own object, where the recording finds them.
 
+#include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPdf.h"
 #include <atomic>
 #include <functional>
@@ -41,7 +42,7 @@ public:
     int Stored() const { return int(m_kept.size()); }
 
 private:
-    std::vector<fz_image*> m_kept;
+    std::vector<mu::Owned<fz_image>> m_kept;
 };
 
 } // namespace mu

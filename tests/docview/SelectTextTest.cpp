@@ -169,6 +169,18 @@ TEST_F(SelectText, AGestureBeforeThePagesTextIsReadDoesNotWaitForItAndSelectsOnc
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   gesture == Gesture::DoubleClick ? QStringLiteral("select") : QStringLiteral("to select"));
     }
+
+    // Select All on a page whose text is not read waits for it the same way.
+    auto* page = view->GetPage(0);
+    const int count = CharCount(0);
+    view->SetCurrentPageIndex(0);
+    page->ReloadTextPage();
+    vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+    SendCommand(view, ID_EDIT_SELECT_ALL);
+    EXPECT_FALSE(page->IsTextPageRead());
+    worker.LetGo();
+    EXPECT_FALSE(worker.TimedOut());
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Range(0) == std::make_pair(0, count - 1); }));
 }
 
 TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
