@@ -10,6 +10,7 @@
 #include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
@@ -230,6 +231,7 @@ void CSelectTextTool::WaitForText(CBrxEdtPage* page)
 
 void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
 {
+    CBrxEdtViewPage* taken = nullptr; // the page of the last event taken up
     while (!m_waiting.empty()) {
         const WaitingEvent event = m_waiting.front();
         // The view's pages may have been made anew meanwhile (a change to the pages): the
@@ -248,6 +250,12 @@ void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
             return;
         }
         m_waiting.erase(m_waiting.begin());
+        taken = page;
+        // A click taken up is the user's action as it was when it came: what it starts (the
+        // paragraph analysis of a double click with Shift) reads with the recordings called off.
+        IDocServices* doc = page->GetDocServices();
+        const RecordingsCalledOff off(event.kind != WaitingEvent::Kind::Drag && doc ? doc->GetEngineDocument()
+                                                                                    : nullptr);
         switch (event.kind) {
         case WaitingEvent::Kind::Press:
             PressAt(page, event.pt);
@@ -267,8 +275,14 @@ void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
         }
     }
     m_waitingView = nullptr;
-    for (auto& done : std::exchange(m_afterGesture, {}))
-        done();
+    auto done = std::exchange(m_afterGesture, {});
+    if (done.empty())
+        return;
+    // What waited for the gesture (a markup of its selection) is a change made for the release.
+    IDocServices* doc = taken ? taken->GetDocServices() : nullptr;
+    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    for (auto& step : done)
+        step();
 }
 
 void CSelectTextTool::DropWaiting()
