@@ -203,8 +203,9 @@ void CSelectTextTool::ClearOtherSelections(CBrxEdtPage* page)
 
 bool CSelectTextTool::Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    // A page the engine cannot give has no text to wait for.
     auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
-    if (m_waiting.empty() && (!viewPage || viewPage->IsTextPageRead()))
+    if (m_waiting.empty() && (!viewPage || viewPage->IsTextPageRead() || !viewPage->GetEnginePage()))
         return false;
     IPDFViewSite* site = GetViewSite(page);
     CBrxEdt_PDFView* view = site ? site->GetView() : nullptr;
@@ -287,6 +288,9 @@ void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
 
 void CSelectTextTool::DropWaiting()
 {
+    // A gesture that waited ends here: the tool captures nothing any more.
+    if (!m_waiting.empty())
+        m_dragging = false;
     ++m_gesture;
     m_waiting.clear();
     m_waitingView = nullptr;
