@@ -8,6 +8,7 @@
 #include "app/interfaces/IDocServices.h"
 #include "docview/PDFViewSite.h"
 #include "docview/TextMarkupQuads.h"
+#include "docview/selecttext/SelectTextTool.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfTextPage.h"
@@ -82,7 +83,11 @@ int CTextMarkupTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
     const int result = Forward([&](IPDFTool* t) { return t->OnLButtonUp(page, flags, pt); });
     if (result < 0 || !pressPage)
         return 1;
-    // The selection lives on the page where the drag started.
+    // The selection lives on the page where the drag started; a drag begun before that page's
+    // text was read selects once it is, and is marked then.
+    auto* select = dynamic_cast<CSelectTextTool*>(m_host->FindToolByName("SelectText"));
+    if (select && select->AfterGesture([this, pressPage] { MarkSelection(pressPage); }))
+        return result;
     MarkSelection(pressPage);
     return result;
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The window on every road while ten heavy pages record, beside the same road on light pages.
 
-    bench/roads-while-recording.py [--runs N] [--stacks DIR] NEW/bin/vorelpdf-drive [OLD/bin/vorelpdf-drive] [road ...]
+    bench/roads-while-recording.py [--runs N] [--stacks DIR] [--kind KIND] NEW/bin/vorelpdf-drive [OLD/bin/vorelpdf-drive] [road ...]
 
 Runs each road's driver script (tests/driver/scripts/road_<road>.vdrive; all of them when none is
-named) with one or two driver builds, over two files made by tests/fixtures/driver/heavy-forms.py:
-ten A4 pages of 500,000 small squares drawn through forms calling forms (recording one takes
-seconds), and the same ten pages without their squares; a road over text pages
+named) with one or two driver builds, over two files: heavy pages, and the same ten pages of
+tests/fixtures/driver/heavy-forms.py without their squares. The heavy pages are, by KIND: `forms`
+(the default) ten A4 pages of 500,000 small squares drawn through forms calling forms (recording
+one takes seconds); `jpx`, `mesh` or `runs` three pages of bench/inputs/heavy-kinds.py (a 6000 x
+6000 JPEG 2000 picture, the four kinds of mesh shading, 100,000 text runs), each under the same
+heading as the others. Every run also times `mutool draw` of the heavy file's first page at 72 dpi
+(the reference: what drawing that page costs a program that only draws it). A road over text pages
 (tests/fixtures/driver/text-runs.pdf) gets two pages of 100,000 small text runs each from
 tests/fixtures/driver/text-runs.py instead, and two of 1,000 runs as its light pages. Each script brackets its road with
 `turns-begin` and `turns-end`; the figure is the longest turn of the window's event loop between
@@ -33,13 +37,15 @@ sys.path.insert(0, os.path.join(src, "bench", "inputs"))
 from driver_builds import driver_builds  # noqa: E402
 scripts = os.path.join(src, "tests", "driver", "scripts")
 generator = os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py")
-fixture = "tests/fixtures/driver/heavy-forms.pdf"
+kinds = os.path.join(src, "bench", "inputs", "heavy-kinds.py")
+fixtures = ("heavy-forms.pdf", "jpx-pictures.pdf")  # the heavy files the road scripts open
 text_generator = os.path.join(src, "tests", "fixtures", "driver", "text-runs.py")
-text_fixture = "tests/fixtures/driver/text-runs.pdf"
+text_fixture = "text-runs.pdf"
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
 parser.add_argument("--runs", type=int, default=3)
 parser.add_argument("--stacks")
+parser.add_argument("--kind", choices=("forms", "jpx", "mesh", "runs"), default="forms")
 parser.add_argument("new")
 parser.add_argument("rest", nargs="*")
 args = parser.parse_args()
@@ -49,7 +55,10 @@ if not roads:
 
 work = tempfile.mkdtemp(prefix="roads-")
 files = {"heavy": os.path.join(work, "heavy.pdf"), "light": os.path.join(work, "light.pdf")}
-subprocess.run([sys.executable, generator, files["heavy"], "100", "100", "50"], check=True)
+if args.kind == "forms":
+    subprocess.run([sys.executable, generator, files["heavy"], "100", "100", "50"], check=True)
+else:
+    subprocess.run([sys.executable, kinds, args.kind, files["heavy"], "3"], check=True)
 subprocess.run([sys.executable, generator, files["light"], "100", "100", "0"], check=True)
 text_files = {"heavy": os.path.join(work, "text-heavy.pdf"), "light": os.path.join(work, "text-light.pdf")}
 subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "2"], check=True)
@@ -60,9 +69,9 @@ def script_for(road, kind):
     """The road's script reading the `kind` of pages for the test's small heavy files, every other
     input absolute."""
     text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
-    for small, pdf in ((fixture, files[kind]), (text_fixture, text_files[kind])):
-        text = text.replace("../../" + small[len("tests/"):], pdf)
-        text = text.replace("${VOREL_SOURCE_DIR}/" + small, pdf)
+    for small, pdf in [(f, files[kind]) for f in fixtures] + [(text_fixture, text_files[kind])]:
+        text = text.replace("../../fixtures/driver/" + small, pdf)
+        text = text.replace("${VOREL_SOURCE_DIR}/tests/fixtures/driver/" + small, pdf)
     text = text.replace("../../fixtures/", os.path.join(src, "tests", "fixtures") + "/")
     path = os.path.join(work, "road_%s.vdrive" % road)
     with open(path, "w") as f:
@@ -126,9 +135,19 @@ def run(name, driver, road, kind):
     return turns, steps
 
 
+def reference():
+    """Wall milliseconds of `mutool draw` of the heavy file's first page at 72 dpi."""
+    begun = time.monotonic()
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", os.path.join(work, "reference.png"), files["heavy"], "1"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return (time.monotonic() - begun) * 1000
+
+
 results = {}  # (label, kind, build) -> [(ms, load)]
 for road in roads:
     for i in range(args.runs):
+        load = float(open("/proc/loadavg").read().split()[0])
+        results.setdefault(("mutool draw page 1", "heavy", "ref"), []).append((reference(), load))
         for kind in ("heavy", "light"):
             for name, driver in builds:
                 load = float(open("/proc/loadavg").read().split()[0])

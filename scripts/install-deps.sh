@@ -42,6 +42,8 @@ test_packages=(
   # tests, benchmarks and the independent checkers they call
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   qpdf poppler-utils mupdf-tools time file xxhash
+  # the JPEG 2000 encoder of the bench inputs (bench/inputs/heavy-kinds.py)
+  libopenjp2-tools
   # the spelling pass over the English texts
   hunspell hunspell-en-us
   # instruction counts of the start benchmark (bench/startup/first-page-instructions.sh)

@@ -11,6 +11,7 @@
 #include "docview/HostViewCommands.h"
 #include "docview/PDFViewSite.h"
 #include "docview/PdfView.h"
+#include "docview/ViewPage.h"
 #include "engine/PdfAnnot.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfTextPage.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <vector>
@@ -175,21 +177,35 @@ void CAnnotEditPane::OnCopy()
         return;
     const int type = m_annot->GetType();
     if (type >= kPdfAnnotHighlight && type <= kPdfAnnotStrikeOut) {
-        IPdfEngineTextPage* text = m_page ? m_page->GetTextPage() : nullptr;
-        if (!text)
+        // A page whose text is not read yet has it read aside (seconds on a heavy page), and the
+        // marked words are copied once it is there, while this markup is still the pane's.
+        auto* page = dynamic_cast<CBrxEdtViewPage*>(m_page);
+        if (page && !page->IsTextPageRead() && page->GetEnginePage()) {
+            page->ReadTextPageAside([pane = QPointer<CAnnotEditPane>(this), annot = m_annot, page] {
+                if (pane && pane->m_annot == annot && pane->m_page == page && page->IsTextPageRead())
+                    pane->CopyMarkedText();
+            });
             return;
-        if (!text->IsPrepared())
-            text->Prepare();
-        // The marked words are the document's own text: the same right as Ctrl+C on them.
-        const QString marked = MarkedText(m_annot, text);
-        if (!marked.isEmpty() &&
-            CheckDocPermission(m_page->GetDocServices(), DocPermission::Copy, m_page->GetViewWnd()))
-            CopyTextToClipboard(marked);
+        }
+        CopyMarkedText();
         return;
     }
     ISelItem* entry = FindEntry(false);
     if (entry && m_handler)
         m_handler->Copy(m_page->GetDocServices(), entry);
+}
+
+void CAnnotEditPane::CopyMarkedText()
+{
+    IPdfEngineTextPage* text = m_page ? m_page->GetTextPage() : nullptr;
+    if (!text)
+        return;
+    if (!text->IsPrepared())
+        text->Prepare();
+    // The marked words are the document's own text: the same right as Ctrl+C on them.
+    const QString marked = MarkedText(m_annot, text);
+    if (!marked.isEmpty() && CheckDocPermission(m_page->GetDocServices(), DocPermission::Copy, m_page->GetViewWnd()))
+        CopyTextToClipboard(marked);
 }
 
 void CAnnotEditPane::OnDelete()

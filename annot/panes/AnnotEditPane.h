@@ -44,6 +44,8 @@ private:
     bool IsMarkup() const;
     // The annotation's entry in the document's selection (newest first when newestFirst).
     ISelItem* FindEntry(bool newestFirst) const;
+    // Copies the words a text markup marks, from its page's text (read by now).
+    void CopyMarkedText();
 
     IPdfEngineAnnot* m_annot = nullptr; // not owned
     CBrxEdtPage* m_page = nullptr;      // not owned

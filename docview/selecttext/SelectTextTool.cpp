@@ -10,6 +10,7 @@
 #include "docview/ViewPage.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/TextSelectionText.h"
+#include "engine/PdfDocument.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 #include "platform/Menu.h"
@@ -143,6 +144,7 @@ int CSelectTextTool::Activate(int flag)
 void CSelectTextTool::Deactivate(IPDFTool* next)
 {
     CloseSelectionBar();
+    DropWaiting();
     if (IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr) {
         const int count = doc->GetPageCount();
         for (int i = 0; i < count; ++i)
@@ -199,10 +201,131 @@ void CSelectTextTool::ClearOtherSelections(CBrxEdtPage* page)
     }
 }
 
+bool CSelectTextTool::Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    // A page the engine cannot give has no text to wait for.
+    auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
+    if (m_waiting.empty() && (!viewPage || viewPage->IsTextPageRead() || !viewPage->GetEnginePage()))
+        return false;
+    IPDFViewSite* site = GetViewSite(page);
+    CBrxEdt_PDFView* view = site ? site->GetView() : nullptr;
+    if (!view || (m_waitingView && m_waitingView != view))
+        return true; // a page of no view, or of another view than the gesture's: nothing to take up
+    m_waitingView = view;
+    // Every place of a drag counts: one past the text's end keeps the last character reached.
+    m_waiting.push_back(WaitingEvent{kind, page, site->GetPageIndex(page), flags, pt});
+    if (m_waiting.size() == 1)
+        WaitForText(page);
+    return true;
+}
+
+void CSelectTextTool::WaitForText(CBrxEdtPage* page)
+{
+    auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
+    if (!viewPage)
+        return;
+    viewPage->ReadTextPageAside([this, alive = std::weak_ptr<int>(m_lifetime), gesture = m_gesture, viewPage] {
+        if (!alive.expired() && gesture == m_gesture)
+            TakeUpWaiting(viewPage);
+    });
+}
+
+void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
+{
+    CBrxEdtViewPage* taken = nullptr; // the page of the last event taken up
+    while (!m_waiting.empty()) {
+        const WaitingEvent event = m_waiting.front();
+        // The view's pages may have been made anew meanwhile (a change to the pages): the
+        // gesture's places mean nothing there any more.
+        CBrxEdtViewPage* page = m_waitingView ? m_waitingView->GetPage(event.index) : nullptr;
+        if (!page || page != event.page) {
+            DropWaiting();
+            return;
+        }
+        if (!page->IsTextPageRead()) {
+            // The page just read has no text to select (or a change let it go): the gesture ends.
+            if (page == read)
+                DropWaiting();
+            else
+                WaitForText(page);
+            return;
+        }
+        m_waiting.erase(m_waiting.begin());
+        taken = page;
+        // A click taken up is the user's action as it was when it came: what it starts (the
+        // paragraph analysis of a double click with Shift) reads with the recordings called off.
+        IDocServices* doc = page->GetDocServices();
+        const RecordingsCalledOff off(event.kind != WaitingEvent::Kind::Drag && doc ? doc->GetEngineDocument()
+                                                                                    : nullptr);
+        switch (event.kind) {
+        case WaitingEvent::Kind::Press:
+            PressAt(page, event.pt);
+            break;
+        case WaitingEvent::Kind::Drag:
+            DragTo(page, event.pt);
+            break;
+        case WaitingEvent::Kind::Release:
+            ReleaseAt(page, event.pt);
+            break;
+        case WaitingEvent::Kind::DoubleClick:
+            DoubleClickAt(page, event.flags, event.pt);
+            break;
+        case WaitingEvent::Kind::SelectAll:
+            OnSelectionCommand(page, ID_EDIT_SELECT_ALL);
+            break;
+        }
+    }
+    m_waitingView = nullptr;
+    auto done = std::exchange(m_afterGesture, {});
+    if (done.empty())
+        return;
+    // What waited for the gesture (a markup of its selection) is a change made for the release.
+    IDocServices* doc = taken ? taken->GetDocServices() : nullptr;
+    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    for (auto& step : done)
+        step();
+}
+
+void CSelectTextTool::DropWaiting()
+{
+    // A gesture that waited ends here: the tool captures nothing any more.
+    if (!m_waiting.empty())
+        m_dragging = false;
+    ++m_gesture;
+    m_waiting.clear();
+    m_waitingView = nullptr;
+    m_afterGesture.clear();
+}
+
+bool CSelectTextTool::AfterGesture(std::function<void()> done)
+{
+    if (m_waiting.empty())
+        return false;
+    m_afterGesture.push_back(std::move(done));
+    return true;
+}
+
 int CSelectTextTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     CloseSelectionBar();
-    if (!page || !page->GetTextPage())
+    if (!page)
+        return 0;
+    // A press in another view ends a gesture still waiting in the first; in the same view it
+    // waits behind it (a click, then a double click, both before the text came).
+    IPDFViewSite* site = GetViewSite(page);
+    if (!m_waiting.empty() && (!site || site->GetView() != m_waitingView))
+        DropWaiting();
+    if (Wait(WaitingEvent::Kind::Press, page, flags, pt)) {
+        // Capturing already: the drag's steps come here, to wait behind the press.
+        m_dragging = true;
+        return 1;
+    }
+    return PressAt(page, pt);
+}
+
+int CSelectTextTool::PressAt(CBrxEdtPage* page, CPoint pt)
+{
+    if (!page->GetTextPage())
         return 0;
     ClearOtherSelections(page);
     m_dragStartPage = m_lastPage = page;
@@ -219,6 +342,13 @@ int CSelectTextTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CSelectTextTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
+    if (m_dragging && page && Wait(WaitingEvent::Kind::Drag, page, flags, pt))
+        return 1;
+    return DragTo(page, pt);
+}
+
+int CSelectTextTool::DragTo(CBrxEdtPage* page, CPoint pt)
+{
     if (!m_dragging) {
         // A hover: the text as far as it is at hand without waiting for a worker.
         if (m_textCursor && page && page->GetTextPageIfReady())
@@ -234,7 +364,7 @@ int CSelectTextTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
             const int startIndex = site ? site->GetPageIndex(m_dragStartPage) : -1;
             const int lastIndex = site ? site->GetPageIndex(m_lastPage) : -1;
             const int hereIndex = site ? site->GetPageIndex(page) : -1;
-            IPdfEngineTextPage* lastText = m_lastPage->GetTextPage();
+            IPdfEngineTextPage* lastText = m_lastPage->GetTextPageIfReady();
             if (lastIndex < startIndex || hereIndex < lastIndex || !lastText || lastText->GetCharCount() <= 0)
                 m_lastPage->SetTextSelection(-1, -1);
             else
@@ -256,6 +386,13 @@ int CSelectTextTool::OnMouseMove(CBrxEdtPage* page, UINT flags, CPoint pt)
 }
 
 int CSelectTextTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
+    if (m_dragging && page && Wait(WaitingEvent::Kind::Release, page, flags, pt))
+        return 1;
+    return ReleaseAt(page, pt);
+}
+
+int CSelectTextTool::ReleaseAt(CBrxEdtPage* page, CPoint pt)
 {
     if (!m_dragging || !page || !page->GetTextPage())
         return 0;
@@ -288,6 +425,13 @@ void CSelectTextTool::TranslateInTranslationMode(CBrxEdtPage* page)
 int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
     CloseSelectionBar();
+    if (page && Wait(WaitingEvent::Kind::DoubleClick, page, flags, pt))
+        return 1;
+    return DoubleClickAt(page, flags, pt);
+}
+
+int CSelectTextTool::DoubleClickAt(CBrxEdtPage* page, UINT flags, CPoint pt)
+{
     IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
     if (!text)
         return 0;
@@ -444,6 +588,8 @@ CRect CSelectTextTool::SelectionBox(CBrxEdtPage* page)
 int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
 {
     CloseSelectionBar();
+    if (commandId == ID_EDIT_SELECT_ALL && page && Wait(WaitingEvent::Kind::SelectAll, page, 0, CPoint()))
+        return 1;
     IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
     IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
     if (!site || !text)

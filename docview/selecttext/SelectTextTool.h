@@ -12,6 +12,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 // The tool that marks up the selected text for a markup command ("Highlight" ...), null for others.
 const char* MarkupToolOfCommand(UINT commandId);
 // True for the selection commands that can run: copying and selecting always, the markups once
@@ -19,6 +23,7 @@ const char* MarkupToolOfCommand(UINT commandId);
 // text selection and are shown disabled. Adding a bookmark goes through the navigation panel.
 bool IsSelectionCommandAvailable(UINT commandId, IAppServices* host);
 
+class CBrxEdt_PDFView;
 class IPDFViewSite;
 
 class CSelectTextTool : public IPDFTool, public IDocEventSink {
@@ -53,8 +58,41 @@ public:
     void CloseSelectionBar();
     // Shows the bar over the page's selection, only while the tool works for "Hand".
     void ShowSelectionBar(CBrxEdtPage* page);
+    // While a gesture waits for a page's text, keeps `done` to run once the gesture's release was
+    // taken up (the selection then made) and answers true; dropped with the gesture. False when
+    // nothing waits: the caller goes on at once.
+    bool AfterGesture(std::function<void()> done);
 
 private:
+    // The gesture's steps, on pages whose text is read.
+    int PressAt(CBrxEdtPage* page, CPoint pt);
+    int DragTo(CBrxEdtPage* page, CPoint pt);
+    int ReleaseAt(CBrxEdtPage* page, CPoint pt);
+    int DoubleClickAt(CBrxEdtPage* page, UINT flags, CPoint pt);
+
+    // A press (or Select All) on a page whose text is not read yet does not read it here (seconds
+    // on a heavy page): the press and what follows it wait, in order, for the text read aside, and
+    // are taken up once it is there. A press in another view or leaving the tool drops them.
+    struct WaitingEvent {
+        enum class Kind { Press, Drag, Release, DoubleClick, SelectAll } kind;
+        CBrxEdtPage* page; // not owned: found again through its view and index before use
+        int index;
+        UINT flags;
+        CPoint pt;
+    };
+    // True when the event waits (for its page's text, or behind others that do).
+    bool Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flags, CPoint pt);
+    void WaitForText(CBrxEdtPage* page);
+    // Takes up the waiting events in turn while their pages' text is read; `read` the page whose
+    // read aside just ended.
+    void TakeUpWaiting(CBrxEdtPage* read);
+    void DropWaiting();
+    std::vector<WaitingEvent> m_waiting;
+    QPointer<CBrxEdt_PDFView> m_waitingView;
+    std::vector<std::function<void()>> m_afterGesture;
+    unsigned m_gesture = 0; // a text arriving for a gesture dropped since is not taken up
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+
     void ClearOtherSelections(CBrxEdtPage* page);
     // Shift and Ctrl with a double-click: the paragraph, or the sentence, under the point, found
     // by the engine's paragraph analysis of the page. 0 when the point is on no paragraph text.

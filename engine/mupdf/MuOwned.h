@@ -57,6 +57,7 @@ VOREL_MU_DROPPER(fz_device, fz_drop_device);
 VOREL_MU_DROPPER(fz_output, fz_drop_output);
 VOREL_MU_DROPPER(pdf_processor, pdf_drop_processor);
 VOREL_MU_DROPPER(pdf_cmap, pdf_drop_cmap);
+VOREL_MU_DROPPER(pdf_graft_map, pdf_drop_graft_map);
 #undef VOREL_MU_DROPPER
 // A PDF page is the library's page underneath.
 template <> struct Dropper<pdf_page> {

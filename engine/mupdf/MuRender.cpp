@@ -10,6 +10,7 @@
 #include "engine/mupdf/MuMatrix.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPicturesAside.h"
 #include "engine/mupdf/MuPrintedPage.h"
 #include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/MuRenderContext.h"
@@ -325,6 +326,9 @@ std::shared_ptr<PdfDisplayList> Record(IPdfEnginePage* page, const std::atomic<i
     if (!mp)
         return nullptr;
     MuDocMutex& mutex = mp->DocMutex();
+    // The pictures the library would decode inside the recording, decoded first with the lock
+    // free, and kept until the recording has taken them.
+    const mu::PicturesAside pictures(*mp, stop);
     std::shared_ptr<PdfDisplayList> recorded;
     const bool done = mu::RunAsRecording(mutex, stop, [&](fz_context* ctx, fz_cookie* cookie) {
         recorded.reset();

@@ -311,6 +311,18 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
     EXPECT_EQ(Shapes().size(), 1u);
 
+    // On a page whose text is not read yet, the copy does not read it on the window thread: the
+    // text is read aside (handed over through the event loop) and the words copied then.
+    Page(0)->ReloadTextPage();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Click(160, 708);
+    bar = Bar(kPdfAnnotHighlight);
+    ASSERT_NE(bar, nullptr);
+    ClickControl(bar, IDC_ANNOT_EDIT_PANE_COPY);
+    EXPECT_EQ(Page(0)->GetTextPageIfReady(), nullptr);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(vtest::WaitUntil([] { return QApplication::clipboard()->text() == QStringLiteral("Hello world"); }));
+
     Click(160, 708);
     bar = Bar(kPdfAnnotHighlight);
     ASSERT_NE(bar, nullptr);

@@ -46,6 +46,12 @@ protected:
         Mouse(QEvent::MouseButtonPress, At(x, y), Qt::LeftButton, mods);
         Mouse(QEvent::MouseButtonRelease, At(x, y), Qt::NoButton, mods);
     }
+    // Waits until page 1's text was read aside, as it is once a pointer rested on the page: a
+    // markup drag before waits for it, and its markup comes later.
+    void WaitForPageText()
+    {
+        ASSERT_TRUE(vtest::WaitUntil([&] { return Page(0)->GetTextPageIfReady() != nullptr; }));
+    }
     // The shapes of the page (pop-ups left out).
     std::vector<IPdfEngineAnnot*> Shapes()
     {
@@ -258,6 +264,7 @@ TEST_F(AnnotTools, AHighlightDraggedOverTwoLinesHasOneQuadPerLineOverTheDraggedW
     ASSERT_EQ(words.size(), 8u);
     Start({kLetter}, 0, pdf);
     ASSERT_EQ(app.SetCurrentTool("Highlight", 1), 1);
+    WaitForPageText();
     // From just before "Alpha" down into "line" of the second line.
     Drag(72.5f, 704, (words[5].xMin + words[5].xMax) / 2, 684);
     const auto marks = Shapes();
@@ -334,12 +341,40 @@ TEST_F(AnnotTools, AHighlightDraggedOverTwoLinesHasOneQuadPerLineOverTheDraggedW
         << objects.toStdString();
 }
 
+// A drag of the highlight tool over a page whose text is not read yet does not read it on the
+// window thread: the drag waits for the text read aside (handed over through the event loop, so
+// not before the drag's events return), and the highlight is made once it is.
+TEST_F(AnnotTools, AHighlightDraggedBeforeThePagesTextIsReadIsMadeOnceItIs)
+{
+    const QString pdf = MakeTwoLinePdf(dir.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    const auto words = vtest::PdfWords(pdf, {1, 1});
+    ASSERT_EQ(words.size(), 8u);
+    Start({kLetter}, 0, pdf);
+    ASSERT_EQ(app.SetCurrentTool("Highlight", 1), 1);
+    Page(0)->ReloadTextPage(); // read again when next asked for
+    // Over "Alpha beta gamma" of the first line.
+    Drag(72.5f, 704, (words[2].xMin + words[2].xMax) / 2, 704);
+    EXPECT_EQ(Page(0)->GetTextPageIfReady(), nullptr);
+    EXPECT_TRUE(Shapes().empty());
+    ASSERT_TRUE(vtest::WaitUntil([&] { return Shapes().size() == 1; }));
+    const auto marks = Shapes();
+    EXPECT_EQ(marks[0]->GetType(), kPdfAnnotHighlight);
+    ASSERT_EQ(Read([&] { return marks[0]->GetVertexCount(); }), 4); // one line
+    PdfPointF q[4];
+    ASSERT_EQ(Read([&] { return marks[0]->GetVertices(q, 4); }), 4);
+    EXPECT_NEAR(q[0].x, words[0].xMin, 1.5);
+    EXPECT_GT(q[1].x, words[2].xMin + 1);
+    EXPECT_LT(q[1].x, words[2].xMax - 1);
+}
+
 TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
 {
     const QString pdf = MakeTwoLinePdf(dir.path());
     ASSERT_FALSE(pdf.isEmpty());
     Start({kLetter}, 0, pdf);
     app.SetCurrentTool("Highlight", 1);
+    WaitForPageText();
     Drag(72.5f, 704, 160, 704);
     ASSERT_EQ(Shapes().size(), 1u);
     const PdfRectF before = RectOf(Shapes()[0]);

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
+#include "tests/common/WorkerHoldingDocument.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -104,6 +105,82 @@ TEST_F(SelectText, AHoverLeavesThePagesTextToAWorkerAndFindsItLater)
     EXPECT_TRUE(vtest::WaitUntil([&] { return CHandTool::IsOverText(page, at); }));
     ASSERT_NE(page->GetTextPageIfReady(), nullptr);
     EXPECT_EQ(page->GetTextPageIfReady(), page->GetTextPage()); // read once
+}
+
+// A press of the select-text tool never reads a page's text itself either: on a page whose text is
+// not read yet, the press, the drag and the release (or a double click) wait for the text read
+// aside, and are taken up in order once it is there, so the user's gesture selects what it went
+// over. Asked while a worker holds the document: were the press to read the text, it would wait
+// for that worker until its time-out and find the text read after.
+TEST_F(SelectText, AGestureBeforeThePagesTextIsReadDoesNotWaitForItAndSelectsOnceItIsRead)
+{
+    // One page for each gesture, all in view.
+    const QStringList words{QStringLiteral("Words to select here")};
+    Open({words, words, words});
+    view->SetZoomMode(1, 0.35f);
+    Settle();
+    SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
+    enum class Gesture { DragAndRelease, DragThenReleaseAfterTheRead, DoubleClick };
+    for (Gesture gesture : {Gesture::DragAndRelease, Gesture::DragThenReleaseAfterTheRead, Gesture::DoubleClick}) {
+        const int index = int(gesture);
+        SCOPED_TRACE(index);
+        const int from = IndexOf(index, QStringLiteral("to")), to = IndexOf(index, QStringLiteral("select")) + 5;
+        const QPoint start = CharPoint(index, from), end = CharPoint(index, to);
+        const QPoint inWord = CharPoint(index, IndexOf(index, QStringLiteral("select")) + 2);
+        const QPoint below = end + QPoint(0, 12);
+        ASSERT_EQ(view->PageAtPoint(end.x(), end.y()), view->GetPage(index));
+        auto* page = view->GetPage(index);
+        page->ReloadTextPage(); // read again when next asked for
+
+        vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+        if (gesture == Gesture::DoubleClick) {
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start);
+            QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, inWord);
+        } else {
+            // Over the words, then below them, off the text: the selection keeps what the drag
+            // reached on its way.
+            for (QPoint p : {end, below}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(view, &move);
+            }
+            if (gesture == Gesture::DragAndRelease)
+                QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, below);
+        }
+        EXPECT_FALSE(page->IsTextPageRead());
+        EXPECT_EQ(Range(index), std::make_pair(-1, -1));
+        worker.LetGo();
+        EXPECT_FALSE(worker.TimedOut());
+
+        // The word under the double click, or what the drag went over; a release after the read
+        // ends the drag where it is.
+        const auto want = gesture == Gesture::DoubleClick ? std::make_pair(IndexOf(index, QStringLiteral("select")), to)
+                                                          : std::make_pair(from, to);
+        EXPECT_TRUE(vtest::WaitUntil([&] { return Range(index) == want; }));
+        if (gesture == Gesture::DragThenReleaseAfterTheRead) {
+            EXPECT_TRUE(Tool()->IsCapturing());
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, below);
+            EXPECT_EQ(Range(index), want);
+        }
+        EXPECT_FALSE(Tool()->IsCapturing());
+        view->SetCurrentPageIndex(index);
+        SendCommand(view, ID_EDIT_COPY);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  gesture == Gesture::DoubleClick ? QStringLiteral("select") : QStringLiteral("to select"));
+    }
+
+    // Select All on a page whose text is not read waits for it the same way.
+    auto* page = view->GetPage(0);
+    const int count = CharCount(0);
+    view->SetCurrentPageIndex(0);
+    page->ReloadTextPage();
+    vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+    SendCommand(view, ID_EDIT_SELECT_ALL);
+    EXPECT_FALSE(page->IsTextPageRead());
+    worker.LetGo();
+    EXPECT_FALSE(worker.TimedOut());
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Range(0) == std::make_pair(0, count - 1); }));
 }
 
 TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)

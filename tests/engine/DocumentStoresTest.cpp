@@ -80,33 +80,12 @@ protected:
         // Glyphs set wider than they are read as words of their own: the letters are what counts.
         return text->GetText(0, text->GetCharCount() - 1).remove(QRegularExpression(QStringLiteral("\\s")));
     }
-    // Pixels whose colour differs by more than anti-aliasing does; -1 for different sizes.
-    static int Differing(const QImage& got, const QImage& want)
-    {
-        if (got.size() != want.size())
-            return -1;
-        const QImage a = got.convertToFormat(QImage::Format_RGB32);
-        const QImage b = want.convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            if (SamePixelRow(a, y, b, y))
-                continue;
-            const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-            const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x) {
-                const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                        std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-                count += d > 40;
-            }
-        }
-        return count;
-    }
     void ExpectDrawnAsAlone(const QImage& got, const QString& pdf, int dpi, int page = 1)
     {
         const QImage want = MutoolRender(pdf, page, dpi);
         ASSERT_FALSE(want.isNull());
         // The pairs differ in thousands of pixels; the same drawing differs in none.
-        EXPECT_LE(Differing(got, want), want.width() * want.height() / 1000)
+        EXPECT_LE(PixelsDiffering(got, want), want.width() * want.height() / 1000)
             << pdf.toStdString() << " page " << page << " at " << dpi;
     }
     // `second` opened beside `first` (both drawn, so that each loaded its resources): drawn as
@@ -359,7 +338,7 @@ TEST_F(DocumentStoresTest, TypingChecksALetterAgainstTheFilesOwnSubset)
     EXPECT_EQ(int(beside.typed), int(alone.typed));
     EXPECT_EQ(beside.refusal, alone.refusal);
     if (alone.typed == Typed::Done && beside.typed == Typed::Done) {
-        EXPECT_EQ(Differing(MutoolRender(beside.saved, 1, 144), MutoolRender(alone.saved, 1, 144)), 0);
+        EXPECT_EQ(PixelsDiffering(MutoolRender(beside.saved, 1, 144), MutoolRender(alone.saved, 1, 144)), 0);
         EXPECT_EQ(PageTexts(beside.saved), PageTexts(alone.saved));
     }
 }

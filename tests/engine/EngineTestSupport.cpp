@@ -219,6 +219,27 @@ bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb)
            std::memcmp(a.constScanLine(ya), b.constScanLine(yb), size_t(a.width()) * 4) == 0;
 }
 
+int PixelsDiffering(const QImage& got, const QImage& want)
+{
+    if (got.size() != want.size())
+        return -1;
+    const QImage a = got.convertToFormat(QImage::Format_RGB32);
+    const QImage b = want.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        if (SamePixelRow(a, y, b, y))
+            continue;
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                    std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
+            count += d > 40;
+        }
+    }
+    return count;
+}
+
 int PixelsChangedOutside(const QImage& a, const QImage& b, const std::vector<PdfRectF>& allowed,
                          const IPdfEnginePage* page)
 {

@@ -49,6 +49,9 @@ bool SameBarJoinedHyphens(const QString& got, const QString& want);
 // Whether row `ya` of `a` holds the same pixels as row `yb` of `b`, both of one 32-bit format
 // (false otherwise): pixel by pixel comparisons of pages skip such rows, most of every page.
 bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb);
+// Pixels whose colour differs by more than anti-aliasing does (a channel by more than 40); -1 for
+// different sizes.
+int PixelsDiffering(const QImage& got, const QImage& want);
 // Pixels of `b` that differ from `a` outside the given rectangles of `page` (page points, y up,
 // each grown by 2 points), both images the page drawn whole as displayed (its crop box turned by
 // its rotation); -1 when the sizes differ. `page` may be null when no rectangle is given.

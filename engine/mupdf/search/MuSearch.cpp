@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOpenPassword.h"
 #include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuPicturesAside.h"
 #include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/search/MuSearchContext.h"
 #include "engine/mupdf/search/MuSearchPage.h"
@@ -302,6 +303,14 @@ void MuSearch::ReadOpenDocument()
         bool gone = false;
         bool writing = false;
         bool read = false;
+        // Its JPEG 2000 pictures decoded first, with the document free (the text device is
+        // handed no picture, but the interpreter decodes each one it meets).
+        const mu::PicturesAside pictures(m_doc.Mutex(), &m_stop, [&](fz_context* ctx) -> pdf_obj* {
+            pdf_document* pdf = m_doc.Pdf();
+            if (!pdf || m_doc.Writing() || page >= m_doc.GetPageCount())
+                return nullptr;
+            return pdf_lookup_page_obj(ctx, pdf, page);
+        });
         do {
             writing = false;
             read = mu::RunAsRecording(m_doc.Mutex(), &m_stop, [&](fz_context* ctx, fz_cookie* cookie) {

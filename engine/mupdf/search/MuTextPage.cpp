@@ -4,6 +4,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPicturesAside.h"
 #include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/search/MuSearchPage.h"
 #include <algorithm>
@@ -63,6 +64,7 @@ int MuTextPage::PrepareAside(const std::atomic<int>* stop)
     // recording (and run again after a change).
     MuTextIndex index;
     bool read = false;
+    const mu::PicturesAside pictures(m_page, stop);
     const bool ran = mu::RunAsRecording(m_page, stop, [&](fz_context* ctx, MuPage& page, fz_cookie* cookie) {
         read = ReadIndex(ctx, page, cookie, index);
     });

@@ -1,0 +1,210 @@
+#include "engine/mupdf/MuPicturesAside.h"
+
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocMutex.h"
+#include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuRecordingRun.h"
+#include "engine/mupdf/MuStore.h"
+#include <algorithm>
+
+namespace {
+
+// Resource dictionaries looked through for pictures, at most: the look holds the lock, and a
+// page's forms may be many or nested deep.
+constexpr int kMostResourceDicts = 2000;
+constexpr int kMostDepth = 16;
+
+bool AsideStopped(const std::atomic<int>* stop) { return stop && stop->load(std::memory_order_relaxed) != 0; }
+
+// The page's JPEG 2000 pictures (indirect, each once, a reference kept), through its resources,
+// its forms' and tiling patterns', and its annotations' appearances.
+class PictureFinder {
+public:
+    PictureFinder(fz_context* ctx, std::vector<pdf_obj*>& found) : m_ctx(ctx), m_found(found) {}
+
+    void Page(pdf_obj* page)
+    {
+        Resources(pdf_dict_get_inheritable(m_ctx, page, PDF_NAME(Resources)), 0);
+        pdf_obj* annots = pdf_dict_get(m_ctx, page, PDF_NAME(Annots));
+        for (int i = 0, n = pdf_array_len(m_ctx, annots); i < n; ++i) {
+            pdf_obj* normal = pdf_dict_getp(m_ctx, pdf_array_get(m_ctx, annots, i), "AP/N");
+            if (pdf_is_stream(m_ctx, normal))
+                Stream(normal, 0);
+            else
+                for (int s = 0, states = pdf_dict_len(m_ctx, normal); s < states; ++s)
+                    Stream(pdf_dict_get_val(m_ctx, normal, s), 0);
+        }
+    }
+
+private:
+    // Whether `obj` is an indirect object not met before (and the look may go on).
+    bool FirstMeeting(pdf_obj* obj)
+    {
+        if (!pdf_is_indirect(m_ctx, obj) || m_budget <= 0)
+            return false;
+        const int num = pdf_to_num(m_ctx, obj);
+        if (std::find(m_seen.begin(), m_seen.end(), num) != m_seen.end())
+            return false;
+        m_seen.push_back(num);
+        return true;
+    }
+
+    void Stream(pdf_obj* stream, int depth)
+    {
+        if (pdf_is_stream(m_ctx, stream) && FirstMeeting(stream))
+            Resources(pdf_dict_get(m_ctx, stream, PDF_NAME(Resources)), depth + 1);
+    }
+
+    void Resources(pdf_obj* resources, int depth)
+    {
+        if (!pdf_is_dict(m_ctx, resources) || depth > kMostDepth || --m_budget < 0)
+            return;
+        pdf_obj* xobjects = pdf_dict_get(m_ctx, resources, PDF_NAME(XObject));
+        for (int i = 0, n = pdf_dict_len(m_ctx, xobjects); i < n; ++i) {
+            pdf_obj* x = pdf_dict_get_val(m_ctx, xobjects, i);
+            if (!pdf_is_stream(m_ctx, x))
+                continue;
+            pdf_obj* subtype = pdf_dict_get(m_ctx, x, PDF_NAME(Subtype));
+            if (pdf_name_eq(m_ctx, subtype, PDF_NAME(Form)))
+                Stream(x, depth);
+            else if (pdf_name_eq(m_ctx, subtype, PDF_NAME(Image)) && pdf_is_jpx_image(m_ctx, x) && FirstMeeting(x))
+                m_found.push_back(pdf_keep_obj(m_ctx, x));
+        }
+        pdf_obj* patterns = pdf_dict_get(m_ctx, resources, PDF_NAME(Pattern));
+        for (int i = 0, n = pdf_dict_len(m_ctx, patterns); i < n; ++i) {
+            pdf_obj* p = pdf_dict_get_val(m_ctx, patterns, i);
+            if (pdf_dict_get_int(m_ctx, p, PDF_NAME(PatternType)) == 1)
+                Stream(p, depth);
+        }
+    }
+
+    fz_context* m_ctx;
+    std::vector<pdf_obj*>& m_found;
+    std::vector<int> m_seen;
+    int m_budget = kMostResourceDicts;
+};
+
+// A copy of `picture` in `own`: what decoding it reads of its dictionary (its colour space and
+// masks copied whole) and its stream as stored, still compressed. Throws mu::Error.
+mu::Owned<pdf_obj> CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document* own, pdf_obj* picture)
+{
+    static pdf_obj* const keys[] = {PDF_NAME(Type),
+                                    PDF_NAME(Subtype),
+                                    PDF_NAME(Width),
+                                    PDF_NAME(Height),
+                                    PDF_NAME(BitsPerComponent),
+                                    PDF_NAME(ColorSpace),
+                                    PDF_NAME(SMask),
+                                    PDF_NAME(Mask),
+                                    PDF_NAME(Decode),
+                                    PDF_NAME(Filter),
+                                    PDF_NAME(DecodeParms),
+                                    PDF_NAME(SMaskInData),
+                                    PDF_NAME(ImageMask),
+                                    PDF_NAME(Interpolate),
+                                    PDF_NAME(Intent)};
+    mu::Owned<pdf_obj> dict(ctx);
+    mu::Owned<fz_buffer> raw(ctx);
+    mu::Owned<pdf_obj> copy(ctx);
+    mu::Call(ctx, [&] {
+        dict.reset(pdf_new_dict(ctx, own, 16));
+        for (pdf_obj* key : keys)
+            if (pdf_obj* value = pdf_dict_get(ctx, picture, key))
+                pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
+        raw.reset(pdf_load_raw_stream(ctx, picture));
+        copy.reset(pdf_add_stream(ctx, own, raw, dict, 1));
+    });
+    return copy;
+}
+
+} // namespace
+
+namespace mu {
+
+PicturesAside::PicturesAside(MuPage& page, const std::atomic<int>* stop)
+    : PicturesAside(page.DocMutex(), stop, [&page](fz_context*) {
+          pdf_page* p = page.Pdf();
+          return p ? p->obj : nullptr;
+      })
+{
+}
+
+PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
+                             const std::function<pdf_obj*(fz_context*)>& pageObject)
+{
+    if (!stop || !mu::BaseContext())
+        return;
+    fz_context* ctx = mu::Ctx();
+    // Once more after every change that overlapped the decoding.
+    while (!AsideStopped(stop)) {
+        // The pictures' own document keeps what it loads in a store of its own, emptied with it.
+        mu::OwnStore store;
+        const mu::OwnStoreScope scope(store);
+        mu::Owned<pdf_document> own(ctx);
+        std::vector<mu::Owned<pdf_obj>> originals, copies;
+        unsigned mark = 0;
+        // Under the lock: the pictures the store lacks, copied compressed.
+        const bool copied = RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
+            originals.clear();
+            copies.clear();
+            mark = mutex.RecordingMark();
+            std::vector<pdf_obj*> kept;
+            const bool found = TryCall(ctx, [&] {
+                if (pdf_obj* p = pageObject(ctx))
+                    PictureFinder(ctx, kept).Page(p);
+            });
+            std::vector<mu::Owned<pdf_obj>> pictures;
+            for (pdf_obj* picture : kept)
+                pictures.emplace_back(ctx, picture);
+            if (!found)
+                return false;
+            mu::Owned<pdf_graft_map> map(ctx);
+            for (mu::Owned<pdf_obj>& picture : pictures) {
+                mu::Owned<fz_image> stored(ctx);
+                TryCall(ctx,
+                        [&] { stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture))); });
+                if (stored)
+                    continue;
+                try {
+                    if (!own)
+                        mu::Call(ctx, [&] { own.reset(pdf_create_document(ctx)); });
+                    if (!map)
+                        mu::Call(ctx, [&] { map.reset(pdf_new_graft_map(ctx, own)); });
+                    copies.push_back(CopyPicture(ctx, map, own, picture));
+                    originals.push_back(std::move(picture));
+                } catch (const mu::Error&) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!copied || copies.empty())
+            return;
+        // With the lock free: the decoding. A picture that cannot be decoded is left to the
+        // recording, which meets the same failure where it always did.
+        std::vector<mu::Owned<fz_image>> decoded;
+        for (size_t i = 0; i < copies.size(); ++i) {
+            decoded.emplace_back(ctx);
+            if (!AsideStopped(stop))
+                TryCall(ctx, [&] { decoded[i].reset(pdf_load_image(ctx, own, copies[i])); });
+        }
+        // Under the lock: the pictures stored under their objects, unless a change came meanwhile.
+        bool overlapped = false;
+        RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
+            overlapped = mutex.CalledOff(mark);
+            for (size_t i = 0; i < decoded.size() && !overlapped; ++i) {
+                fz_image* image = decoded[i];
+                if (image && TryCall(ctx, [&] { pdf_store_item(ctx, originals[i], image, fz_image_size(ctx, image)); }))
+                    m_kept.push_back(std::move(decoded[i]));
+            }
+            return true;
+        });
+        if (!overlapped)
+            return;
+    }
+}
+
+PicturesAside::~PicturesAside() = default;
+
+} // namespace mu
