@@ -816,11 +816,10 @@ std::vector<int> CaretPlaces(IPdfEngineParagraph* para)
 
 // Files whose paragraphs typing at a line's end still damages (a word glued to a neighbour or split,
 // a rewritten line read out of order, lines above the edit redrawn): their damaged places are
-// counted and printed, not failed, until the engine keeps or refuses every one of them. On the
-// Korean pages that break lines between syllables, a line typed into and set anew redraws pixels
-// of the lines above it.
-const QStringList kLineEndTypingDamagesList = {QStringLiteral("korean-prose/korean-kotex.pdf"),
-                                               QStringLiteral("korean-prose/korean-weasyprint.pdf")};
+// counted and printed, not failed, until the engine keeps or refuses every one of them. (None now:
+// on the Korean pages that break lines between syllables, a line kept to its end as read that the
+// typed text would push over that end is refused for room.)
+const QStringList kLineEndTypingDamagesList = {};
 
 // At most this many caret places per page (spread over all its paragraphs) keep the harness within
 // the test command's time on two cores.

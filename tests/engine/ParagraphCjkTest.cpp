@@ -373,10 +373,12 @@ bool ReadsAs(const QStringList& read, const QString& want)
 
 // Korean parts its words with spaces, yet a typesetter may also end a line between two syllables of
 // a word, and may write no space at a line end: there the page cannot tell a word gap, and the line
-// end stays a line end when the paragraph is set anew. With a Hanja typed into its widest first
-// line (no face the tests see holds Hangul; the page writes its word gaps), the saved page reads as
-// the paragraph did plus what was typed: no blank appears inside a word or goes from between two,
-// no line starts with a full stop, and a line breaks inside a word only in a paragraph that did so
+// end stays a line end when the paragraph is set anew. A Hanja is typed into the widest first line
+// (no face the tests see holds Hangul; the page writes its word gaps). In a paragraph that breaks
+// inside words a full line would push its last syllables over the end kept below it: the key is
+// refused for room and the paragraph stays as read. Elsewhere the saved page reads as the
+// paragraph did plus what was typed: no blank appears inside a word or goes from between two, no
+// line starts with a full stop, and a line breaks inside a word only in a paragraph that did so
 // (one whose lines end at written spaces breaks only at spaces). Hanja join as ideographs do; a
 // Latin word ending a line keeps its gap.
 TEST_F(ParagraphCjkTest, KoreanWordsStayWholeWhereThePageCannotTellAGap)
@@ -387,37 +389,44 @@ TEST_F(ParagraphCjkTest, KoreanWordsStayWholeWhereThePageCannotTellAGap)
         const char* text; // the paragraph as read: '\n' for a line end that tells nothing
         const char* want; // the text a reader knows, after "水" was typed at its start
         bool syllables;   // whether a line set anew may end inside a word
+        bool refused;     // the first line, full, would push its end over the line end kept below it
     };
     const Case cases[] = {
         {"a line end inside a word",
          {"한국어 문장을 시민들", "이 읽었다."},
          "한국어 문장을 시민들\n이 읽었다.",
          "水한국어 문장을 시민들이 읽었다.",
+         true,
          true},
         {"a line end at a gap not written",
          {"자체 파일 형식은 압축", "도구입니다."},
          "자체 파일 형식은 압축\n도구입니다.",
          "水자체 파일 형식은 압축 도구입니다.",
+         true,
          true},
         {"a full stop after a syllable",
          {"한국어 시민들이 말을 들었다.", "그래서 우리 모두 시민", "들이었다고 한다."},
          "한국어 시민들이 말을 들었다.\n그래서 우리 모두 시민\n들이었다고 한다.",
          "水한국어 시민들이 말을 들었다. 그래서 우리 모두 시민들이었다고 한다.",
-         true},
+         true,
+         false},
         {"lines ending at written spaces",
          {"한국어 문장을 시민들이 ", "읽었다."},
          "한국어 문장을 시민들이 읽었다.",
          "水한국어 문장을 시민들이 읽었다.",
+         false,
          false},
         {"Hanja and Latin words",
          {"이 漢字語는 PDF 파일의 漢", "字를 읽는다."},
          "이 漢字語는 PDF 파일의 漢字를 읽는다.",
          "水이 漢字語는 PDF 파일의 漢字를 읽는다.",
+         false,
          false},
         {"a line ending in a Latin word",
          {"압축 파일의 형식은 xz", "형식이다."},
          "압축 파일의 형식은 xz\n형식이다.",
          "水압축 파일의 형식은 xz 형식이다.",
+         false,
          false},
     };
     int n = 0;
@@ -432,6 +441,13 @@ TEST_F(ParagraphCjkTest, KoreanWordsStayWholeWhereThePageCannotTellAGap)
         ASSERT_TRUE(p);
         ASSERT_EQ(p->GetEditability(), 1);
         EXPECT_EQ(p->GetText(0, -1), QString::fromUtf8(c.text));
+        if (c.refused) {
+            EXPECT_EQ(p->InsertText(0, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 0);
+            EXPECT_EQ(p->GetRefusal(), int(kPdfParaRefusedNoRoom));
+            EXPECT_EQ(p->GetText(0, -1), QString::fromUtf8(c.text));
+            EXPECT_FALSE(p->IsModified());
+            continue;
+        }
         ASSERT_EQ(p->InsertText(0, nullptr, 0, 0, U"水", -1, -1, -1, nullptr), 1) << p->GetRefusal();
         ASSERT_EQ(p->Commit(), 1);
         const QString saved = SaveChecked(a.doc.get(), QStringLiteral("korean-%1-typed.pdf").arg(n++));

@@ -247,6 +247,62 @@ TEST_F(ParagraphLineEndsTest, DeleteAtAKoreanLineEndJoinsOrSaysWhyNot)
     }
 }
 
+// On a Korean page that breaks lines between the syllables of a word (kotex, WeasyPrint) every line
+// end of a justified paragraph is kept where the page had it. A word typed anywhere on a full line
+// would push the line's last syllables over its end, onto a short line of their own above the
+// kept end, and every line after it would be set anew: the keystroke is refused for room, at each
+// caret place of the line, with the paragraph, caret and page as they were. The paragraph's last
+// line, which has room, takes the word, and undo gives every pixel back.
+TEST_F(ParagraphLineEndsTest, AWordPushedOverAKeptKoreanLineEndIsRefusedForRoom)
+{
+    struct Case {
+        const char* file;
+        const char* lineEnd; // the words before the full line's end
+    } const cases[] = {
+        {"korean-prose/korean-kotex.pdf", "넣었습니다. 일부 운영"},
+        {"korean-prose/korean-weasyprint.pdf", "넣었습니다. 일부 운"},
+    };
+    const QString paragraph = QStringLiteral("특히 이전");
+    const std::u32string word = U"\uC555\uCD95";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = vtest::RealCorpusFile(QString::fromLatin1(c.file)).path;
+        const QString lineEnd = QString::fromUtf8(c.lineEnd);
+        ASSERT_TRUE(RawText(file).contains(lineEnd + QLatin1Char('\n'))) << "not a line end on the page";
+        AnalysedPage a = OpenAnalysed(file);
+        IPdfEngineParagraph* p = Starting(a.analyser.get(), paragraph);
+        ASSERT_NE(p, nullptr);
+        const QString text = p->GetText(0, -1);
+        const int end = int(text.indexOf(lineEnd)) + int(lineEnd.size());
+        ASSERT_GE(end, int(lineEnd.size()));
+        ASSERT_EQ(text[end], QLatin1Char('\n')) << "the line end is not kept as read";
+        const int start = p->GetLineStart(end - 1);
+        ASSERT_LT(start, end - 10);
+        const int caret = p->GetCaretIndex();
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        for (int at = start; at <= end; ++at) {
+            SCOPED_TRACE("typed at \"" + text.mid(start, at - start).toStdString() + "|\"");
+            EXPECT_EQ(p->InsertText(at, nullptr, 0, 0, word, -1, -1, -1, undo.get()), 0);
+            EXPECT_EQ(p->GetRefusal(), int(kPdfParaRefusedNoRoom));
+            EXPECT_EQ(p->GetText(0, -1), text);
+            EXPECT_EQ(p->GetCaretIndex(), caret);
+            EXPECT_FALSE(p->IsModified());
+        }
+        EXPECT_EQ(PixelsChangedOutside(MutoolRender(file, 1, 72),
+                                       MutoolRender(SaveChecked(a.doc.get(), QStringLiteral("kept.pdf")), 1, 72), {},
+                                       nullptr),
+                  0);
+        // The last line has room for the word.
+        const int last = int(text.size());
+        ASSERT_EQ(p->InsertText(last, nullptr, 0, 0, word, -1, -1, -1, undo.get()), 2)
+            << "refused: " << p->GetRefusal();
+        ASSERT_EQ(p->Commit(), 1);
+        const QString read = RawText(SaveChecked(a.doc.get(), QStringLiteral("typed.pdf")));
+        EXPECT_TRUE(read.contains(QStringLiteral("\uB9CC\uB4ED\uB2C8\uB2E4).\uC555\uCD95"))) << read.toStdString();
+        ExpectUndoneAsRead(a, undo.get(), file, QStringLiteral("undone.pdf"));
+    }
+}
+
 // A ligature glyph stands for each of its letters: Backspace after one takes that letter alone, on
 // a page whose fonts name the glyph by its presentation form (dvips through Ghostscript, Type 1
 // without a map to Unicode) as on one whose map gives the letters (pdfTeX). The saved page reads

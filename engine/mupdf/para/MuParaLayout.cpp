@@ -226,6 +226,9 @@ public:
         int shift = 0;
         for (;;) {
             size_t rebreak = m_n;
+            // The stretch below is broken anew because a line no longer fits (not after a typed
+            // break, which the user made).
+            bool overflow = false;
             while (i < m_n) {
                 const int ol = eline[i];
                 size_t j = i;
@@ -246,6 +249,7 @@ public:
                 line.same = shift == 0 && Same(line);
                 if ((!hard && GluedAcross(j)) || !Place(l, line, LineX0(ol), !line.same && ol + 1 < lines && !hard)) {
                     rebreak = i;
+                    overflow = true;
                     break;
                 }
                 l.lines.push_back(line);
@@ -294,6 +298,8 @@ public:
                     if (j > s && ResumesAsRead(j))
                         break;
                     if (c == '\n') {
+                        if (overflow && KeptLineEnd(j) && k > m_st.chars[j].oline + shift)
+                            l.keptEndMoved = true;
                         ++j;
                         hard = true;
                         break;
@@ -374,6 +380,16 @@ public:
 private:
     float Tolerance() const { return 0.5f; }
     static constexpr float kEdgeSlack = 0.01f;
+
+    // Whether the break at `i` is a line end read from the page and kept as one because it does not
+    // tell a word gap from a break inside a word, in a paragraph that breaks inside words: there a
+    // line's text pushed over its end leaves a short line mid-paragraph, and every line after it
+    // is set anew around the ends kept below.
+    bool KeptLineEnd(size_t i) const
+    {
+        return m_st.syllableBreaks && m_st.chars[i].ch == '\n' && m_st.chars[i].oidx >= 0 && i > 0 && i + 1 < m_n &&
+               UntoldLineEnd(m_st.chars[i - 1].ch, m_st.chars[i + 1].ch);
+    }
 
     bool TypedBreak() const
     {

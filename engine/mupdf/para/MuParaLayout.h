@@ -112,6 +112,9 @@ struct Layout {
     // The first line below the lines read from the page (-1: none), which text read from the page
     // needs after an edit.
     int grownFrom = -1;
+    // A line end kept as read (a break the page made inside a word) now ends a later line: the text
+    // before it no longer fits its line, and the lines it was kept to hold would be broken anew.
+    bool keptEndMoved = false;
     float gapMin = 0, gapMax = 0; // the word gaps a justified paragraph's lines were set within
 };
 

@@ -423,10 +423,12 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
     DocChange lock(m_owner->Page()->DocMutex());
     auto* u = dynamic_cast<MuParaUndo*>(undo);
     const mupara::State before = m_state;
+    const int caret = m_caret;
     m_refusal = kPdfParaRefusedNone;
     const int n = change();
     if (n <= 0) {
         m_state = before;
+        m_caret = caret;
         return 0;
     }
     if (reflow) {
@@ -435,13 +437,17 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         const bool wasReflowed = m_state.reflowed;
         m_state.reflowed = true;
         m_layoutValid = false;
-        m_refusal = (m_state.kept || m_state.markedBox) && Crowding() ? kPdfParaRefusedNoRoom : kPdfParaRefusedNone;
+        // Nor does a line kept to the end it had on the page push its text over that end: every
+        // line below would be broken anew.
+        m_refusal = (m_state.kept || m_state.markedBox) && (Lay().keptEndMoved || Crowding()) ? kPdfParaRefusedNoRoom
+                                                                                              : kPdfParaRefusedNone;
         if (m_refusal == kPdfParaRefusedNone && m_state.kept && LeaderMoves())
             m_refusal = kPdfParaRefusedLeader;
         m_state.reflowed = wasReflowed;
         m_layoutValid = false;
         if (m_refusal != kPdfParaRefusedNone) {
             m_state = before;
+            m_caret = caret;
             return 0;
         }
     }
