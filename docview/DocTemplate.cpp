@@ -136,16 +136,20 @@ IDocServices* CVorelPDFDocTemplate::Show(std::unique_ptr<CVorelPDFDoc> doc)
             extend(*view);
         view->SetOrganizerModeAccess([frame] { return frame->IsOrganizerMode() != 0; },
                                      [frame](bool on) { frame->SetOrganizerMode(on); });
-        view->SetTitleChangedHandler([frame, raw] {
+        const auto updateTitle = [frame, raw] {
             IPdfEngineDocument* engine = raw->GetEngineDocument();
             frame->UpdateActiveTabTitle(raw->GetTitle(), raw->IsModified(), engine && engine->IsEncrypted());
-        });
+        };
+        view->SetTitleChangedHandler(updateTitle);
         child->SetDocView(view);
         entry->window = child;
         entry->view = view;
         view->OnInitialUpdate();
         frame->AddDocumentTab(child);
         frame->MDIActivate(child);
+        // The new tab's title says at once what the document is ("[Encrypted]"), not only after
+        // its first change.
+        updateTitle();
     } else {
         view = new CVorelPDFView(raw, nullptr, m_navPanelFactory);
         view->SetOrganizerFactory(m_organizerFactory);
