@@ -13,11 +13,9 @@
 VOREL_DRIVER_STEP("answer-file", "answer-file <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a path or cancel");
+    if (std::optional<drive::Result> done = drive::AnswerOutcome(ctx))
+        return *done;
     drive::PendingAnswer& answer = drive::CurrentAnswer();
-    if (ctx.turn == 0)
-        answer.Reset();
-    if (answer.Given())
-        return answer.Outcome(ctx);
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())

@@ -15,11 +15,9 @@
 VOREL_DRIVER_STEP("answer-folder", "answer-folder <path>|cancel", [](drive::Context& ctx, const QStringList& args) {
     if (args.size() != 1)
         return drive::Result::Fail("expected a folder or cancel");
+    if (std::optional<drive::Result> done = drive::AnswerOutcome(ctx))
+        return *done;
     drive::PendingAnswer& answer = drive::CurrentAnswer();
-    if (ctx.turn == 0)
-        answer.Reset();
-    if (answer.Given())
-        return answer.Outcome(ctx);
     CDialog* folderBox = nullptr;
     QFileDialog* browser = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {

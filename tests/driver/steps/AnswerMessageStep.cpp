@@ -30,11 +30,9 @@ VOREL_DRIVER_STEP("answer-message", "answer-message <yes|no|ok|cancel|retry|abor
                           {"retry", IDRETRY}, {"abort", IDABORT}, {"ignore", IDIGNORE}};
                       if (args.isEmpty() || !kButtons.count(args[0].toLower()))
                           return drive::Result::Fail("expected yes, no, ok, cancel, retry, abort or ignore");
+                      if (std::optional<drive::Result> done = drive::AnswerOutcome(ctx))
+                          return *done;
                       drive::PendingAnswer& answer = drive::CurrentAnswer();
-                      if (ctx.turn == 0)
-                          answer.Reset();
-                      if (answer.Given())
-                          return answer.Outcome(ctx);
                       QMessageBox* box = OpenMessageBox();
                       if (!box)
                           return drive::WaitFor(ctx, "no message box appeared");

@@ -30,11 +30,9 @@ VOREL_DRIVER_STEP("answer-password", "answer-password <password|cancel>",
                       if (args.size() != 1)
                           return drive::Result::Fail("expected a password or cancel");
                       const bool cancel = args[0] == QLatin1String("cancel");
+                      if (std::optional<drive::Result> done = drive::AnswerOutcome(ctx))
+                          return *done;
                       drive::PendingAnswer& answer = drive::CurrentAnswer();
-                      if (ctx.turn == 0)
-                          answer.Reset();
-                      if (answer.Given())
-                          return answer.Outcome(ctx);
                       CUnlockPwdDlg* prompt = OpenPrompt();
                       if (!prompt)
                           return drive::WaitFor(ctx, "no password prompt appeared");

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace drive {
@@ -62,6 +63,18 @@ inline PendingAnswer& CurrentAnswer()
 {
     static PendingAnswer answer;
     return answer;
+}
+
+// For an answer step's turn: on its first turn the answer starts afresh (nothing is returned);
+// once the step has given its answer, what the answer led to (Outcome).
+inline std::optional<Result> AnswerOutcome(const Context& ctx)
+{
+    PendingAnswer& answer = CurrentAnswer();
+    if (ctx.turn == 0)
+        answer.Reset();
+    if (answer.Given())
+        return answer.Outcome(ctx);
+    return std::nullopt;
 }
 
 } // namespace drive

@@ -15,11 +15,9 @@
 VOREL_DRIVER_STEP("answer-files", "answer-files <path>...", [](drive::Context& ctx, const QStringList& args) {
     if (args.isEmpty())
         return drive::Result::Fail("expected one or more paths");
+    if (std::optional<drive::Result> done = drive::AnswerOutcome(ctx))
+        return *done;
     drive::PendingAnswer& answer = drive::CurrentAnswer();
-    if (ctx.turn == 0)
-        answer.Reset();
-    if (answer.Given())
-        return answer.Outcome(ctx);
     QFileDialog* dialog = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->fileMode() == QFileDialog::ExistingFiles)
