@@ -119,15 +119,14 @@ IPdfEngineAnnot* CTextMarkupTool::MarkSelection(CBrxEdtPage* page)
 
 IPdfEngineAnnot* CTextMarkupTool::CreateMarkup(CBrxEdtPage* page)
 {
-    IPdfEngineTextPage* text = page->GetTextPage();
+    // Without a selection the page's text is not read.
+    int first = -1, last = -1;
+    page->GetTextSelection(&first, &last);
+    IPdfEngineTextPage* text = first >= 0 && last >= 0 ? page->GetTextPage() : nullptr;
     if (!text)
         return nullptr;
     if (!text->IsPrepared())
         text->Prepare();
-    int first = -1, last = -1;
-    page->GetTextSelection(&first, &last);
-    if (first < 0 || last < 0)
-        return nullptr;
     // A range that covers no glyph box makes no markup: an annotation without quads marks nothing.
     const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, first, last);
     if (lines.empty())

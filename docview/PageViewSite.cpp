@@ -158,13 +158,14 @@ int CPageViewSite::CanTranslate()
 
 void CPageViewSite::TranslateSelection(CBrxEdtPage* page)
 {
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    int s = -1, e = -1;
+    if (page)
+        page->GetTextSelection(&s, &e);
+    if (s < 0 || e < 0 || s == e)
+        return; // nothing selected: the page's text is not read
+    IPdfEngineTextPage* text = page->GetTextPage();
     CPageViewInput* input = CPageViewInput::Of(m_view);
     if (!text || !input)
-        return;
-    int s = -1, e = -1;
-    page->GetTextSelection(&s, &e);
-    if (s < 0 || e < 0 || s == e)
         return;
     // The text goes to the online service and, through the pane's Copy, to the clipboard: the same
     // right as Ctrl+C on the selection.

@@ -274,8 +274,8 @@ int CBrxEdtViewPage::GetSelectionRegions(QRegion* previous, QRegion* current)
 
 void CBrxEdtViewPage::GetSelectedText(QString* out)
 {
-    IPdfEngineTextPage* text = GetTextPage();
-    if (text && m_selStart >= 0 && m_selEnd >= 0)
+    IPdfEngineTextPage* text = m_selStart >= 0 && m_selEnd >= 0 ? GetTextPage() : nullptr;
+    if (text)
         out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
 }
 

@@ -233,7 +233,7 @@ void CBrxEdtProgressWnd::SetText(const QString& text)
 
 QString CBrxEdtProgressWnd::GetText() const { return m_label->text(); }
 
-void CBrxEdtProgressWnd::PeekAndPump(BOOL allowEsc)
+void CBrxEdtProgressWnd::PeekAndPump(BOOL allowEsc, bool waitForEvents)
 {
     if (m_cancelled)
         return;
@@ -242,7 +242,8 @@ void CBrxEdtProgressWnd::PeekAndPump(BOOL allowEsc)
         m_pumping = true;
         qApp->installEventFilter(this);
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(waitForEvents ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                                  : QEventLoop::AllEvents);
     m_pumping = false;
     qApp->removeEventFilter(this);
 }

@@ -47,7 +47,8 @@ public:
     QString GetText() const;
     // Lets pending events run; Esc cancels when allowed, a click on the cancel button while
     // modal. Returns at once once cancelled.
-    void PeekAndPump(BOOL allowEsc = TRUE);
+    // `waitForEvents`: when none is waiting, sleeps until one comes (a worker's answer, a click).
+    void PeekAndPump(BOOL allowEsc = TRUE, bool waitForEvents = false);
     BOOL IsCancelled() const { return m_cancelled; }
     BOOL IsModal() const { return m_modal; }
     void Cancel();

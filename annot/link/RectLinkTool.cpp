@@ -125,15 +125,15 @@ int CRectLinkTool::OnLButtonUp(CBrxEdtPage*, UINT flags, CPoint pt)
 int CRectLinkTool::OnSelectionCommand(CBrxEdtPage* page, UINT)
 {
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    // Without a selection the page's text is not read.
+    int first = -1, last = -1;
+    if (page)
+        page->GetTextSelection(&first, &last);
+    IPdfEngineTextPage* text = first >= 0 && last >= 0 ? page->GetTextPage() : nullptr;
     if (!doc || !text || !CanAnnotate(doc))
         return 0;
     if (!text->IsPrepared())
         text->Prepare();
-    int first = -1, last = -1;
-    page->GetTextSelection(&first, &last);
-    if (first < 0 || last < 0)
-        return 0;
     const std::vector<PdfRectF> lines = BuildTextMarkupQuads(text, first, last);
     if (lines.empty())
         return 0;

@@ -552,7 +552,7 @@ int CSelectTextTool::OnMouseWheel(CBrxEdtPage* page, UINT flags, short delta, CP
 int CSelectTextTool::Copy(CBrxEdtPage* page)
 {
     IDocServices* doc = page ? page->GetDocServices() : nullptr;
-    if (!doc || !page->GetTextPage())
+    if (!doc)
         return 0;
     // Every page of the selection, in page order: a drag over three pages copies all three parts.
     // With no text selected there is nothing of this tool's to copy: the caller then asks the
@@ -567,9 +567,9 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
 
 CRect CSelectTextTool::SelectionBox(CBrxEdtPage* page)
 {
-    IPdfEngineTextPage* text = page->GetTextPage();
     int s = -1, e = -1;
-    if (!text || !HasRange(page, &s, &e))
+    IPdfEngineTextPage* text = HasRange(page, &s, &e) ? page->GetTextPage() : nullptr;
+    if (!text)
         return CRect();
     QRegion region;
     const int count = text->GetRangeRectCount(std::min(s, e), std::max(s, e));
@@ -591,12 +591,15 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     if (commandId == ID_EDIT_SELECT_ALL && page && Wait(WaitingEvent::Kind::SelectAll, page, 0, CPoint()))
         return 1;
     IPDFViewSite* site = page ? GetViewSite(page) : nullptr;
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    int s = -1, e = -1;
+    if (page)
+        page->GetTextSelection(&s, &e);
+    // Select All works from any state; the other commands need a selection of two characters or
+    // more, and without one the page's text is not read for them.
+    const bool selected = s >= 0 && e >= 0 && s != e;
+    IPdfEngineTextPage* text = page && (selected || commandId == ID_EDIT_SELECT_ALL) ? page->GetTextPage() : nullptr;
     if (!site || !text)
         return 0;
-    int s = -1, e = -1;
-    page->GetTextSelection(&s, &e);
-    // Select All works from any state; the other commands need a selection of two characters or more.
     if (commandId == ID_EDIT_SELECT_ALL) {
         const int count = text->GetCharCount();
         if (count <= 0)
@@ -607,8 +610,6 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
         page->SetTextSelection(0, count - 1);
         return 1;
     }
-    if (s < 0 || e < 0 || s == e)
-        return 0;
     switch (commandId) {
     case ID_EDIT_CLEAR_ALL:
         m_anchor = m_committedEnd = -1;
@@ -665,11 +666,9 @@ void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)
     if (!current || QString::fromLatin1(current->GetName()).compare(QLatin1String("Hand"), Qt::CaseInsensitive) != 0)
         return;
     IPDFViewSite* site = GetViewSite(page);
-    if (!site || !site->GetView() || !page->GetTextPage())
-        return;
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
-    if (s < 0 || e < 0 || s == e)
+    if (!site || !site->GetView() || s < 0 || e < 0 || s == e || !page->GetTextPage())
         return;
     auto* bar = new CSelTextPane(site->GetView());
     bar->SetTarget(this, page, m_host);

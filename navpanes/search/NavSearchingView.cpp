@@ -148,9 +148,11 @@ CBrxEdt_NavSearchingView::CBrxEdt_NavSearchingView(QWidget* parent, CVorelPDFDoc
 
 CBrxEdt_NavSearchingView::~CBrxEdt_NavSearchingView()
 {
-    // The search ends before the document can go.
+    // The search and the form's reading end before the document can go.
     if (m_results)
         m_results->StopSearch();
+    if (m_replaceForm)
+        m_replaceForm->StopReading();
 }
 
 void CBrxEdt_NavSearchingView::StartSearch(const QString& text, bool matchCase, bool wholeWord, bool includeComments)

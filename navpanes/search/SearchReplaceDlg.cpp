@@ -32,6 +32,7 @@ BOOL CSearchReplaceDlg::OnInitDialog()
     OnControlNotify(IDC_SEARCH_REPLACE, BN_CLICKED, [this] { Replace(); });
     OnControlNotify(IDC_REPLACE_ALL, BN_CLICKED, [this] { ReplaceAll(); });
     OnControlNotify(IDC_REPLACE_FIND_TEXT, EN_CHANGE, [this] {
+        StopReading();
         m_hitShown = false;
         UpdateButtons();
     });
@@ -143,10 +144,13 @@ void CSearchReplaceDlg::Replace()
     const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
     if (replacement.isEmpty() || GetDlgItemText(IDC_REPLACE_FIND_TEXT).isEmpty() || !MayChangeDocument())
         return;
-    // Without a hit shown, the next one is found and replaced at once.
-    if (!m_hitShown)
+    // Without a hit shown, the next one is found and replaced once it is shown.
+    if (!m_hitShown) {
         Step(+1);
-    if (!m_hitShown || !m_hitEditable || !m_textPage)
+        if (!m_hitShown && m_reading && m_readingDirection > 0)
+            m_replaceWhenFound = true;
+    }
+    if (!m_hitShown || !m_textPage)
         return;
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
@@ -172,8 +176,9 @@ void CSearchReplaceDlg::ReplaceAll()
     const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
     if (text.trimmed().isEmpty() || replacement.isEmpty() || !MayChangeDocument())
         return;
-    // The pages are changed here, on the window thread, one at a time; between two pages the
-    // window takes input, so the progress window's cancel stops the run.
+    StopReading();
+    // Each page is read on a worker while the window takes input (the progress window's cancel
+    // stops the run), then changed here, on the window thread, before the next is read.
     const QString title = LoadLangString(IDS_SEARCH_REPLACE).replace(QStringLiteral("&&"), QStringLiteral("&"));
     auto progress = std::make_unique<CBrxEdtProgressWnd>(nullptr, title, FALSE, TRUE, TRUE);
     progress->SetText(title);
@@ -181,11 +186,17 @@ void CSearchReplaceDlg::ReplaceAll()
     progress->GoModal(QStringLiteral("Progress"), nullptr);
     CBrxEdtProgressWnd* p = progress.get();
     CTextReplacer replacer(m_doc, text, SearchFlags(), replacement);
-    const TextReplaceCount count = replacer.ReplaceAll(LoadLangString(IDS_REPLACE_TEXT_UNDO), [p](int done, int) {
-        p->SetPos(done);
-        p->PeekAndPump(TRUE);
-        return !p->IsCancelled();
-    });
+    const TextReplaceCount count = replacer.ReplaceAll(
+        LoadLangString(IDS_REPLACE_TEXT_UNDO),
+        [p](int done, int) {
+            p->SetPos(done);
+            p->PeekAndPump(TRUE);
+            return !p->IsCancelled();
+        },
+        [p] {
+            p->PeekAndPump(TRUE, true);
+            return !p->IsCancelled();
+        });
     progress.reset();
     if (count.replaced > 0) {
         m_doc->SetModified(1);
@@ -198,6 +209,7 @@ void CSearchReplaceDlg::ReplaceAll()
 
 void CSearchReplaceDlg::ResetPosition(int page)
 {
+    StopReading();
     m_page = page;
     m_textPage.reset();
     m_viewPageAfterHit = -1;
@@ -207,14 +219,45 @@ void CSearchReplaceDlg::ResetPosition(int page)
     UpdateButtons();
 }
 
+void CSearchReplaceDlg::StopReading()
+{
+    m_reading.reset(); // stops the worker; its answer is dropped
+    m_readingDirection = 0;
+    m_replaceWhenFound = false;
+}
+
+void CSearchReplaceDlg::hideEvent(QHideEvent* e)
+{
+    // Another form or another document's tab is shown: a hit shown now would come unasked.
+    StopReading();
+    CDialogEx::hideEvent(e);
+}
+
+namespace {
+
+// Page `index` of the document as it stands: taking it waits for the document, which the views'
+// recordings give back first.
+EngineRef<IPdfEnginePage> PageNow(IPdfEngineDocument* engine, int index)
+{
+    const RecordingsCalledOff off(engine);
+    if (!engine || index < 0 || index >= engine->GetPageCount())
+        return nullptr;
+    return EngineRef<IPdfEnginePage>(engine->GetPage(index));
+}
+
+} // namespace
+
 void CSearchReplaceDlg::Step(int direction)
 {
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
     const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (!engine || !m_pageView || text.isEmpty())
         return;
-    // A press of Find: the pages' text is read with the views' recordings called off.
-    const RecordingsCalledOff off(engine);
+    if (m_reading) {
+        if (direction == m_readingDirection)
+            return; // this step is under way already
+        StopReading();
+    }
     const int flags = SearchFlags();
     const int current = m_pageView->GetCurrentPage();
     // Another text, other options, or the user went elsewhere in this document: start from the
@@ -223,13 +266,37 @@ void CSearchReplaceDlg::Step(int direction)
         ResetPosition(current);
     m_text = text;
     m_flags = flags;
+    // The step moves on from the hit shown; Replace meanwhile waits for the next one.
+    m_hitShown = false;
+    Advance(direction);
+}
+
+void CSearchReplaceDlg::Advance(int direction)
+{
+    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    if (!engine || !m_pageView)
+        return;
     const int pages = engine->GetPageCount();
     for (int guard = 0; guard <= pages && m_page >= 0 && m_page < pages; ++guard) {
+        if (m_textPage) {
+            // Kept from an earlier step: a change since (an edit, an undo, pages taken away) may
+            // have put other text or another page here, which is read again from its start.
+            EngineRef<IPdfEnginePage> page = PageNow(engine, m_page);
+            if (!page || page->GetHandle() != m_textHandle || page->GetContentEdition() != m_textEdition)
+                m_textPage.reset();
+        }
         if (!m_textPage) {
-            EngineRef<IPdfEnginePage> page(engine->GetPage(m_page));
-            m_textPage.reset(page ? page->GetTextPage() : nullptr);
-            if (m_textPage && (m_textPage->IsPrepared() || m_textPage->Prepare()))
-                m_textPage->FindFirst(text, flags, direction > 0 ? kPdfFindForward : kPdfFindBackward);
+            if (EngineRef<IPdfEnginePage> page = PageNow(engine, m_page)) {
+                // Read on a worker, however long the page takes; the step goes on once it is read.
+                const PdfPageHandle handle = page->GetHandle();
+                const unsigned edition = page->GetContentEdition();
+                m_readingDirection = direction;
+                m_reading = std::make_unique<CTextReadAside>(
+                    page.get(), [this, direction, handle, edition](EngineRef<IPdfEngineTextPage> text) {
+                        OnPageRead(direction, handle, edition, std::move(text));
+                    });
+                return;
+            }
         }
         int found = 0;
         while (m_textPage && (found = direction > 0 ? m_textPage->FindNext() : m_textPage->FindPrev()) > 0 &&
@@ -245,22 +312,70 @@ void CSearchReplaceDlg::Step(int direction)
             }
             m_hitRect = CBrxEdt_FindResultView::FirstLineOf(rects);
             m_hitShown = true;
-            m_hitEditable = CTextReplacer(m_doc, text, flags, QString()).IsHitEditable(m_page, m_hitRect);
             m_pageView->ScrollToPageRect(m_page, m_hitRect);
             m_viewPageAfterHit = m_pageView->GetCurrentPage();
             m_atEnd = m_atStart = false;
             UpdateButtons();
+            if (std::exchange(m_replaceWhenFound, false))
+                Replace();
             return;
         }
         // This page holds no further hit that way: the next page, or the end.
         m_textPage.reset();
-        if (m_page + direction < 0 || m_page + direction >= pages) {
-            (direction > 0 ? m_atEnd : m_atStart) = true;
-            UpdateButtons();
-            return;
-        }
+        if (m_page + direction < 0 || m_page + direction >= pages)
+            break;
         m_page += direction;
     }
+    RunOut(direction);
+}
+
+void CSearchReplaceDlg::OnPageRead(int direction, PdfPageHandle handle, unsigned edition,
+                                   EngineRef<IPdfEngineTextPage> text)
+{
+    m_reading.reset();
+    m_readingDirection = 0;
+    IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
+    // Other options since the step started ask another question (a changed text stopped it).
+    if (!engine || !m_pageView || SearchFlags() != m_flags) {
+        m_replaceWhenFound = false;
+        return;
+    }
+    const int pages = engine->GetPageCount();
+    if (m_page >= pages) {
+        // Pages were taken away meanwhile, this one among them.
+        m_page = pages - 1;
+        if (direction > 0 || pages == 0) {
+            RunOut(direction);
+            return;
+        }
+    } else if (EngineRef<IPdfEnginePage> now = PageNow(engine, m_page);
+               now && now->GetHandle() == handle && now->GetContentEdition() == edition) {
+        // The page read is still the page at this place, with the same content.
+        if (!text) {
+            // The page has no text to read: no hit there.
+            if (m_page + direction < 0 || m_page + direction >= pages) {
+                RunOut(direction);
+                return;
+            }
+            m_page += direction;
+        } else {
+            m_textPage = std::move(text);
+            m_textHandle = handle;
+            m_textEdition = edition;
+            if (m_textPage->IsPrepared())
+                m_textPage->FindFirst(m_text, m_flags, direction > 0 ? kPdfFindForward : kPdfFindBackward);
+        }
+    }
+    // Otherwise the page now at this place is read.
+    Advance(direction);
+}
+
+void CSearchReplaceDlg::RunOut(int direction)
+{
+    m_textPage.reset();
+    m_replaceWhenFound = false;
+    (direction > 0 ? m_atEnd : m_atStart) = true;
+    UpdateButtons();
 }
 
 #include "moc_SearchReplaceDlg.cpp"

@@ -3,12 +3,15 @@
 #include "app/interfaces/BrxEdtPage.h"
 #include "app/interfaces/IDocServices.h"
 #include "docview/PageRefresh.h"
+#include "docview/ReadAside.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -104,24 +107,15 @@ void CParaReplaceUndo::Apply(bool redo)
     }
 }
 
-bool CTextReplacer::IsHitEditable(int page, const PdfRectF& firstRect) const
-{
-    const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
-    auto engine = EnginePage(m_doc, page);
-    auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
-    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt((firstRect.left + firstRect.right) / 2,
-                                                                    (firstRect.bottom + firstRect.top) / 2, 1)
-                                         : nullptr;
-    return para && para->GetEditability() && !FindInParagraphText(para->GetText(), m_text, m_flags).empty();
-}
-
-template <class Pick> TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick)
+template <class Pick>
+TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick, IPdfEngineStructAnalyser* read)
 {
     TextReplaceCount count;
     if (m_replacement.isEmpty())
         return count; // this form never deletes text
     auto engine = EnginePage(m_doc, page);
-    auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
+    EngineRef<IPdfEngineStructAnalyser> analysed(engine && !read ? AnalysePage(engine.get()) : nullptr);
+    IPdfEngineStructAnalyser* analyser = read ? read : analysed.get();
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
     if (!para)
         return count;
@@ -188,47 +182,87 @@ int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCo
     return done.replaced;
 }
 
-int CTextReplacer::CountPageHits(int page) const
+// What a worker read of one page for Replace all.
+struct CTextReplacer::PageRead {
+    EngineRef<IPdfEnginePage> page;
+    unsigned edition = 0;                         // the page's content edition when the read started
+    int hits = 0;                                 // the search's hits in the page's text
+    EngineRef<IPdfEngineStructAnalyser> analyser; // the page's paragraphs, read when it has hits
+    std::vector<unsigned> ids;                    // those holding a match
+};
+
+bool CTextReplacer::ReadPage(int page, PageRead& read, const Wait& wait) const
 {
-    auto engine = EnginePage(m_doc, page);
-    EngineRef<IPdfEngineTextPage> text(engine ? engine->GetTextPage() : nullptr);
-    if (!text || !(text->IsPrepared() || text->Prepare()))
-        return 0;
-    int hits = 0;
-    text->FindFirst(m_text, m_flags, kPdfFindForward);
-    while (text->FindNext() > 0)
-        ++hits;
-    return hits;
+    read = PageRead{};
+    {
+        // Taking the page waits for the document, which the views' recordings give back first.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        read.page = EnginePage(m_doc, page);
+    }
+    if (!read.page)
+        return true;
+    read.edition = read.page->GetContentEdition();
+    EngineRef<IPdfEngineTextPage> text(read.page->GetTextPage());
+    if (!text)
+        return true;
+    // Both reads go as recordings do: a change calls them off, and they read the page again as
+    // the change left it. A page that cannot be read has no hit.
+    bool answered = false;
+    CReadAside aside(
+        [&read, text = text.get(), this](const std::atomic<int>* stop) {
+            if (!text->PrepareAside(stop))
+                return false;
+            read.hits = std::max(text->FindFirst(m_text, m_flags, kPdfFindForward), 0);
+            if (read.hits == 0)
+                return true;
+            EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+            if (!analyser || !analyser->AnalyseAside(read.page.get(), stop))
+                return true;
+            for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+                IPdfEngineParagraph* para = analyser->GetParagraph(i);
+                if (!FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+                    read.ids.push_back(para->GetId());
+            }
+            read.analyser = std::move(analyser);
+            return true;
+        },
+        [&answered](bool) { answered = true; });
+    while (!answered) {
+        if (wait && !wait())
+            return false; // leaving stops the worker
+        if (!wait)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
-TextReplaceCount CTextReplacer::ReplaceOnPage(int page)
+TextReplaceCount CTextReplacer::ReplaceOnPage(int page, PageRead& read)
 {
     TextReplaceCount count;
-    const int hits = CountPageHits(page);
-    if (hits == 0)
+    if (read.hits == 0)
         return count;
-    std::vector<unsigned> ids;
-    {
-        auto p = EnginePage(m_doc, page);
-        auto analyser = p ? AnalysePage(p.get()) : nullptr;
-        for (int i = 0; analyser && i < analyser->GetParagraphCount(); ++i) {
-            IPdfEngineParagraph* para = analyser->GetParagraph(i);
-            if (!FindInParagraphText(para->GetText(), m_text, m_flags).empty())
-                ids.push_back(para->GetId());
-        }
+    const RecordingsCalledOff off(m_doc->GetEngineDocument());
+    // The paragraphs read aside serve the page's first write while the page is as it was read;
+    // every later write reads the page as the write before left it.
+    auto now = EnginePage(m_doc, page);
+    IPdfEngineStructAnalyser* first =
+        now && read.analyser && now->GetHandle() == read.page->GetHandle() && now->GetContentEdition() == read.edition
+            ? read.analyser.get()
+            : nullptr;
+    for (unsigned id : read.ids) {
+        count.Add(ReplaceInParagraph(
+            page, id, [](IPdfEngineParagraph*, auto all) { return all; }, first));
+        first = nullptr;
     }
-    for (unsigned id : ids)
-        count.Add(ReplaceInParagraph(page, id, [](IPdfEngineParagraph*, auto all) { return all; }));
     // Hits the page's text shows that no paragraph reads (text no paragraph holds) are left too.
-    count.notEditable += std::max(hits - count.replaced - count.Left(), 0);
+    count.notEditable += std::max(read.hits - count.replaced - count.Left(), 0);
     return count;
 }
 
-TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate)
+TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate, const Wait& wait)
 {
     TextReplaceCount count;
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
-    const RecordingsCalledOff off(engine);
     if (!engine || m_replacement.isEmpty())
         return count;
     CUndoManager* undo = m_doc->GetUndoManager();
@@ -236,12 +270,14 @@ TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGa
     // The one loop over the pages: each page is read, changed and recorded before the next.
     const int pages = engine->GetPageCount();
     count.pages = pages;
+    PageRead read;
     for (int page = 0; page < pages; ++page) {
-        if (gate && !gate(page, pages)) {
+        if ((gate && !gate(page, pages)) || !ReadPage(page, read, wait)) {
             count.stoppedAt = page;
             break;
         }
-        count.Add(ReplaceOnPage(page));
+        count.Add(ReplaceOnPage(page, read));
+        read = PageRead{}; // the page's objects let go of before the next is read
         if (gate && !gate(page + 1, pages)) {
             count.stoppedAt = page + 1 < pages ? page + 1 : -1;
             break;

@@ -61,8 +61,9 @@ struct TextReplaceCount {
     }
 };
 
-// Each call is a user's action: the document's recordings are called off while it reads and
-// changes the pages.
+// Each call is a user's action. A hit's change reads its page where it writes it, with the
+// document's recordings called off; Replace all reads each page on a worker first (its text, and
+// the paragraphs of a page with hits) and writes on the calling thread once it is read.
 class CTextReplacer {
 public:
     CTextReplacer(IDocServices* doc, const QString& text, int flags, const QString& replacement)
@@ -70,25 +71,30 @@ public:
     {
     }
 
-    // Whether the hit whose first line is `firstRect` on `page` lies in a paragraph that can be
-    // edited.
-    bool IsHitEditable(int page, const PdfRectF& firstRect) const;
     // Replaces that hit; its undo record goes to the document's history. 1 when replaced; `count`
     // receives why it was left otherwise.
     int ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCount* count = nullptr);
     // Called before each page and after it (with `done` the pages finished); false stops the run.
     using PageGate = std::function<bool(int done, int pages)>;
+    // Runs the window's events while a page is read aside, waiting for the next; false stops the
+    // run. Without one, the events run until the page is read.
+    using Wait = std::function<bool()>;
     // Replaces every hit of every page, page by page, recorded as one undo group. A run `gate`
-    // stops keeps the pages done before it, still as that one group. An empty replacement
-    // replaces nothing: this never deletes text.
-    TextReplaceCount ReplaceAll(const QString& undoName, const PageGate& gate = {});
+    // or `wait` stops keeps the pages done before it, still as that one group. An empty
+    // replacement replaces nothing: this never deletes text.
+    TextReplaceCount ReplaceAll(const QString& undoName, const PageGate& gate = {}, const Wait& wait = {});
 
 private:
     // Replaces the matches of paragraph `id` on `page` that `pick` selects from all its matches;
     // the number replaced and those left, by why.
-    template <class Pick> TextReplaceCount ReplaceInParagraph(int page, unsigned id, Pick pick);
-    int CountPageHits(int page) const;
-    TextReplaceCount ReplaceOnPage(int page);
+    // `read`: the page's paragraphs read already, used when given (they are the page as it is).
+    template <class Pick>
+    TextReplaceCount ReplaceInParagraph(int page, unsigned id, Pick pick, IPdfEngineStructAnalyser* read = nullptr);
+    struct PageRead;
+    // Reads page `page` on a worker while `wait` runs the window's events; false when the run was
+    // stopped first.
+    bool ReadPage(int page, PageRead& read, const Wait& wait) const;
+    TextReplaceCount ReplaceOnPage(int page, PageRead& read);
 
     IDocServices* m_doc;
     QString m_text;

@@ -183,6 +183,41 @@ TEST_F(SelectText, AGestureBeforeThePagesTextIsReadDoesNotWaitForItAndSelectsOnc
     EXPECT_TRUE(vtest::WaitUntil([&] { return Range(0) == std::make_pair(0, count - 1); }));
 }
 
+// A command on a text selection with nothing selected has nothing to read: the page's text, not
+// read yet, stays unread (reading it would hold the window for a heavy page), and a selection made
+// after is still copied whole.
+TEST_F(SelectText, SelectionCommandsWithNothingSelectedReadNoText)
+{
+    Open({{QStringLiteral("Words to select here")}});
+    auto* page = view->GetPage(0);
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    } const cases[] = {
+        {"copy", [&] { Tool()->Copy(page); }},
+        {"clear", [&] { Tool()->OnSelectionCommand(page, ID_EDIT_CLEAR_ALL); }},
+        {"translate", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_TRANSLATE); }},
+        {"bookmark", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_BOOKMARK); }},
+        {"highlight", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_HIGHLIGHT); }},
+        {"selected text",
+         [&] {
+             QString text;
+             page->GetSelectedText(&text);
+             EXPECT_TRUE(text.isEmpty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->ReloadTextPage();
+        c.command();
+        EXPECT_FALSE(page->IsTextPageRead());
+    }
+    const int from = IndexOf(0, QStringLiteral("to")), to = IndexOf(0, QStringLiteral("select")) + 5;
+    page->SetTextSelection(from, to);
+    EXPECT_EQ(Tool()->Copy(page), 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
+}
+
 TEST_F(SelectText, WithTheHandToolADragOverTextShowsTheBarWhoseCopyWorks)
 {
     Open({{QStringLiteral("Words to select here")}});

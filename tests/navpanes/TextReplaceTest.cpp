@@ -8,10 +8,15 @@
 
 #include "app/Language.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PdfView.h"
+#include "docview/TextReadAside.h"
+#include "docview/ViewPage.h"
+#include "docview/VorelPDFView.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfTextPage.h"
+#include "navpanes/search/NavSearchingView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
 #include "navpanes/search/TextReplacer.h"
 #include "platform/Controls.h"
@@ -25,6 +30,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -220,8 +226,11 @@ TEST_F(TextReplaceTest, OneHitOverALineBreakIsReplacedWhole)
     CTextReplacer replacer(doc.get(), "mat and", 0, "rug, then");
     const PdfRectF hit = FirstHitRect(0, "mat and");
     ASSERT_FALSE(hit.IsEmpty());
-    EXPECT_TRUE(replacer.IsHitEditable(0, hit));
-    EXPECT_FALSE(CTextReplacer(doc.get(), "foo", 0, "x").IsHitEditable(0, FirstHitRect(0, "hidden")));
+    // A hit in text that cannot be edited is left, and said so.
+    TextReplaceCount left;
+    EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "x").ReplaceHit(0, FirstHitRect(0, "hidden"), &left), 0);
+    EXPECT_EQ(left.notEditable, 1);
+    EXPECT_FALSE(doc->IsModified());
     ASSERT_EQ(replacer.ReplaceHit(0, hit), 1);
     const QString after = SavedText("after.pdf");
     EXPECT_TRUE(after.contains("a foo rug, then foo slept")) << after.toStdString();
@@ -393,6 +402,241 @@ TEST_F(TextReplaceTest, ReplaceAllRunsUnderAProgressWindowThatCancels)
     EXPECT_TRUE(after.contains("FOO food foo")) << "the second page is left: " << after.toStdString();
     EXPECT_LE(doc->GetUndoManager()->GetPosition(), 1);
     SetMessageBoxResponder({});
+}
+
+// The form's steps over pages slow to read, in a window: the pages' text is read on a worker.
+class ReplaceFormReading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        ASSERT_TRUE(dir.isValid());
+        // Operators enough that reading a page's text takes a while.
+        const QByteArray slow = QByteArray("q Q ").repeated(150000);
+        WriteHelveticaPages(
+            dir.filePath("slow.pdf"),
+            {"BT /F1 12 Tf 72 700 Td (Nothing to see here) Tj ET\n" + slow,
+             "BT /F1 12 Tf 72 600 Td (Target one) Tj ET\nBT /F1 12 Tf 72 300 Td (Target two) Tj ET\n" + slow,
+             "BT /F1 12 Tf 72 500 Td (Target three) Tj ET"});
+        doc = std::make_unique<CVorelPDFDoc>();
+        doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+        ASSERT_TRUE(doc->OnOpenDocument(dir.filePath("slow.pdf")));
+        host = std::make_unique<CVorelPDFView>(doc.get(), nullptr);
+        host->resize(900, 700);
+        host->show();
+        host->OnInitialUpdate();
+        view = host->GetPDFView();
+        ASSERT_NE(view, nullptr);
+        form = NewForm();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        host.reset();
+        doc.reset();
+    }
+    std::unique_ptr<CSearchReplaceDlg> NewForm()
+    {
+        auto f = std::make_unique<CSearchReplaceDlg>(nullptr, doc.get(), view);
+        EXPECT_TRUE(f->Create());
+        return f;
+    }
+    // Types the text to find, as a user does (the edit sends EN_CHANGE).
+    static void TypeText(CSearchReplaceDlg* f, const QString& text)
+    {
+        f->GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(text);
+        f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPLACE_FIND_TEXT, EN_CHANGE), 0);
+    }
+    // The hit the view marks on page `index`; empty when none.
+    PdfRectF Marked(int index) { return view->GetPage(index) ? view->GetPage(index)->GetHighlightRect() : PdfRectF{}; }
+    bool StepEnded()
+    {
+        return vtest::WaitUntil([&] { return !form->IsReading(); });
+    }
+    // Waits for a read of page `index` as long as the form's would take: an answer the form
+    // should have dropped would have come by then.
+    void WaitForARead(int index)
+    {
+        bool read = false;
+        EngineRef<IPdfEnginePage> page;
+        {
+            const RecordingsCalledOff off(doc->GetEngineDocument());
+            page.reset(doc->GetEngineDocument()->GetPage(index));
+        }
+        CTextReadAside aside(page.get(), [&](EngineRef<IPdfEngineTextPage>) { read = true; });
+        EXPECT_TRUE(vtest::WaitUntil([&] { return read; }));
+        QCoreApplication::processEvents();
+    }
+
+    TestApp app;
+    QTemporaryDir dir;
+    std::unique_ptr<CVorelPDFDoc> doc;
+    std::unique_ptr<CVorelPDFView> host;
+    CBrxEdt_PDFView* view = nullptr;
+    std::unique_ptr<CSearchReplaceDlg> form;
+};
+
+// A step returns before the pages are read and shows the hit once its page is read; Next pressed
+// again meanwhile is the same step, not a second; the next hit on a page read is shown at once.
+TEST_F(ReplaceFormReading, AStepReturnsAtOnceAndShowsTheHitOnceItsPageIsRead)
+{
+    TypeText(form.get(), QStringLiteral("target"));
+    form->FindNext();
+    EXPECT_TRUE(form->IsReading()) << "the step read the page on the window thread";
+    EXPECT_TRUE(Marked(1).IsEmpty());
+    form->FindNext();
+    ASSERT_TRUE(StepEnded());
+    EXPECT_EQ(form->GetPosition(), 1);
+    EXPECT_EQ(view->GetCurrentPage(), 1) << "the view goes to the hit";
+    EXPECT_NEAR(Marked(1).bottom, 600, 4) << "the second press started a step of its own";
+    // The page is read: the next hit comes at once.
+    form->FindNext();
+    EXPECT_FALSE(form->IsReading());
+    EXPECT_NEAR(Marked(1).bottom, 300, 4);
+    // The third hit is on a page read after that.
+    form->FindNext();
+    ASSERT_TRUE(StepEnded());
+    EXPECT_EQ(form->GetPosition(), 2);
+    EXPECT_NEAR(Marked(2).bottom, 500, 4);
+}
+
+// Pages turned or taken away while a step reads: the step searches the page now at its place (the
+// text read before a deletion belongs to another page) and shows its hit as the page is now.
+TEST_F(ReplaceFormReading, APageChangedWhileAStepReadsIsSearchedAsItIsNow)
+{
+    struct Case {
+        const char* name;
+        int start; // the page the step starts on, read when the change comes
+        std::function<bool(CVorelPDFDoc*)> change;
+        int page;     // where the hit is shown
+        float bottom; // and its place on the page
+    } const cases[] = {
+        {"the page read turned", 1, [](CVorelPDFDoc* d) { return d->RotatePage(1, 90) != 0; }, 1, 600},
+        {"the page read taken away", 0, [](CVorelPDFDoc* d) { return d->DeletePages(0, 1) != 0; }, 0, 600},
+        {"it and the next taken away", 0, [](CVorelPDFDoc* d) { return d->DeletePages(0, 2) != 0; }, 0, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->GoToPage(c.start);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->GetCurrentPage(), c.start);
+        TypeText(form.get(), QStringLiteral("target"));
+        form->FindNext();
+        ASSERT_TRUE(form->IsReading());
+        ASSERT_EQ(form->GetPosition(), c.start);
+        ASSERT_TRUE(c.change(doc.get()));
+        ASSERT_TRUE(StepEnded());
+        EXPECT_EQ(form->GetPosition(), c.page);
+        EXPECT_NEAR(Marked(c.page).bottom, c.bottom, 4);
+        while (doc->GetUndoManager()->CanUndo())
+            doc->GetUndoManager()->Undo();
+        ASSERT_EQ(doc->GetPageCount(), 3);
+    }
+}
+
+// Whatever ends the user's interest in a step while it reads stops it and drops its answer: the
+// view is not moved and no hit is marked, and the document can go at once.
+TEST_F(ReplaceFormReading, TypingEscHidingOrClosingWhileAStepReadsDropsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } const cases[] = {
+        {"typing", [&] { TypeText(form.get(), QStringLiteral("targe")); }},
+        {"Esc", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }},
+        {"hidden", [&] { form->hide(); }},
+        {"closed", [&] { form.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form)
+            form = NewForm();
+        form->show();
+        TypeText(form.get(), QStringLiteral("target"));
+        form->FindNext();
+        ASSERT_TRUE(form->IsReading());
+        c.act();
+        if (form) {
+            EXPECT_FALSE(form->IsReading());
+        }
+        WaitForARead(0);
+        WaitForARead(1);
+        EXPECT_EQ(view->GetCurrentPage(), 0);
+        EXPECT_TRUE(Marked(1).IsEmpty());
+    }
+    // The search pane's form: hiding the pane (another tab shown) stops its step; closing the
+    // document while a step reads takes the pane, and the read with it, first.
+    for (const bool close : {false, true}) {
+        auto pane = std::make_unique<CBrxEdt_NavSearchingView>(nullptr, doc.get(), view);
+        pane->show();
+        pane->ShowSearchReplace();
+        auto* shown = pane->findChild<CSearchReplaceDlg*>();
+        ASSERT_NE(shown, nullptr);
+        TypeText(shown, QStringLiteral("target"));
+        shown->FindNext();
+        ASSERT_TRUE(shown->IsReading());
+        if (!close) {
+            pane->hide();
+            EXPECT_FALSE(shown->IsReading()) << "another tab shown";
+            continue;
+        }
+        pane.reset();
+        form.reset();
+        host.reset();
+        doc.reset();
+    }
+}
+
+// Replace all reads each page on a worker, the window running its events meanwhile, and changes it
+// on the window thread: the pages slow to read are replaced as the light one, as one undo step; a
+// run stopped while a page is read keeps the pages done before it.
+TEST_F(ReplaceFormReading, ReplaceAllReadsThePagesAsideAndChangesThemAfter)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    auto savedText = [&](const QString& name) {
+        const QString saved = dir.filePath(name);
+        static_cast<SaveToPrompts*>(doc->Prompts())->SetTarget(saved);
+        EXPECT_TRUE(doc->SaveAs());
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", saved}).exitCode, 0);
+        return vtest::RunTool("pdftotext", {saved, "-"}).out.simplified();
+    };
+    struct Case {
+        int stopReadingPage; // the page whose read the wait stops (-1: none)
+        int replaced, stoppedAt;
+        QStringList reads;
+    } const cases[] = {
+        {-1, 3, -1, {"Arrow one", "Arrow two", "Arrow three", "Nothing to see here"}},
+        {2, 2, 2, {"Arrow one", "Arrow two", "Target three"}},
+    };
+    for (const Case& c : cases) {
+        int page = 0, waits = 0;
+        const TextReplaceCount count = CTextReplacer(doc.get(), "target", 0, "Arrow")
+                                           .ReplaceAll(
+                                               "Replace",
+                                               [&](int done, int) {
+                                                   page = done;
+                                                   return true;
+                                               },
+                                               [&] {
+                                                   ++waits;
+                                                   if (page == c.stopReadingPage)
+                                                       return false;
+                                                   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                                                   return true;
+                                               });
+        EXPECT_EQ(count.replaced, c.replaced);
+        EXPECT_EQ(count.Left(), 0);
+        EXPECT_EQ(count.stoppedAt, c.stoppedAt);
+        EXPECT_GE(waits, c.stopReadingPage < 0 ? 3 : c.stopReadingPage + 1) << "a page was read on the window thread";
+        EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+        const QString text = savedText(QStringLiteral("replaced.pdf"));
+        for (const QString& line : c.reads)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << ": " << text.toStdString();
+        doc->GetUndoManager()->Undo();
+        doc->GetUndoManager()->TruncateRedo();
+        EXPECT_TRUE(savedText(QStringLiteral("undone.pdf")).contains("Target one Target two Target three"));
+    }
 }
 
 } // namespace
