@@ -65,15 +65,22 @@ subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "
 subprocess.run([sys.executable, text_generator, text_files["light"], "1000", "2"], check=True)
 
 
-def script_for(road, kind):
+def script_for(road, kind, build):
     """The road's script reading the `kind` of pages for the test's small heavy files, every other
-    input absolute."""
+    input absolute, for the driver `build` ("new" or "old")."""
     text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
     for small, pdf in [(f, files[kind]) for f in fixtures] + [(text_fixture, text_files[kind])]:
         text = text.replace("../../fixtures/driver/" + small, pdf)
         text = text.replace("${VOREL_SOURCE_DIR}/tests/fixtures/driver/" + small, pdf)
     text = text.replace("../../fixtures/", os.path.join(src, "tests", "fixtures") + "/")
-    path = os.path.join(work, "road_%s.vdrive" % road)
+    if kind == "heavy" and args.kind != "forms":
+        # The last page's heading, for the roads that look for it: the heavy kinds have three pages.
+        text = text.replace("Heavy page 10", "Heavy page 3")
+    if build == "old":
+        # A driver from before the search-and-replace form read its pages aside has no
+        # `wait-find replace`: its step was over when the click returned.
+        text = re.sub(r"^wait-find replace.*$", "idle", text, flags=re.M)
+    path = os.path.join(work, "road_%s_%s.vdrive" % (road, build))
     with open(path, "w") as f:
         f.write(text)
     return path
@@ -98,7 +105,7 @@ def sample(pid, label, stop):
 
 def run(name, driver, road, kind):
     """Longest turns (label -> ms) and the quit time of one run; None when the run failed."""
-    script = script_for(road, kind)
+    script = script_for(road, kind, name)
     out = os.path.join(work, "out")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -1,8 +1,8 @@
 // wait-find: waits until a step of the active page view's find pane has ended (the pages it
 // left to the worker threads are counted and the match shown, or none found).
 // wait-find replace [text]: the same for a step of the search pane's search-and-replace form
-// (its pages read aside and the hit shown, or none found); says the page and the words the hit
-// marks, and fails unless they are `text` when it is given.
+// (its pages read aside and the hit shown, or none found); says the page, and with `text` the
+// words the hit marks, failing unless they are `text`.
 #include "docview/FindPane.h"
 #include "docview/PageViewInput.h"
 #include "docview/ViewPage.h"
@@ -50,11 +50,15 @@ drive::Result WaitForReplaceForm(drive::Context& ctx, const QStringList& args)
         return drive::Result::Fail("the search-and-replace form is not shown (click-button 34349)");
     if (form->IsReading())
         return drive::WaitFor(ctx, "the form's step did not end");
-    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
     const int page = form->GetPosition();
+    if (args.size() < 2)
+        return drive::Result::Ok(QStringLiteral("page %1").arg(page + 1));
+    // The words are read from the page's text: on a heavy page a read the window waits for, so
+    // only when they are to be checked (a road measures its turns before the check).
+    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
     const QString marked = MarkedText(view && page >= 0 ? view->GetPage(page) : nullptr);
     const QString said = QStringLiteral("page %1 marks \"%2\"").arg(page + 1).arg(marked);
-    if (args.size() > 1 && marked != args.mid(1).join(QLatin1Char(' ')).simplified())
+    if (marked != args.mid(1).join(QLatin1Char(' ')).simplified())
         return drive::Result::Fail(said);
     return drive::Result::Ok(said);
 }
