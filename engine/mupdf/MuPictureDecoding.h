@@ -20,11 +20,11 @@
 
 namespace mu {
 
-class PictureDecoding : public std::enable_shared_from_this<PictureDecoding> {
+class PictureDecoding {
 public:
     // Starts decoding `picture` of `doc`, both made for this decoding alone on the calling thread
     // (references handed over; dropped by the decoding, also when it cannot start). `input` is
-    // what the copy holds, by which others find the decoding. Null when no context could be made.
+    // what the copy holds, by which others find the decoding. Null when no context or thread could be had.
     static std::shared_ptr<PictureDecoding> Start(fz_context* ctx, pdf_document* doc, pdf_obj* picture,
                                                   std::string input);
     ~PictureDecoding();
@@ -41,7 +41,7 @@ public:
     int WaitsBegun();
 
 private:
-    PictureDecoding(std::string input) : m_input(std::move(input)) {}
+    explicit PictureDecoding(std::string input) : m_input(std::move(input)) {}
     void Run();
 
     DetachedContext m_ctx;
