@@ -6,6 +6,9 @@
 #   bench/quit-while-drawing.sh FILE.pdf OLD/bin/vorelpdf-drive NEW/bin/vorelpdf-drive [pairs]
 #
 # ZOOM=<percent> shows the file at that zoom before the quit (ZOOM=15: ten A4 pages in view).
+# AFTER=<seconds> quits that long after the open (the loop turning meanwhile) instead of three
+# turns after it: a quit in the middle of a long picture's decoding (AFTER=1 on the JPEG 2000
+# pages of bench/inputs/heavy-kinds.py).
 # Two times a run: from the driver's report of `quit` to the report of `expect-exit` (the program's
 # shut-down: its views, their workers, the settings it writes), and to the end of the driver
 # process (which then also removes the private home it made for the run, the program's caches
@@ -22,7 +25,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="vorel.view.info=true"
 zoom=${ZOOM:+zoom $ZOOM}
-printf 'start\nopen %s\n%s\nidle 3\nquit\nexpect-exit 0\n' "$file" "$zoom" >"$work/quit.vdrive"
+pause=${AFTER:+watch-turns $AFTER}
+printf 'start\nopen %s\n%s\n%s\nquit\nexpect-exit 0\n' "$file" "$zoom" "${pause:-idle 3}" >"$work/quit.vdrive"
 
 timed() { # driver
   python3 "$(dirname "$0")/inputs/drive-timings.py" "$1" "$work/out" "$work/quit.vdrive"

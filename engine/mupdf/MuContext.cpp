@@ -16,11 +16,18 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <openjpeg.h>
 
 // The library's own set-up of a context's glyph cache; exported but not in its public headers.
 extern "C" {
 void fz_new_glyph_cache_context(fz_context* ctx);
 void fz_drop_glyph_cache_context(fz_context* ctx); // by hand: the library's own, declared here
+struct fz_colorspace_context* fz_keep_colorspace_context(fz_context* ctx);
+void fz_drop_colorspace_context(fz_context* ctx); // by hand: the library's own, declared here
+// Around its JPEG 2000 decoder: takes FZ_LOCK_FREETYPE and names the context the decoder's
+// allocation functions use (one global for every thread).
+void opj_lock(fz_context* ctx);
+void opj_unlock(fz_context* ctx);
 }
 
 namespace {
@@ -31,6 +38,10 @@ struct EngineState {
     std::mutex guard;
     std::mutex locks[FZ_LOCK_MAX];
     fz_locks_context lockContext{};
+    // The detached contexts' locks (mu::DetachedContext): the engine's, except where their fonts'
+    // lock may be their own (DetachedFontLock).
+    std::mutex detachedFontLock;
+    fz_locks_context detachedLocks{};
     fz_context* base = nullptr;
     int loadCount = 0;
     unsigned generation = 0;
@@ -48,6 +59,17 @@ EngineState& SharedEngineState()
 
 void LockFn(void* user, int lock) { static_cast<EngineState*>(user)->locks[lock].lock(); }
 void UnlockFn(void* user, int lock) { static_cast<EngineState*>(user)->locks[lock].unlock(); }
+
+void LockDetachedFn(void* user, int lock)
+{
+    auto* s = static_cast<EngineState*>(user);
+    (lock == FZ_LOCK_FREETYPE ? s->detachedFontLock : s->locks[lock]).lock();
+}
+void UnlockDetachedFn(void* user, int lock)
+{
+    auto* s = static_cast<EngineState*>(user);
+    (lock == FZ_LOCK_FREETYPE ? s->detachedFontLock : s->locks[lock]).unlock();
+}
 
 void WarningFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Warning, message ? message : ""); }
 void ErrorFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Error, message ? message : ""); }
@@ -255,6 +277,113 @@ int LoadBaseContext()
 }
 
 } // namespace
+
+namespace {
+
+// A detached context's store: the picture it decodes is handed over, not kept there.
+constexpr size_t kDetachedStoreLimit = 1u << 20;
+
+// The library decodes a JPEG 2000 picture under its fonts' lock (FZ_LOCK_FREETYPE), held for the
+// whole picture, because it can route the decoder's allocations through one global context set
+// under that lock; so every context in use must then share that lock. A decoder built as a
+// library of its own allocates with the C library and never reads that global: then the detached
+// contexts take a fonts' lock of their own, and a decoding nobody waits for does not hold up the
+// fonts of the documents (a closing tab drops them under that lock). Probed once, with the engine
+// loaded: one of the decoder's allocations made with a counting context set as that global.
+struct ProbeCount {
+    std::atomic<int> allocations{0};
+};
+void* ProbeMalloc(void* user, size_t size)
+{
+    ++static_cast<ProbeCount*>(user)->allocations;
+    return std::malloc(size);
+}
+void* ProbeRealloc(void* user, void* old, size_t size)
+{
+    ++static_cast<ProbeCount*>(user)->allocations;
+    return std::realloc(old, size);
+}
+void ProbeFree(void*, void* block) { std::free(block); }
+
+bool DecoderAllocatesThroughContexts(EngineState& s)
+{
+    ProbeCount count;
+    const fz_alloc_context alloc = {&count, ProbeMalloc, ProbeRealloc, ProbeFree};
+    fz_context* probe = fz_new_context(&alloc, &s.lockContext, kDetachedStoreLimit);
+    if (!probe)
+        return true;
+    count.allocations = 0;
+    opj_image_cmptparm_t component{};
+    component.dx = component.dy = 1;
+    component.w = component.h = 1;
+    component.prec = 8;
+    opj_lock(probe);
+    opj_image_t* image = opj_image_create(1, &component, OPJ_CLRSPC_GRAY);
+    const bool made = image != nullptr;
+    opj_image_destroy(image);
+    opj_unlock(probe);
+    const bool through = !made || count.allocations.load() > 0;
+    fz_drop_context(probe); // by hand: a context, which holders need
+    return through;
+}
+
+// The detached contexts' fonts' lock: their own where the decoder allows it.
+void SetDetachedLocks(EngineState& s)
+{
+    static std::once_flag once;
+    std::call_once(once, [&s] {
+        const bool shared = DecoderAllocatesThroughContexts(s);
+        s.detachedLocks.user = &s;
+        s.detachedLocks.lock = shared ? LockFn : LockDetachedFn;
+        s.detachedLocks.unlock = shared ? UnlockFn : UnlockDetachedFn;
+    });
+}
+
+void WarnNowhere(void*, const char*) {}
+
+} // namespace
+
+namespace mu {
+
+DetachedContext::DetachedContext()
+{
+    fz_context* from = nullptr;
+    try {
+        from = Ctx();
+    } catch (const Error&) {
+        return;
+    }
+    EngineState& s = SharedEngineState();
+    SetDetachedLocks(s);
+    fz_context* ctx = fz_new_context(&kAllocator, &s.detachedLocks, kDetachedStoreLimit);
+    if (!ctx)
+        return;
+    fz_set_warning_callback(ctx, WarnNowhere, nullptr);
+    fz_set_error_callback(ctx, WarnNowhere, nullptr);
+    // The engine's colour spaces in place of its own: a picture made here draws as one made by
+    // a document's context (the library compares colour spaces by address).
+    fz_drop_colorspace_context(ctx); // by hand: the context's own, replaced
+    ctx->colorspace = fz_keep_colorspace_context(from);
+    m_ctx = ctx;
+}
+
+DetachedContext::~DetachedContext()
+{
+    if (m_ctx)
+        fz_drop_context(m_ctx); // by hand: a context, which holders need
+}
+
+DetachedDecodersHeld::DetachedDecodersHeld()
+{
+    EngineState& s = SharedEngineState();
+    SetDetachedLocks(s);
+    m_lock = s.detachedLocks.lock == LockDetachedFn ? &s.detachedFontLock : &s.locks[FZ_LOCK_FREETYPE];
+    m_lock->lock();
+}
+
+DetachedDecodersHeld::~DetachedDecodersHeld() { m_lock->unlock(); }
+
+} // namespace mu
 
 namespace mu {
 

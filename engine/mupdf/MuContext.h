@@ -7,6 +7,7 @@
 
 #include "engine/mupdf/MuPdf.h"
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,40 @@ fz_context* BaseContext();
 // thread exit. While the thread works for a document, its store is that document's
 // (engine/mupdf/MuStore.h). Throws when not loaded.
 fz_context* Ctx();
+
+// A library context apart from the engine's, for work that nobody may wait for and that may
+// outlive the documents, the engine's contexts and the program's objects (a picture's decoding
+// given up by its worker, ended by the process's exit at the latest): a store, fonts and document
+// handlers of its own; the engine's colour spaces (counted references: what it makes draws as
+// what the documents' contexts make) and its locks, which are never destroyed. What it warns of
+// goes nowhere. Made from the calling thread's context, then used by one thread at a time; dropped
+// by whichever thread holds it last. Empty when the engine is not loaded or memory ran out.
+class DetachedContext {
+public:
+    DetachedContext();
+    ~DetachedContext();
+    DetachedContext(const DetachedContext&) = delete;
+    DetachedContext& operator=(const DetachedContext&) = delete;
+
+    fz_context* get() const { return m_ctx; }
+    explicit operator bool() const { return m_ctx != nullptr; }
+
+private:
+    fz_context* m_ctx = nullptr;
+};
+
+// For the tests: while this lives, the JPEG 2000 pictures that detached contexts decode wait at
+// their start (the lock their decoder takes is held). The engine must be loaded.
+class DetachedDecodersHeld {
+public:
+    DetachedDecodersHeld();
+    ~DetachedDecodersHeld();
+    DetachedDecodersHeld(const DetachedDecodersHeld&) = delete;
+    DetachedDecodersHeld& operator=(const DetachedDecodersHeld&) = delete;
+
+private:
+    std::mutex* m_lock;
+};
 
 // While *stop is set, the calling thread's large allocations (a decoded or converted picture:
 // kStoppedBlock and more) fail, so the library's long uninterruptible steps (decoding a large

@@ -10,6 +10,7 @@
 
 #include "engine/RecordingsOff.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuPictureDecoding.h"
 #include "engine/mupdf/MuStore.h"
 #include <atomic>
 #include <chrono>
@@ -155,6 +156,9 @@ public:
     // The document's store, for work on its objects done without the lock (drawing a recorded
     // page keeps its decoded pictures there).
     const std::shared_ptr<mu::Store>& Store() const { return m_store; }
+    // The decodings of the document's pictures its workers share (mu::PicturesAside); used
+    // without the lock.
+    mu::PictureDecodings& Decodings() { return m_decodings; }
 
 private:
     void Enter()
@@ -174,6 +178,7 @@ private:
 
     std::recursive_mutex m_mutex;
     std::shared_ptr<mu::Store> m_store;
+    mu::PictureDecodings m_decodings;
     std::atomic<int> m_callOffs{0};            // call-offs in force
     std::atomic<unsigned> m_callOffMark{0};    // grows with every call-off
     std::atomic<bool> m_recordingHolds{false}; // by a recording that may be called off

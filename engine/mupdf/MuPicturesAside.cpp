@@ -4,9 +4,10 @@
 #include "engine/mupdf/MuDocMutex.h"
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPictureDecoding.h"
 #include "engine/mupdf/MuRecordingRun.h"
-#include "engine/mupdf/MuStore.h"
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -85,9 +86,18 @@ private:
     int m_budget = kMostResourceDicts;
 };
 
-// A copy of `picture` in `own`: what decoding it reads of its dictionary (its colour space and
-// masks copied whole) and its stream as stored, still compressed. Throws mu::Error.
-mu::Owned<pdf_obj> CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document* own, pdf_obj* picture)
+// A picture copied, compressed as it is, into a document of its own for its decoding: what
+// decoding reads of its dictionary (its colour space and masks copied whole) and its stream.
+struct PictureCopy {
+    explicit PictureCopy(fz_context* ctx) : original(ctx), doc(ctx), copy(ctx) {}
+    mu::Owned<pdf_obj> original;
+    mu::Owned<pdf_document> doc;
+    mu::Owned<pdf_obj> copy;
+    std::string input; // what the copy holds (CopyInput)
+};
+
+// Copies `picture` (whose reference it takes). Throws mu::Error.
+PictureCopy CopyPicture(fz_context* ctx, mu::Owned<pdf_obj> picture)
 {
     static pdf_obj* const keys[] = {PDF_NAME(Type),
                                     PDF_NAME(Subtype),
@@ -104,18 +114,54 @@ mu::Owned<pdf_obj> CopyPicture(fz_context* ctx, pdf_graft_map* map, pdf_document
                                     PDF_NAME(ImageMask),
                                     PDF_NAME(Interpolate),
                                     PDF_NAME(Intent)};
+    PictureCopy copy(ctx);
+    copy.original = std::move(picture);
+    mu::Owned<pdf_graft_map> map(ctx);
     mu::Owned<pdf_obj> dict(ctx);
     mu::Owned<fz_buffer> raw(ctx);
-    mu::Owned<pdf_obj> copy(ctx);
     mu::Call(ctx, [&] {
-        dict.reset(pdf_new_dict(ctx, own, 16));
+        copy.doc.reset(pdf_create_document(ctx));
+        map.reset(pdf_new_graft_map(ctx, copy.doc));
+        dict.reset(pdf_new_dict(ctx, copy.doc, 16));
         for (pdf_obj* key : keys)
-            if (pdf_obj* value = pdf_dict_get(ctx, picture, key))
+            if (pdf_obj* value = pdf_dict_get(ctx, copy.original, key))
                 pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
-        raw.reset(pdf_load_raw_stream(ctx, picture));
-        copy.reset(pdf_add_stream(ctx, own, raw, dict, 1));
+        raw.reset(pdf_load_raw_stream(ctx, copy.original));
+        copy.copy.reset(pdf_add_stream(ctx, copy.doc, raw, dict, 1));
     });
     return copy;
+}
+
+// What a copy holds, object by object, each printed and its stream as stored: two copies that
+// hold the same decode to the same picture. Throws mu::Error.
+std::string CopyInput(fz_context* ctx, pdf_document* doc)
+{
+    std::string input;
+    const auto append = [&input](const unsigned char* data, size_t size) {
+        input += std::to_string(size);
+        input += ':';
+        input.append(reinterpret_cast<const char*>(data), size);
+    };
+    for (int num = 1, count = pdf_xref_len(ctx, doc); num < count; ++num) {
+        mu::Owned<pdf_obj> obj(ctx);
+        mu::Owned<fz_buffer> text(ctx);
+        mu::Owned<fz_output> out(ctx);
+        mu::Owned<fz_buffer> raw(ctx);
+        mu::Call(ctx, [&] {
+            obj.reset(pdf_load_object(ctx, doc, num));
+            text.reset(fz_new_buffer(ctx, 256));
+            out.reset(fz_new_output_with_buffer(ctx, text));
+            pdf_print_obj(ctx, out, obj, 1, 0);
+            fz_close_output(ctx, out);
+            if (pdf_obj_num_is_stream(ctx, doc, num))
+                raw.reset(pdf_load_raw_stream_number(ctx, doc, num));
+        });
+        unsigned char* data = nullptr;
+        append(data, fz_buffer_storage(ctx, text, &data));
+        if (raw)
+            append(data, fz_buffer_storage(ctx, raw, &data));
+    }
+    return input;
 }
 
 } // namespace
@@ -136,17 +182,15 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
     if (!stop || !mu::BaseContext())
         return;
     fz_context* ctx = mu::Ctx();
+    // The decodings of the last round, held until this one has looked for its own among them:
+    // a picture a change left as it was is not decoded again.
+    std::vector<std::shared_ptr<PictureDecoding>> earlier;
     // Once more after every change that overlapped the decoding.
     while (!AsideStopped(stop)) {
-        // The pictures' own document keeps what it loads in a store of its own, emptied with it.
-        mu::OwnStore store;
-        const mu::OwnStoreScope scope(store);
-        mu::Owned<pdf_document> own(ctx);
-        std::vector<mu::Owned<pdf_obj>> originals, copies;
+        std::vector<PictureCopy> copies;
         unsigned mark = 0;
         // Under the lock: the pictures the store lacks, copied compressed.
         const bool copied = RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
-            originals.clear();
             copies.clear();
             mark = mutex.RecordingMark();
             std::vector<pdf_obj*> kept;
@@ -159,7 +203,6 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
                 pictures.emplace_back(ctx, picture);
             if (!found)
                 return false;
-            mu::Owned<pdf_graft_map> map(ctx);
             for (mu::Owned<pdf_obj>& picture : pictures) {
                 mu::Owned<fz_image> stored(ctx);
                 TryCall(ctx,
@@ -167,12 +210,7 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
                 if (stored)
                     continue;
                 try {
-                    if (!own)
-                        mu::Call(ctx, [&] { own.reset(pdf_create_document(ctx)); });
-                    if (!map)
-                        mu::Call(ctx, [&] { map.reset(pdf_new_graft_map(ctx, own)); });
-                    copies.push_back(CopyPicture(ctx, map, own, picture));
-                    originals.push_back(std::move(picture));
+                    copies.push_back(CopyPicture(ctx, std::move(picture)));
                 } catch (const mu::Error&) {
                     return false;
                 }
@@ -181,27 +219,56 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
         });
         if (!copied || copies.empty())
             return;
-        // With the lock free: the decoding. A picture that cannot be decoded is left to the
-        // recording, which meets the same failure where it always did.
-        std::vector<mu::Owned<fz_image>> decoded;
-        for (size_t i = 0; i < copies.size(); ++i) {
-            decoded.emplace_back(ctx);
-            if (!AsideStopped(stop))
-                TryCall(ctx, [&] { decoded[i].reset(pdf_load_image(ctx, own, copies[i])); });
+        // With the lock free: each copy decoded on a thread of its own, or found decoding for
+        // another worker. A picture that cannot be decoded is left to the recording, which meets
+        // the same failure where it always did.
+        std::vector<std::shared_ptr<PictureDecoding>> decodings;
+        for (PictureCopy& copy : copies) {
+            try {
+                copy.input = CopyInput(ctx, copy.doc);
+            } catch (const mu::Error&) {
+                decodings.emplace_back();
+                continue;
+            }
+            decodings.push_back(mutex.Decodings().FindOrStart(copy.input, [&] {
+                return PictureDecoding::Start(ctx, copy.doc.release(), copy.copy.release(), copy.input);
+            }));
         }
+        earlier.clear();
+        // The worker waits only while it still wants the pictures: a stop ends the wait at once,
+        // and so does a change, after which the pictures are copied again (and found decoding).
+        std::vector<mu::Owned<fz_image>> decoded;
+        for (const std::shared_ptr<PictureDecoding>& decoding : decodings) {
+            decoded.emplace_back(ctx);
+            if (decoding && !AsideStopped(stop))
+                decoded.back().reset(decoding->Wait(ctx, stop, [&] { return mutex.CalledOff(mark); }));
+        }
+        if (AsideStopped(stop))
+            return;
         // Under the lock: the pictures stored under their objects, unless a change came meanwhile.
         bool overlapped = false;
         RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
             overlapped = mutex.CalledOff(mark);
             for (size_t i = 0; i < decoded.size() && !overlapped; ++i) {
                 fz_image* image = decoded[i];
-                if (image && TryCall(ctx, [&] { pdf_store_item(ctx, originals[i], image, fz_image_size(ctx, image)); }))
+                if (!image)
+                    continue;
+                // Another worker waiting for the same decoding may have stored it first.
+                mu::Owned<fz_image> stored(ctx);
+                TryCall(ctx, [&] {
+                    stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, copies[i].original)));
+                });
+                if (stored)
+                    m_kept.push_back(std::move(stored));
+                else if (TryCall(ctx,
+                                 [&] { pdf_store_item(ctx, copies[i].original, image, fz_image_size(ctx, image)); }))
                     m_kept.push_back(std::move(decoded[i]));
             }
             return true;
         });
         if (!overlapped)
             return;
+        earlier = std::move(decodings);
     }
 }
 

@@ -6,9 +6,10 @@
 // page is drawn, which needs no lock. A JPEG 2000 picture is the exception: the interpreter
 // decodes it as it meets it, in one call that no cookie stops (seconds for 6000 x 6000 pixels),
 // so a change that called the recording off would wait for the rest of it. Before the recording,
-// such pictures are copied, compressed as they are, into a document of their own under the lock
-// (milliseconds), decoded from there with the lock free, and put in the document's store under
-// their own object, where the recording finds them.
+// such pictures are copied, compressed as they are, into documents of their own under the lock
+// (milliseconds), decoded from there on threads of their own with the lock free
+// (mu::PictureDecoding: a stopped worker stops waiting at once, and nobody waits for the rest),
+// and put in the document's store under their own objects, where the recording finds them.
 
 #include "engine/mupdf/MuOwned.h"
 #include "engine/mupdf/MuPdf.h"
@@ -24,9 +25,9 @@ namespace mu {
 class PicturesAside {
 public:
     // Decodes the page's JPEG 2000 pictures (its own, its forms', tiling patterns' and annotation
-    // appearances') that the document's store does not hold yet. Gives up when *stop is raised;
-    // a picture whose decoding a change overlapped is not stored (the change may have changed
-    // it): the recording after the change decodes it again.
+    // appearances') that the document's store does not hold yet. Gives up at once when *stop is
+    // raised. A change that comes meanwhile ends the wait too: the pictures are copied again
+    // after it, and one the change left as it was is taken from the decoding under way.
     PicturesAside(MuPage& page, const std::atomic<int>* stop);
     // The same for the page whose dictionary `pageObject` gives under the document's lock (null:
     // none to look at).

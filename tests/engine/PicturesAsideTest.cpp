@@ -1,16 +1,24 @@
 // JPEG 2000 pictures decoded before a page's recording, without the document's lock
 // (engine/mupdf/MuPicturesAside.h): the recording then finds them in the document's store, draws
 // them as the library alone does (plain, inverted by /Decode, through a soft mask), and a picture
-// that cannot be decoded leaves the page to the recording, which ends as it always did.
+// that cannot be decoded leaves the page to the recording, which ends as it always did. The
+// decoding runs apart (engine/mupdf/MuPictureDecoding.h): a stopped recording does not wait for
+// it, the document may close and the program end while it runs, and the recordings of one page
+// share it, also across a change that left the picture as it was.
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include "engine/PdfDocument.h"
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuPage.h"
+#include "engine/mupdf/MuPictureDecoding.h"
 #include "engine/mupdf/MuPicturesAside.h"
 
 #include <QFile>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 
 namespace {
 
@@ -34,6 +42,32 @@ protected:
     {
         const std::atomic<int> stop{0};
         return mu::PicturesAside(*dynamic_cast<MuPage*>(page), &stop).Stored();
+    }
+    static mu::PictureDecodings& Decodings(IPdfEnginePage* page)
+    {
+        return dynamic_cast<MuPage&>(*page).DocMutex().Decodings();
+    }
+    // Records `page` on a worker of its own until *stop is raised.
+    static std::future<std::shared_ptr<PdfDisplayList>> RecordOnWorker(IPdfEnginePage* page,
+                                                                       const std::atomic<int>& stop)
+    {
+        return std::async(std::launch::async,
+                          [page, &stop] { return PdfDisplayList::Build(page, kPdfRenderWithAnnots, &stop); });
+    }
+    // The page's document's one decoding, once `waits` waits for it have begun (null if none came).
+    static std::shared_ptr<mu::PictureDecoding> DecodingWaitedFor(IPdfEnginePage* page, int waits)
+    {
+        std::shared_ptr<mu::PictureDecoding> decoding;
+        vtest::WaitUntil([&] {
+            const auto held = Decodings(page).Held();
+            decoding = held.size() == 1 ? held.front() : nullptr;
+            return decoding && decoding->WaitsBegun() >= waits;
+        });
+        return decoding && decoding->WaitsBegun() >= waits ? decoding : nullptr;
+    }
+    static bool EndsInTime(std::future<std::shared_ptr<PdfDisplayList>>& recording)
+    {
+        return recording.wait_for(std::chrono::milliseconds(vtest::kHangLimitMs)) == std::future_status::ready;
     }
 };
 
@@ -90,6 +124,93 @@ TEST_F(PicturesAsideTest, APictureThatCannotBeDecodedIsLeftToTheRecordingWhichEn
             .exitCode,
         0);
     EXPECT_FALSE(drawnAlone);
+}
+
+// A stopped recording stops waiting for its picture at once, while the decoding has not even
+// begun (its decoder held); the document closes, and the decoding, let go, runs alone to its end
+// and lets go of all it held.
+TEST_F(PicturesAsideTest, AStoppedRecordingDoesNotWaitForItsPictureWhichIsDecodedApartAfterTheDocumentCloses)
+{
+    DocPtr doc = Open(Pictures());
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    ASSERT_TRUE(page);
+    std::weak_ptr<mu::PictureDecoding> left;
+    {
+        const mu::DetachedDecodersHeld held;
+        std::atomic<int> stop{0};
+        auto recording = RecordOnWorker(page.get(), stop);
+        std::shared_ptr<mu::PictureDecoding> decoding = DecodingWaitedFor(page.get(), 1);
+        ASSERT_TRUE(decoding) << "the recording did not wait for a decoding apart";
+        stop = 1;
+        ASSERT_TRUE(EndsInTime(recording)) << "the stopped recording waits for the decoding";
+        EXPECT_FALSE(recording.get());
+        EXPECT_FALSE(decoding->Ended());
+        left = decoding;
+        page.reset();
+        doc.reset();
+    }
+    EXPECT_TRUE(vtest::WaitUntil([&] { return left.expired(); })) << "the decoding left alone never ended";
+}
+
+// Two views recording one page wait for one decoding of its picture; a change while they wait
+// ends their waits, and, the picture left as it was, they wait for the same decoding again. Both
+// recordings then draw the page as the library alone does.
+TEST_F(PicturesAsideTest, TwoRecordingsOfOnePageShareItsDecodingAlsoAcrossAChangeThatLeftThePicture)
+{
+    DocPtr doc = Open(Pictures());
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> first(doc->GetPage(2)), second(doc->GetPage(2));
+    ASSERT_TRUE(first && second);
+    std::atomic<int> stop{0};
+    std::future<std::shared_ptr<PdfDisplayList>> one, two;
+    {
+        const mu::DetachedDecodersHeld held;
+        one = RecordOnWorker(first.get(), stop);
+        two = RecordOnWorker(second.get(), stop);
+        std::shared_ptr<mu::PictureDecoding> decoding = DecodingWaitedFor(first.get(), 2);
+        ASSERT_TRUE(decoding) << "the two recordings did not wait for one decoding";
+        {
+            const RecordingsCalledOff off(doc.get());
+            EXPECT_TRUE(doc->SetInfo("Title", "Changed beside the picture"));
+        }
+        EXPECT_TRUE(vtest::WaitUntil([&] { return decoding->WaitsBegun() >= 4; }))
+            << "the recordings did not come back to the decoding after the change";
+    }
+    ASSERT_TRUE(EndsInTime(one) && EndsInTime(two));
+    const auto listOne = one.get(), listTwo = two.get();
+    ASSERT_TRUE(listOne && listTwo);
+    EXPECT_EQ(Decodings(first.get()).Started(), 1);
+    const QImage want = MutoolRender(Pictures(), 3, 36);
+    ASSERT_FALSE(want.isNull());
+    for (const auto& list : {listOne, listTwo})
+        EXPECT_LE(PixelsDiffering(DrawList(first.get(), *list, 36), want), want.width() * want.height() / 1000);
+}
+
+// The program ends (static objects destroyed, the process gone) while a decoding nobody waits for
+// any more runs: it touches nothing the end destroys. Run in a child process of its own.
+TEST_F(PicturesAsideTest, TheProgramEndsCleanlyWhileAPictureIsDecodedForNobody)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endDuringDecoding = [this] {
+        DocPtr doc = Open(Pictures());
+        Ptr<IPdfEnginePage> page(doc ? doc->GetPage(0) : nullptr);
+        if (!page)
+            std::_Exit(3);
+        auto held = std::make_unique<mu::DetachedDecodersHeld>();
+        std::atomic<int> stop{0};
+        auto recording = RecordOnWorker(page.get(), stop);
+        std::shared_ptr<mu::PictureDecoding> decoding = DecodingWaitedFor(page.get(), 1);
+        if (!decoding)
+            std::_Exit(4);
+        stop = 1;
+        if (!EndsInTime(recording))
+            std::_Exit(5);
+        decoding.reset();
+        held.reset(); // the decoding runs now, for nobody
+        std::exit(0);
+    };
+    EXPECT_EXIT(endDuringDecoding(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -46,6 +46,20 @@ inline CBrxEdt_PDFView* ActivePageView(Context& ctx)
     return doc ? dynamic_cast<CBrxEdt_PDFView*>(doc->GetPageViewWnd()) : nullptr;
 }
 
+// The active document's page view where a person can act on it: null, with the reason, when no
+// document is open or the view is not shown (the organiser, or another pane, in its place). A
+// click or a page turn sent to a hidden view would otherwise be taken as done, and the view would
+// take the keyboard a person cannot give it.
+inline CBrxEdt_PDFView* ShownPageView(Context& ctx, QString* why)
+{
+    CBrxEdt_PDFView* view = ActivePageView(ctx);
+    if (!view)
+        *why = QStringLiteral("no document is open");
+    else if (!view->isVisible())
+        *why = QStringLiteral("the page view is not shown (the organiser or another pane is in its place)");
+    return view && view->isVisible() ? view : nullptr;
+}
+
 // Answers from the script; anything not scripted is refused (a cancel), so a script never hangs on a dialog.
 struct PromptLog {
     int openErrors = 0;

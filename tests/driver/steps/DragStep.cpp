@@ -57,8 +57,11 @@ VOREL_DRIVER_STEP("drag", "drag <x1> <y1> <x2> <y2> [main]", [](drive::Context& 
 
 VOREL_DRIVER_STEP("drag-text", "drag-text <text>", [](drive::Context& ctx, const QStringList& args) {
     const QString text = args.join(QLatin1Char(' '));
-    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
-    CBrxEdtPage* page = view ? view->GetPage(view->GetCurrentPage()) : nullptr;
+    QString why;
+    CBrxEdt_PDFView* view = drive::ShownPageView(ctx, &why);
+    if (!view)
+        return drive::Result::Fail(why);
+    CBrxEdtPage* page = view->GetPage(view->GetCurrentPage());
     IPdfEngineTextPage* t = page ? page->GetTextPage() : nullptr;
     if (!t || text.isEmpty())
         return drive::Result::Fail("no text page or no text");

@@ -8,9 +8,10 @@ VOREL_DRIVER_STEP("goto", "goto <page number>", [](drive::Context& ctx, const QS
     unsigned page = 0;
     if (args.isEmpty() || !drive::ParseUInt(args[0], &page) || page == 0)
         return drive::Result::Fail("goto needs a page number from 1");
-    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
+    QString why;
+    CBrxEdt_PDFView* view = drive::ShownPageView(ctx, &why);
     if (!view)
-        return drive::Result::Fail("no document is open");
+        return drive::Result::Fail(why);
     if (int(page) > view->GetPageCount())
         return drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(view->GetPageCount()));
     view->SendMessage(WM_GOTO_PAGE, 0, LPARAM(page));

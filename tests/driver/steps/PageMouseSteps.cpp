@@ -33,11 +33,9 @@ bool ParsePageArgs(drive::Context& ctx, const QStringList& args, int coords, Pag
         *why = QStringLiteral("expected a page number and %1 coordinates").arg(coords);
         return false;
     }
-    out->view = drive::ActivePageView(ctx);
-    if (!out->view) {
-        *why = QStringLiteral("no document is open");
+    out->view = drive::ShownPageView(ctx, why);
+    if (!out->view)
         return false;
-    }
     out->page = page >= 1 ? out->view->GetPage(int(page) - 1) : nullptr;
     if (!out->page) {
         *why = QStringLiteral("no page %1").arg(page);

@@ -6,9 +6,10 @@ namespace {
 
 VOREL_DRIVER_STEP(
     "scroll", "scroll <pixels|page-down|page-up|top|bottom>", [](drive::Context& ctx, const QStringList& args) {
-        CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
+        QString why;
+        CBrxEdt_PDFView* view = drive::ShownPageView(ctx, &why);
         if (!view || !view->GetViewer())
-            return drive::Result::Fail("no document is open");
+            return drive::Result::Fail(view ? QStringLiteral("no document is open") : why);
         if (args.isEmpty())
             return drive::Result::Fail("scroll needs an amount");
         const QString a = args[0].toLower();
