@@ -143,29 +143,36 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
         const mu::OwnStoreScope scope(store);
         mu::Owned<pdf_document> own(ctx);
         std::vector<mu::Owned<pdf_obj>> originals, copies;
+        std::vector<mu::Owned<fz_image>> found;
         unsigned mark = 0;
-        // Under the lock: the pictures the store lacks, copied compressed.
+        // Under the lock: the pictures the store lacks, copied compressed; those it holds, held.
         const bool copied = RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
             originals.clear();
             copies.clear();
+            found.clear();
             mark = mutex.RecordingMark();
             std::vector<pdf_obj*> kept;
-            const bool found = TryCall(ctx, [&] {
+            const bool looked = TryCall(ctx, [&] {
                 if (pdf_obj* p = pageObject(ctx))
                     PictureFinder(ctx, kept).Page(p);
             });
             std::vector<mu::Owned<pdf_obj>> pictures;
             for (pdf_obj* picture : kept)
                 pictures.emplace_back(ctx, picture);
-            if (!found)
+            if (!looked)
                 return false;
             mu::Owned<pdf_graft_map> map(ctx);
             for (mu::Owned<pdf_obj>& picture : pictures) {
                 mu::Owned<fz_image> stored(ctx);
                 TryCall(ctx,
                         [&] { stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture))); });
-                if (stored)
+                // Held until the recording has it: a store over its size lets a picture go as soon
+                // as nobody else holds it (the list that drew it let go of, say), and the
+                // recording would then decode it under the lock.
+                if (stored) {
+                    found.push_back(std::move(stored));
                     continue;
+                }
                 try {
                     if (!own)
                         mu::Call(ctx, [&] { own.reset(pdf_create_document(ctx)); });
@@ -179,6 +186,8 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
             }
             return true;
         });
+        for (mu::Owned<fz_image>& image : found)
+            m_kept.push_back(std::move(image));
         if (!copied || copies.empty())
             return;
         // With the lock free: the decoding. A picture that cannot be decoded is left to the
@@ -195,8 +204,11 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
             overlapped = mutex.CalledOff(mark);
             for (size_t i = 0; i < decoded.size() && !overlapped; ++i) {
                 fz_image* image = decoded[i];
-                if (image && TryCall(ctx, [&] { pdf_store_item(ctx, originals[i], image, fz_image_size(ctx, image)); }))
+                if (image &&
+                    TryCall(ctx, [&] { pdf_store_item(ctx, originals[i], image, fz_image_size(ctx, image)); })) {
                     m_kept.push_back(std::move(decoded[i]));
+                    ++m_stored;
+                }
             }
             return true;
         });
