@@ -98,8 +98,11 @@ def sample(pid, label, stop, where):
     n = 0
     begun = time.strftime("%H%M%S")  # runs of one label apart
     while not stop.wait(0.5):
-        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
-                             capture_output=True, text=True).stdout
+        try:  # a gdb that cannot attach (another tracer) must not hold the run
+            out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
+                                 capture_output=True, text=True, timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            continue
         stack = "\n".join(l for l in out.splitlines() if l.startswith("#"))
         if stack and waiting(stack):
             n += 1
