@@ -7,9 +7,10 @@ Runs each road's driver script (tests/driver/scripts/road_<road>.vdrive; all of 
 named) with one or two driver builds, over two files: heavy pages, and the same ten pages of
 tests/fixtures/driver/heavy-forms.py without their squares. The heavy pages are, by KIND: `forms`
 (the default) ten A4 pages of 500,000 small squares drawn through forms calling forms (recording
-one takes seconds); `jpx`, `mesh` or `runs` three pages of bench/inputs/heavy-kinds.py (a 6000 x
-6000 JPEG 2000 picture, the four kinds of mesh shading, 100,000 text runs), each under the same
-heading as the others. Every run also times `mutool draw` of the heavy file's first page at 72 dpi
+one takes seconds); `squares` ten pages of bench/inputs/heavy-kinds.py's 500,000 squares written
+straight into the page; `jpx`, `mesh` or `runs` three pages of it (a 6000 x 6000 JPEG 2000
+picture, the four kinds of mesh shading, 100,000 text runs), each under the same heading as the
+others. Every run also times `mutool draw` of the first page of the road's heavy file at 72 dpi
 (the reference: what drawing that page costs a program that only draws it). A road over text pages
 (tests/fixtures/driver/text-runs.pdf) gets two pages of 100,000 small text runs each from
 tests/fixtures/driver/text-runs.py instead, and two of 1,000 runs as its light pages. Each script brackets its road with
@@ -18,8 +19,11 @@ them (the longest any input waited), and for the quit road the time from the `qu
 program's end (`expect-exit`). The machine's load (the one-minute load average) is printed beside
 every run, since the figures follow it.
 
+With --heavy-only the light pages are left out (they are the same whatever the kind).
+
 With --stacks DIR, every run is also sampled: twice a second gdb takes the window thread's stack,
-and each one found waiting for a lock is written to DIR (road, page kind, build, the stack). gdb
+and each one found waiting for another thread (a lock, a worker's end, a condition) is written to
+DIR (road, page kind, build, the driver's last step reported, the stack). gdb
 stops the program while it looks, so runs with --stacks find waits; their times are not figures.
 """
 import argparse
@@ -35,6 +39,7 @@ import time
 src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(src, "bench", "inputs"))
 from driver_builds import driver_builds  # noqa: E402
+from reference_draw import reference_draw  # noqa: E402
 scripts = os.path.join(src, "tests", "driver", "scripts")
 generator = os.path.join(src, "tests", "fixtures", "driver", "heavy-forms.py")
 kinds = os.path.join(src, "bench", "inputs", "heavy-kinds.py")
@@ -45,7 +50,8 @@ text_fixture = "text-runs.pdf"
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
 parser.add_argument("--runs", type=int, default=3)
 parser.add_argument("--stacks")
-parser.add_argument("--kind", choices=("forms", "jpx", "mesh", "runs"), default="forms")
+parser.add_argument("--kind", choices=("forms", "squares", "jpx", "mesh", "runs"), default="forms")
+parser.add_argument("--heavy-only", action="store_true", help="no runs over the light pages (the same for every kind)")
 parser.add_argument("new")
 parser.add_argument("rest", nargs="*")
 args = parser.parse_args()
@@ -57,8 +63,9 @@ work = tempfile.mkdtemp(prefix="roads-")
 files = {"heavy": os.path.join(work, "heavy.pdf"), "light": os.path.join(work, "light.pdf")}
 if args.kind == "forms":
     subprocess.run([sys.executable, generator, files["heavy"], "100", "100", "50"], check=True)
-else:
-    subprocess.run([sys.executable, kinds, args.kind, files["heavy"], "3"], check=True)
+else:  # ten pages of squares as of forms; three of the slower kinds
+    pages = "10" if args.kind == "squares" else "3"
+    subprocess.run([sys.executable, kinds, args.kind, files["heavy"], pages], check=True)
 subprocess.run([sys.executable, generator, files["light"], "100", "100", "0"], check=True)
 text_files = {"heavy": os.path.join(work, "text-heavy.pdf"), "light": os.path.join(work, "text-light.pdf")}
 subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "2"], check=True)
@@ -87,38 +94,49 @@ def script_for(road, kind, build):
 
 
 def waiting(stack):
-    return re.search(r"__lll_lock_wait|pthread_mutex_lock|MuDocMutex::lock|futex_wait|LockUnlessStopped", stack)
+    """Whether the window thread waits for another thread: a lock, a worker's end (a join), a
+    condition. The idle event loop waits in poll, which is none of these."""
+    return re.search(r"__lll_lock_wait|pthread_mutex_lock|MuDocMutex::lock|futex|LockUnlessStopped|pthread_join|"
+                     r"clockjoin|pthread_cond_|QThread::wait|waitForFinished", stack)
 
 
-def sample(pid, label, stop):
-    """Writes every window-thread stack found waiting for a lock."""
+def sample(pid, label, stop, where):
+    """Writes every window-thread stack found waiting for another thread."""
     n = 0
+    begun = time.strftime("%H%M%S")  # runs of one label apart
     while not stop.wait(0.5):
-        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
-                             capture_output=True, text=True).stdout
+        try:  # a gdb that cannot attach (another tracer) must not hold the run
+            out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
+                                 capture_output=True, text=True, timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            continue
         stack = "\n".join(l for l in out.splitlines() if l.startswith("#"))
         if stack and waiting(stack):
             n += 1
-            with open(os.path.join(args.stacks, "%s-%d.txt" % (label, n)), "w") as f:
-                f.write(stack + "\n")
+            with open(os.path.join(args.stacks, "%s-%s-%d.txt" % (label, begun, n)), "w") as f:
+                f.write("after: %s\n%s\n" % (where["step"], stack))
 
 
 def run(name, driver, road, kind):
-    """Longest turns (label -> ms) and the quit time of one run; None when the run failed."""
+    """Longest turns (label -> ms) and the quit time of one run; None when the run failed before
+    any of its roads ended. A road that ended before a later check failed keeps its figure, its
+    label marked so (the mesh pages' pixel check after the turns, say, tells nothing of the turns)."""
     script = script_for(road, kind, name)
     out = os.path.join(work, "out")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, env=env)
     stop = threading.Event()
+    where = {"step": ""}  # the driver's last step reported, for the stacks
     sampler = None
     if args.stacks:
         os.makedirs(args.stacks, exist_ok=True)
-        sampler = threading.Thread(target=sample, args=(p.pid, "%s-%s-%s" % (road, kind, name), stop))
+        sampler = threading.Thread(target=sample, args=(p.pid, "%s-%s-%s" % (road, kind, name), stop, where))
         sampler.start()
     turns, quit_at, down, failed = {}, None, None, None
     steps = {}  # label -> the script line whose step the longest turn answered
     for line in p.stdout:
+        where["step"] = line.strip()
         m = re.search(r"turns-end ?(.*?) \.\.\. ok: (?:.*: )?longest turn ([\d.]+) ms(?:.*?, after (.*))?", line)
         if m:
             turns[m.group(1) or road] = float(m.group(2))
@@ -136,26 +154,29 @@ def run(name, driver, road, kind):
         sampler.join()
     if failed or p.returncode:
         print("  %s %s failed: %s" % (road, kind, failed or "exit %d" % p.returncode), flush=True)
-        return None
+        if not turns:
+            return None
+        marked = lambda d: {label + " (a later check failed)": v for label, v in d.items()}  # noqa: E731
+        return marked(turns), marked(steps)
     if quit_at and down:
-        turns["quit to the program's end"] = (down - quit_at) * 1000
+        turns["quit to the program's end, %s" % road] = (down - quit_at) * 1000
     return turns, steps
 
 
-def reference():
-    """Wall milliseconds of `mutool draw` of the heavy file's first page at 72 dpi."""
-    begun = time.monotonic()
-    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", os.path.join(work, "reference.png"), files["heavy"], "1"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.monotonic() - begun) * 1000
+def heavy_file(road):
+    """The heavy file the road's script reads: the text pages for a road over text runs."""
+    text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
+    return text_files["heavy"] if text_fixture in text else files["heavy"]
 
 
 results = {}  # (label, kind, build) -> [(ms, load)]
 for road in roads:
     for i in range(args.runs):
         load = float(open("/proc/loadavg").read().split()[0])
-        results.setdefault(("mutool draw page 1", "heavy", "ref"), []).append((reference(), load))
-        for kind in ("heavy", "light"):
+        pdf = heavy_file(road)
+        label = "mutool draw page 1" + (", text pages" if pdf == text_files["heavy"] else "")
+        results.setdefault((label, "heavy", "ref"), []).append((reference_draw(pdf, work), load))
+        for kind in ("heavy",) if args.heavy_only else ("heavy", "light"):
             for name, driver in builds:
                 load = float(open("/proc/loadavg").read().split()[0])
                 turns, steps = run(name, driver, road, kind) or ({}, {})

@@ -6,7 +6,8 @@
 Writes documents of the given page counts (default 10 and 10,000; one line of text a page, a flat
 page tree), and for each runs the driver over `open / organiser / (thumb-click i / turn right) x 8`
 with `turns-begin` and `turns-end` around the turns. The figure is the longest turn of the window's
-event loop among them (the driver's measure), with the machine's one-minute load beside it: a
+event loop among them (the driver's measure), with the machine's one-minute load beside it, and
+after each run `mutool draw` of the document's first page (bench/inputs/reference_draw.py): a
 change's cost should follow the pages it changes, not the document's page count.
 """
 import argparse
@@ -20,6 +21,7 @@ src = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(src, "tests", "fixtures"))
 sys.path.insert(0, os.path.join(src, "bench", "inputs"))
 from driver_builds import driver_builds  # noqa: E402
+from reference_draw import reference_draw  # noqa: E402
 from rawpdf import write_pdf  # noqa: E402
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
@@ -69,3 +71,4 @@ for pages in counts:
             m = re.search(r"turns-end .*? \.\.\. ok: (?:.*: )?longest turn ([\d.]+) ms(?:.*?, after (.*))?", out)
             figure = "%8.1f ms  %s" % (float(m.group(1)), (m.group(2) or "").strip()) if m else "failed"
             print("%6d pages  %-3s load %5.1f  %s" % (pages, name, load, figure), flush=True)
+        print("%6d pages  mutool draw of page 1: %.0f ms" % (pages, reference_draw(pdf, work)), flush=True)

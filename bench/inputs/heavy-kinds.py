@@ -4,6 +4,8 @@
     bench/inputs/heavy-kinds.py KIND OUT.pdf [pages] [picture side, jpx only]
 
 KIND:
+  squares A4 pages of 500,000 small filled squares each, written straight into the page's content
+         (no forms, no picture): many small paths, the kind the window first fell behind on.
   runs   A4 pages of 100,000 text runs each (500 lines of 200 runs, each its own BT/Tj of two
          letters in Helvetica 1.6 pt), a heading on top: the text and object model of a page are
          big.
@@ -47,6 +49,20 @@ def stream(d, data, compress=True):
 
 def heading(page):
     return b"BT /F1 28 Tf 60 780 Td (Heavy page %d) Tj ET\n" % page
+
+
+SQUARES = 500_000
+
+
+def squares_page(page):
+    """A grid of 0.8 pt squares 1 pt apart below the heading, rows wrapping over the page again
+    until there are SQUARES of them, in a colour of the page's own."""
+    shade = (page * 37 % 100) / 100.0
+    out = [heading(page), b"%.2f 0.3 %.2f rg" % (shade, 1 - shade)]
+    for i in range(SQUARES):
+        x, y = 20 + i % 555, 20 + (i // 555) % 740
+        out.append(b"%d %d 0.8 0.8 re f" % (x, y))
+    return b"\n".join(out), {}
 
 
 def runs_page(page):
@@ -172,7 +188,7 @@ def add(objs, body):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("runs", "mesh", "jpx"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("squares", "runs", "mesh", "jpx"):
         sys.exit(__doc__)
     kind, out = sys.argv[1], sys.argv[2]
     pages = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -182,7 +198,9 @@ def main():
     kids = []
     with tempfile.TemporaryDirectory() as work:
         for page in range(1, pages + 1):
-            if kind == "runs":
+            if kind == "squares":
+                content, resources = squares_page(page)
+            elif kind == "runs":
                 content, resources = runs_page(page)
             elif kind == "mesh":
                 content, resources = mesh_page(page)

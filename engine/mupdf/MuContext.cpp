@@ -71,8 +71,22 @@ void UnlockDetachedFn(void* user, int lock)
     (lock == FZ_LOCK_FREETYPE ? s->detachedFontLock : s->locks[lock]).unlock();
 }
 
-void WarningFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Warning, message ? message : ""); }
-void ErrorFn(void*, const char* message) { EngineLogMessage(EngineLogLevel::Error, message ? message : ""); }
+bool RefusingLargeBlocks();
+
+// A thread whose work is thrown away once the program ends (RefuseLargeBlocksWhen) fails by
+// design from then on: those failures are not logged. A mesh shading drawn then fails to grow its
+// colour cache at every vertex: thousands of log lines at every quit, each written and flushed
+// while the quit waits for the drawing to end.
+void WarningFn(void*, const char* message)
+{
+    if (!RefusingLargeBlocks())
+        EngineLogMessage(EngineLogLevel::Warning, message ? message : "");
+}
+void ErrorFn(void*, const char* message)
+{
+    if (!RefusingLargeBlocks())
+        EngineLogMessage(EngineLogLevel::Error, message ? message : "");
+}
 
 void InstallCallbacks(fz_context* ctx)
 {
@@ -182,7 +196,8 @@ namespace {
 // they are.
 thread_local const std::atomic<bool>* t_refuseLarge = nullptr;
 
-bool Refused(size_t size) { return size >= mu::kStoppedBlock && t_refuseLarge && t_refuseLarge->load(); }
+bool RefusingLargeBlocks() { return t_refuseLarge && t_refuseLarge->load(); }
+bool Refused(size_t size) { return size >= mu::kStoppedBlock && RefusingLargeBlocks(); }
 
 void* Malloc(void*, size_t size) { return Refused(size) ? nullptr : std::malloc(size); }
 

@@ -188,27 +188,34 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
     // Once more after every change that overlapped the decoding.
     while (!AsideStopped(stop)) {
         std::vector<PictureCopy> copies;
+        std::vector<mu::Owned<fz_image>> found;
         unsigned mark = 0;
-        // Under the lock: the pictures the store lacks, copied compressed.
+        // Under the lock: the pictures the store lacks, copied compressed; those it holds, held.
         const bool copied = RunAsRecording(mutex, stop, [&](fz_context*, fz_cookie*) {
             copies.clear();
+            found.clear();
             mark = mutex.RecordingMark();
             std::vector<pdf_obj*> kept;
-            const bool found = TryCall(ctx, [&] {
+            const bool looked = TryCall(ctx, [&] {
                 if (pdf_obj* p = pageObject(ctx))
                     PictureFinder(ctx, kept).Page(p);
             });
             std::vector<mu::Owned<pdf_obj>> pictures;
             for (pdf_obj* picture : kept)
                 pictures.emplace_back(ctx, picture);
-            if (!found)
+            if (!looked)
                 return false;
             for (mu::Owned<pdf_obj>& picture : pictures) {
                 mu::Owned<fz_image> stored(ctx);
                 TryCall(ctx,
                         [&] { stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture))); });
-                if (stored)
+                // Held until the recording has it: a store over its size lets a picture go as soon
+                // as nobody else holds it (the list that drew it let go of, say), and the
+                // recording would then decode it under the lock.
+                if (stored) {
+                    found.push_back(std::move(stored));
                     continue;
+                }
                 try {
                     copies.push_back(CopyPicture(ctx, std::move(picture)));
                 } catch (const mu::Error&) {
@@ -217,6 +224,8 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
             }
             return true;
         });
+        for (mu::Owned<fz_image>& image : found)
+            m_kept.push_back(std::move(image));
         if (!copied || copies.empty())
             return;
         // With the lock free: each copy decoded on a thread of its own, or found decoding for
@@ -258,11 +267,15 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
                 TryCall(ctx, [&] {
                     stored.reset(static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, copies[i].original)));
                 });
-                if (stored)
+                if (stored) {
                     m_kept.push_back(std::move(stored));
-                else if (TryCall(ctx,
-                                 [&] { pdf_store_item(ctx, copies[i].original, image, fz_image_size(ctx, image)); }))
+                    ++m_stored;
+                } else if (TryCall(ctx, [&] {
+                               pdf_store_item(ctx, copies[i].original, image, fz_image_size(ctx, image));
+                           })) {
                     m_kept.push_back(std::move(decoded[i]));
+                    ++m_stored;
+                }
             }
             return true;
         });

@@ -33,17 +33,18 @@ public:
     // none to look at).
     PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
                   const std::function<pdf_obj*(fz_context*)>& pageObject);
-    // Lets go of the pictures decoded: the recording holds its own, the store keeps them while
-    // it has room.
+    // Lets go of the pictures decoded or found in the store: the recording holds its own, the
+    // store keeps them while it has room.
     ~PicturesAside();
     PicturesAside(const PicturesAside&) = delete;
     PicturesAside& operator=(const PicturesAside&) = delete;
 
     // How many pictures were decoded and stored (for the tests).
-    int Stored() const { return int(m_kept.size()); }
+    int Stored() const { return m_stored; }
 
 private:
-    std::vector<mu::Owned<fz_image>> m_kept;
+    std::vector<mu::Owned<fz_image>> m_kept; // decoded and stored, or found stored
+    int m_stored = 0;
 };
 
 } // namespace mu

@@ -606,4 +606,28 @@ TEST_F(EngineRenderTest, DevicesDrawBitmapsLinesAndShapes)
     EXPECT_EQ(canvas->ScaleTo(0, 10), 0);
 }
 
+TEST_F(EngineRenderTest, AThreadWhoseWorkIsThrownAwayAtTheEndLogsNoneOfItsFailures)
+{
+    // A page the library complains about as it records it: a picture named, none given.
+    const QString pdf = MakePdfFromContents("missing.pdf", {"q 100 0 0 100 50 50 cm /Absent Do Q"});
+    AllowMessages();
+    DocPtr doc = Open(pdf);
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    ASSERT_TRUE(page);
+    // Recorded on a worker whose work the program's end throws away (the render threads once the
+    // program ends), and on one it does not; each from a fresh look at the page.
+    auto recordOn = [&](bool ending) {
+        std::thread([&] {
+            const std::atomic<bool> end{ending};
+            mu::RefuseLargeBlocksWhen(&end);
+            PdfDisplayList::Build(page.get());
+            mu::RefuseLargeBlocksWhen(nullptr);
+        }).join();
+        return Messages().size();
+    };
+    EXPECT_EQ(recordOn(true), 0u);
+    EXPECT_GT(recordOn(false), 0u) << "the page does make the library complain";
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // decoding runs apart (engine/mupdf/MuPictureDecoding.h): a stopped recording does not wait for
 // it, the document may close and the program end while it runs, and the recordings of one page
 // share it, also across a change that left the picture as it was.
+// A picture found in the store is held until the recording has it.
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -14,6 +15,7 @@
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuPictureDecoding.h"
 #include "engine/mupdf/MuPicturesAside.h"
+#include "engine/mupdf/MuRecordingRun.h"
 
 #include <QFile>
 #include <chrono>
@@ -37,6 +39,21 @@ protected:
         const QSize size(qRound((box.right - box.left) * dpi / 72.0), qRound((box.top - box.bottom) * dpi / 72.0));
         page->GetDisplayMatrix(m.get(), 0, 0, size.width(), size.height(), 0);
         return list.Rasterise(m.get(), QRect(QPoint(0, 0), size), nullptr);
+    }
+    // Whether the document's store holds the page's picture (/Im0) after it let go of whatever
+    // nobody else holds, as a store over its size does whenever a holder lets go.
+    static bool HeldAfterShrinking(MuPage& page)
+    {
+        const std::atomic<int> stop{0};
+        bool held = false;
+        EXPECT_TRUE(mu::RunAsRecording(page, &stop, [&](fz_context* ctx, MuPage& p, fz_cookie*) {
+            fz_shrink_store(ctx, 0);
+            pdf_obj* picture = pdf_dict_getp(ctx, p.Pdf()->obj, "Resources/XObject/Im0");
+            fz_image* image = static_cast<fz_image*>(pdf_find_item(ctx, fz_drop_image_imp, picture));
+            held = image != nullptr;
+            fz_drop_image(ctx, image);
+        }));
+        return held;
     }
     static int StoredAside(IPdfEnginePage* page)
     {
@@ -90,6 +107,26 @@ TEST_F(PicturesAsideTest, APageRecordedAfterItsPicturesWereDecodedAsideDrawsAsTh
         ASSERT_FALSE(want.isNull());
         EXPECT_LE(PixelsDiffering(DrawList(page.get(), *list, 36), want), want.width() * want.height() / 1000);
     }
+}
+
+TEST_F(PicturesAsideTest, APictureFoundInTheStoreIsHeldUntilTheRecordingHasIt)
+{
+    // Decoded aside by an earlier recording, which let go of it: the store alone holds it. A
+    // later look finds it there and holds it, so that a store over its size cannot let it go
+    // before the recording takes it (the recording would decode it again under the lock).
+    DocPtr doc = Open(Pictures());
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    ASSERT_TRUE(page);
+    MuPage& mp = *dynamic_cast<MuPage*>(page.get());
+    ASSERT_EQ(StoredAside(page.get()), 1);
+    {
+        const std::atomic<int> stop{0};
+        const mu::PicturesAside look(mp, &stop);
+        EXPECT_EQ(look.Stored(), 0) << "found, not decoded again";
+        EXPECT_TRUE(HeldAfterShrinking(mp));
+    }
+    EXPECT_FALSE(HeldAfterShrinking(mp)) << "once nobody holds it, the store lets it go";
 }
 
 TEST_F(PicturesAsideTest, APictureThatCannotBeDecodedIsLeftToTheRecordingWhichEndsAsTheLibraryAloneEnds)
