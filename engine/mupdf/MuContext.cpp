@@ -42,6 +42,7 @@ struct EngineState {
     // lock may be their own (DetachedFontLock).
     std::mutex detachedFontLock;
     fz_locks_context detachedLocks{};
+    std::mutex detachedDecodingTurn;
     fz_context* base = nullptr;
     int loadCount = 0;
     unsigned generation = 0;
@@ -388,15 +389,11 @@ DetachedContext::~DetachedContext()
         fz_drop_context(m_ctx); // by hand: a context, which holders need
 }
 
-DetachedDecodersHeld::DetachedDecodersHeld()
-{
-    EngineState& s = SharedEngineState();
-    SetDetachedLocks(s);
-    m_lock = s.detachedLocks.lock == LockDetachedFn ? &s.detachedFontLock : &s.locks[FZ_LOCK_FREETYPE];
-    m_lock->lock();
-}
+DetachedDecodersHeld::DetachedDecodersHeld() : m_lock(&DetachedDecodingTurn()) { m_lock->lock(); }
 
 DetachedDecodersHeld::~DetachedDecodersHeld() { m_lock->unlock(); }
+
+std::mutex& DetachedDecodingTurn() { return SharedEngineState().detachedDecodingTurn; }
 
 } // namespace mu
 

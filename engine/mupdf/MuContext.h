@@ -48,7 +48,7 @@ private:
 };
 
 // For the tests: while this lives, the JPEG 2000 pictures that detached contexts decode wait at
-// their start (the lock their decoder takes is held). The engine must be loaded.
+// their start, for their turn (DetachedDecodingTurn).
 class DetachedDecodersHeld {
 public:
     DetachedDecodersHeld();
@@ -59,6 +59,11 @@ public:
 private:
     std::mutex* m_lock;
 };
+
+// Held by a picture's decoding in a detached context for as long as it decodes. The library
+// decodes one JPEG 2000 picture at a time in the whole process; a decoding that waited for its
+// turn here looks, once it has it, whether anybody still wants its picture (mu::PictureDecoding).
+std::mutex& DetachedDecodingTurn();
 
 // While *stop is set, the calling thread's large allocations (a decoded or converted picture:
 // kStoppedBlock and more) fail, so the library's long uninterruptible steps (decoding a large

@@ -25,8 +25,10 @@ public:
     // Starts decoding `picture` of `doc`, both made for this decoding alone on the calling thread
     // (references handed over; dropped by the decoding, also when it cannot start). `input` is
     // what the copy holds, by which others find the decoding. Null when no context or thread could be had.
+    // `droppedCount`, when given, counts the decodings dropped unstarted (for the tests).
     static std::shared_ptr<PictureDecoding> Start(fz_context* ctx, pdf_document* doc, pdf_obj* picture,
-                                                  std::string input);
+                                                  std::string input,
+                                                  std::shared_ptr<std::atomic<int>> droppedCount = nullptr);
     ~PictureDecoding();
     PictureDecoding(const PictureDecoding&) = delete;
     PictureDecoding& operator=(const PictureDecoding&) = delete;
@@ -36,13 +38,18 @@ public:
     // every few milliseconds): the picture, a reference kept for `ctx`, or null (given up, or the
     // picture could not be decoded).
     fz_image* Wait(fz_context* ctx, const std::atomic<int>* stop, const std::function<bool()>& giveUp);
+    // Whether the decoding ended without decoding: nobody held it any more when its turn came.
+    bool Dropped();
     // For the tests: whether the decoding has ended, and how many waits for it began so far.
     bool Ended();
     int WaitsBegun();
 
 private:
-    explicit PictureDecoding(std::string input) : m_input(std::move(input)) {}
-    void Run();
+    PictureDecoding(std::string input, std::shared_ptr<std::atomic<int>> droppedCount)
+        : m_input(std::move(input)), m_droppedCount(std::move(droppedCount))
+    {
+    }
+    void Run(const std::shared_ptr<PictureDecoding>& self);
 
     DetachedContext m_ctx;
     pdf_document* m_doc = nullptr; // the copy's, dropped with m_ctx
@@ -51,25 +58,33 @@ private:
     std::mutex m_guard;
     std::condition_variable m_ended;
     bool m_done = false;
+    bool m_dropped = false;
     int m_waits = 0;
+    const std::shared_ptr<std::atomic<int>> m_droppedCount;
     fz_image* m_image = nullptr; // once done; dropped with m_ctx
 };
 
 // The decodings of one document under way or kept by someone, found by what they decode.
 class PictureDecodings {
 public:
-    // The decoding of `input`: one under way or done that someone still holds, else one started
-    // by `start` (which may answer null).
-    std::shared_ptr<PictureDecoding> FindOrStart(const std::string& input,
-                                                 const std::function<std::shared_ptr<PictureDecoding>()>& start);
-    // For the tests: those someone holds, and how many were started so far.
+    // The decoding of `input`: one under way or done that someone still holds (and that was not
+    // dropped), else one started by `start` (which may answer null) and handed the count of
+    // dropped decodings.
+    std::shared_ptr<PictureDecoding>
+    FindOrStart(const std::string& input,
+                const std::function<std::shared_ptr<PictureDecoding>(std::shared_ptr<std::atomic<int>>)>& start);
+    // For the tests: those someone holds, how many were started so far, and how many of those
+    // were dropped unstarted.
     std::vector<std::shared_ptr<PictureDecoding>> Held();
     int Started();
+    int Dropped() const { return m_dropped->load(); }
 
 private:
     std::mutex m_guard;
     std::vector<std::weak_ptr<PictureDecoding>> m_decodings;
     int m_started = 0;
+    // Shared with the decodings, which may end after the document.
+    const std::shared_ptr<std::atomic<int>> m_dropped = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace mu

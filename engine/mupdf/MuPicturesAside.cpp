@@ -239,9 +239,11 @@ PicturesAside::PicturesAside(MuDocMutex& mutex, const std::atomic<int>* stop,
                 decodings.emplace_back();
                 continue;
             }
-            decodings.push_back(mutex.Decodings().FindOrStart(copy.input, [&] {
-                return PictureDecoding::Start(ctx, copy.doc.release(), copy.copy.release(), copy.input);
-            }));
+            decodings.push_back(
+                mutex.Decodings().FindOrStart(copy.input, [&](std::shared_ptr<std::atomic<int>> dropped) {
+                    return PictureDecoding::Start(ctx, copy.doc.release(), copy.copy.release(), copy.input,
+                                                  std::move(dropped));
+                }));
         }
         earlier.clear();
         // The worker waits only while it still wants the pictures: a stop ends the wait at once,

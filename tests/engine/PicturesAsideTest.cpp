@@ -164,8 +164,8 @@ TEST_F(PicturesAsideTest, APictureThatCannotBeDecodedIsLeftToTheRecordingWhichEn
 }
 
 // A stopped recording stops waiting for its picture at once, while the decoding has not even
-// begun (its decoder held); the document closes, and the decoding, let go, runs alone to its end
-// and lets go of all it held.
+// begun (held before its turn); the document closes, and the decoding, let go, comes to its end
+// alone and lets go of all it held.
 TEST_F(PicturesAsideTest, AStoppedRecordingDoesNotWaitForItsPictureWhichIsDecodedApartAfterTheDocumentCloses)
 {
     DocPtr doc = Open(Pictures());
@@ -224,8 +224,42 @@ TEST_F(PicturesAsideTest, TwoRecordingsOfOnePageShareItsDecodingAlsoAcrossAChang
         EXPECT_LE(PixelsDiffering(DrawList(first.get(), *list, 36), want), want.width() * want.height() / 1000);
 }
 
-// The program ends (static objects destroyed, the process gone) while a decoding nobody waits for
-// any more runs: it touches nothing the end destroys. Run in a child process of its own.
+// The decoder runs one picture at a time: a decoding every waiter gave up while it waited for its
+// turn (a hidden tab's, a stopped worker's) is dropped when the turn comes, and the picture still
+// wanted, queued behind it, is decoded and drawn as the library alone draws it.
+TEST_F(PicturesAsideTest, ADecodingGivenUpBeforeItsTurnIsDroppedAndThePictureStillWantedIsDecoded)
+{
+    DocPtr doc = Open(Pictures());
+    ASSERT_TRUE(doc);
+    Ptr<IPdfEnginePage> given(doc->GetPage(0)), wanted(doc->GetPage(1));
+    ASSERT_TRUE(given && wanted);
+    std::atomic<int> stopGiven{0}, stopWanted{0};
+    std::future<std::shared_ptr<PdfDisplayList>> kept;
+    {
+        const mu::DetachedDecodersHeld held;
+        auto gone = RecordOnWorker(given.get(), stopGiven);
+        kept = RecordOnWorker(wanted.get(), stopWanted);
+        ASSERT_TRUE(vtest::WaitUntil([&] {
+            const auto decodings = Decodings(given.get()).Held();
+            return decodings.size() == 2 && decodings[0]->WaitsBegun() > 0 && decodings[1]->WaitsBegun() > 0;
+        })) << "the two recordings did not wait for two decodings";
+        stopGiven = 1;
+        ASSERT_TRUE(EndsInTime(gone));
+        EXPECT_FALSE(gone.get());
+    }
+    ASSERT_TRUE(EndsInTime(kept));
+    const auto list = kept.get();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(vtest::WaitUntil([&] { return Decodings(wanted.get()).Dropped() == 1; }))
+        << "the decoding given up was not dropped";
+    EXPECT_EQ(Decodings(wanted.get()).Started(), 2);
+    const QImage want = MutoolRender(Pictures(), 2, 36);
+    ASSERT_FALSE(want.isNull());
+    EXPECT_LE(PixelsDiffering(DrawList(wanted.get(), *list, 36), want), want.width() * want.height() / 1000);
+}
+
+// The program ends (static objects destroyed, the process gone) while a decoding runs whose
+// recording was stopped: it touches nothing the end destroys. Run in a child process of its own.
 TEST_F(PicturesAsideTest, TheProgramEndsCleanlyWhileAPictureIsDecodedForNobody)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -243,8 +277,9 @@ TEST_F(PicturesAsideTest, TheProgramEndsCleanlyWhileAPictureIsDecodedForNobody)
         stop = 1;
         if (!EndsInTime(recording))
             std::_Exit(5);
-        decoding.reset();
-        held.reset(); // the decoding runs now, for nobody
+        // Still held here (std::exit leaves the locals), so the decoding runs once it is let go
+        // instead of being dropped unstarted.
+        held.reset();
         std::exit(0);
     };
     EXPECT_EXIT(endDuringDecoding(), ::testing::ExitedWithCode(0), "");
