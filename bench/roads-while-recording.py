@@ -100,7 +100,9 @@ def run(name, driver, road, kind):
     """Longest turns (label -> ms) and the quit time of one run; None when the run failed."""
     script = script_for(road, kind)
     out = os.path.join(work, "out")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
+    # The test builds compare each paragraph a keystroke read alone with the whole page read again:
+    # off here, so that a keystroke costs what it costs a user.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src, VOREL_READ_CHECK="off")
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, env=env)
     stop = threading.Event()
