@@ -25,6 +25,7 @@ struct ReadLine {
     bool anyCjk = false, allCjk = false;
     bool stretched = false;    // a stretched line's pieces were joined into it
     bool piecesFollow = false; // lines on its baseline follow it
+    float piecesEnd = 0;       // where the last of them ends
 };
 
 // A paragraph's lines and what it adds to the page's facts.

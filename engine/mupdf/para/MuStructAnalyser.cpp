@@ -55,6 +55,7 @@ struct PLine {
     std::vector<PGlyph> readings; // ruby set above its words (see AttachReadings)
     bool stretched = false;       // a stretched line's pieces were joined into it (JoinStretchedLines)
     bool piecesFollow = false;    // lines on its baseline follow it, joined or not
+    float piecesEnd = 0;          // where the last of them ends (along the line)
 };
 
 // A glyph drawn for a word gap. Some producers map their space glyph to a tab in the font's
@@ -475,6 +476,7 @@ ReadLine FactsOf(const PLine& l, bool trimmed = false)
     r.allCjk = std::all_of(l.glyphs.begin(), l.glyphs.end(), isCjk);
     r.stretched = l.stretched;
     r.piecesFollow = l.piecesFollow;
+    r.piecesEnd = l.piecesEnd;
     return r;
 }
 
@@ -634,11 +636,22 @@ void TrimTrailingGaps(PLine& l)
 // itself, is read as words too far apart to be one line. Pieces on one baseline, one after another
 // in content order, that together start and end where the line above does, one line step below
 // it, are that line.
+// Whether line `l` and the pieces after it on its baseline, which end at `end` (along it), start
+// and end where the line above does, one line step below it.
+bool SpansLineAbove(const PLine& above, const PLine& l, float end)
+{
+    const float size = std::max(l.size, 0.5f);
+    const float tol = std::max(1.5f, 0.3f * size);
+    const float step = Dot(Sub(above.origin, l.origin), l.up);
+    const float at = Dot(Sub(above.origin, l.origin), l.dir);
+    return !(above.markId != l.markId || Dot(above.dir, l.dir) < 0.999f || step < 0.7f * size || step > 2.0f * size ||
+             std::fabs(at + above.x0 - l.x0) > tol || std::fabs(at + above.x1 - end) > tol);
+}
+
 void JoinStretchedLines(std::vector<PLine>& lines)
 {
     for (size_t i = 1; i < lines.size(); ++i) {
         PLine& l = lines[i];
-        const PLine& above = lines[i - 1];
         const float size = std::max(l.size, 0.5f);
         auto along = [&](const PLine& m) { return Dot(Sub(m.origin, l.origin), l.dir); };
         size_t j = i + 1;
@@ -655,10 +668,8 @@ void JoinStretchedLines(std::vector<PLine>& lines)
         if (j == i + 1)
             continue;
         l.piecesFollow = true;
-        const float tol = std::max(1.5f, 0.3f * size);
-        const float step = Dot(Sub(above.origin, l.origin), l.up);
-        if (above.markId != l.markId || Dot(above.dir, l.dir) < 0.999f || step < 0.7f * size || step > 2.0f * size ||
-            std::fabs(along(above) + above.x0 - l.x0) > tol || std::fabs(along(above) + above.x1 - end) > tol)
+        l.piecesEnd = end;
+        if (!SpansLineAbove(lines[i - 1], l, end))
             continue;
         for (size_t k = i + 1; k < j; ++k)
             l.glyphs.insert(l.glyphs.end(), lines[k].glyphs.begin(), lines[k].glyphs.end());
@@ -1570,7 +1581,7 @@ bool SameLine(const ReadLine& a, const ReadLine& b)
            SamePoint(a.up, b.up) && SameFloat(a.size, b.size) && SameFloat(a.x0, b.x0) &&
            SameFloat(a.joinedEnd, b.joinedEnd) && SameFloat(a.x1, b.x1) && a.markId == b.markId &&
            a.lastObject == b.lastObject && a.written == b.written && a.anyCjk == b.anyCjk && a.allCjk == b.allCjk &&
-           a.stretched == b.stretched && a.piecesFollow == b.piecesFollow;
+           a.stretched == b.stretched && a.piecesFollow == b.piecesFollow && SameFloat(a.piecesEnd, b.piecesEnd);
 }
 
 bool SameRect(const fz_rect& a, const fz_rect& b)
@@ -1673,7 +1684,7 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p)
     for (size_t i = own.back() + 1; i < order.size() && !after; ++i)
         if (IsTextWithGlyphs(*order[i]))
             after = order[i];
-    if ((after != nullptr) != (next != nullptr) || (prev && prev->stretched) || (next && next->piecesFollow))
+    if ((after != nullptr) != (next != nullptr) || (prev && prev->stretched))
         return false;
 
     // Its lines, joined as in the whole page: the line before must not take its first glyph, nor
@@ -1721,6 +1732,11 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p)
     JoinStretchedLines(lines);
     if (prev)
         lines.erase(lines.begin());
+    // The line after them, followed by pieces on its baseline, takes them whether or not it did
+    // under the lines as read.
+    if (next && next->piecesFollow &&
+        SpansLineAbove(lines.back(), LineOf(*next, true), next->piecesEnd) != next->stretched)
+        return false;
     const std::vector<fz_point> starts = p.LineStarts();
     for (PLine& l : lines) {
         FindFirstWord(l);
