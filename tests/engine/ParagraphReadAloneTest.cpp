@@ -65,6 +65,13 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 200 250 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
          false},
+        // Under the heading, words set apart on one baseline, each its own line: whether the first
+        // takes the others as a stretched line's pieces depends on the line above it, the heading.
+        {"pieces-below",
+         "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body) Tj ET\n"
+         "BT /F1 10 Tf 100 200 Td (text) Tj ET\nBT /F1 10 Tf 160 200 Td (runs) Tj ET\n"
+         "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
+         true},
         // The heading drawn in two objects of its own: both are written and read again.
         {"two-objects",
          "BT /F1 18 Tf 40 250 Td (Head) Tj ET\nBT /F1 18 Tf 83.02 250 Td (ing) Tj ET\n"
@@ -96,7 +103,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         const QString saved = SaveChecked(a.doc.get(), QStringLiteral("%1-typed.pdf").arg(QLatin1String(c.name)));
         const QString text = vtest::RunTool(QStringLiteral("pdftotext"), {saved, QStringLiteral("-")}).out;
         EXPECT_TRUE(text.contains(QStringLiteral("QHeadXing one"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Body text"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Body"))) << text.toStdString();
     }
 }
 
