@@ -410,7 +410,8 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
 // Text drawn on the baseline of right-to-left text and next to it (the spaces, punctuation and
 // digits of a Hebrew or Arabic line, which a writer may place glyph by glyph from right to left, so
 // that they are read as lines of their own) is part of that text: refused for its direction too.
-void RefuseBesideRightToLeft(std::vector<PLine>& lines)
+// Whether any line holds right-to-left text.
+bool RefuseBesideRightToLeft(std::vector<PLine>& lines)
 {
     std::vector<size_t> reached;
     std::vector<bool> rtl(lines.size(), false);
@@ -421,7 +422,7 @@ void RefuseBesideRightToLeft(std::vector<PLine>& lines)
             reached.push_back(i);
     }
     if (reached.empty())
-        return;
+        return false;
     // Lines by the height of their baseline across the page, in buckets of two points.
     auto height = [&](const PLine& l) { return Dot(l.origin, l.up); };
     std::map<long, std::vector<size_t>> byHeight;
@@ -451,6 +452,7 @@ void RefuseBesideRightToLeft(std::vector<PLine>& lines)
                 }
         }
     }
+    return true;
 }
 
 // What a line shows to the lines around it (see mupara::ReadLine). Before trailing gaps are
@@ -1286,8 +1288,7 @@ bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const st
     out.lines = ReadLines(model, out.zIndex);
     if (CalledOff(cookie))
         return false;
-    RefuseBesideRightToLeft(out.lines);
-    out.rightToLeft = std::any_of(out.lines.begin(), out.lines.end(), [](const PLine& l) { return HasRightToLeft(l); });
+    out.rightToLeft = RefuseBesideRightToLeft(out.lines);
     AttachReadings(out.lines);
     out.readings = std::any_of(out.lines.begin(), out.lines.end(), [](const PLine& l) { return !l.readings.empty(); });
     out.drawings = DrawingBoxes(model);
@@ -1343,10 +1344,10 @@ PageRead KeepRead(const mupm::Model& model, const WholeRead& r)
     kept.owner.assign(kept.objects, 0);
     for (size_t gi = 0; gi < r.groups.size(); ++gi) {
         for (const Source& src : r.reads[gi].sources) {
-            const auto at = r.zIndex.find(src.object);
-            if (at == r.zIndex.end())
+            const int at = model.IndexOf(src.object);
+            if (at < 0)
                 continue;
-            unsigned& owner = kept.owner[size_t(at->second)];
+            unsigned& owner = kept.owner[size_t(at)];
             owner = owner == 0 || owner == r.ids[gi] ? r.ids[gi] : kSharedObject;
         }
         kept.paragraphs.push_back(FactsOf(r.groups[gi], r.reads[gi], r.texFont[gi]));
