@@ -123,7 +123,9 @@ def run(name, driver, road, kind):
     label marked so (the mesh pages' pixel check after the turns, say, tells nothing of the turns)."""
     script = script_for(road, kind, name)
     out = os.path.join(work, "out")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src)
+    # The test builds compare each paragraph a keystroke read alone with the whole page read again:
+    # off here, so that a keystroke costs what it costs a user.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src, VOREL_READ_CHECK="off")
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, env=env)
     stop = threading.Event()

@@ -18,3 +18,6 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
 # The window thread asking for a document a recording holds, not called off, fails the test or
 # driver run that did it (engine/LockCheck.h).
 set(VOREL_LOCK_CHECK ON CACHE BOOL "")
+# A keystroke that reads again only the paragraph it wrote is compared with the whole page read
+# again; a difference is reported as the lock check's faults are (engine/mupdf/para/MuParaPageRead.h).
+set(VOREL_READ_CHECK ON CACHE BOOL "")

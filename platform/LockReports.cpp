@@ -76,10 +76,10 @@ void SetStrict(bool strict) { TheStrictness().store(strict); }
 
 bool Strict() { return TheStrictness().load(); }
 
-void Report(const std::string& what)
+void Report(const std::string& what, const char* check)
 {
     // The first frames are StackFrom's and Report's own.
-    const std::string report = "lock check: " + what + "\n" + StackFrom(2);
+    const std::string report = std::string(check) + ": " + what + "\n" + StackFrom(2);
     std::fputs(report.c_str(), stderr);
     std::fflush(stderr);
     Kept& kept = TheReports();

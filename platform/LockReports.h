@@ -1,7 +1,9 @@
 #pragma once
-// The reports of the lock check the test builds make (engine/LockCheck.h): each the fault and the
-// stack of the call that made it. Kept here, at the bottom, so that every test program and the
-// driver can fail on them whatever libraries they link.
+// The reports of the checks the test builds make: the lock check (engine/LockCheck.h) and the
+// comparison of a paragraph read again alone with the page read whole
+// (engine/mupdf/para/MuParaPageRead.h); each the fault and the stack of the call that made it.
+// Kept here, at the bottom, so that every test program and the driver can fail on them whatever
+// libraries they link.
 
 #include <string>
 #include <vector>
@@ -22,8 +24,9 @@ bool Strict();
 // Frames taken with backtrace(), named one a line as a report's stack is.
 std::string FramesText(void* const* frames, int count);
 
-// Records a report: `what` and the caller's stack, also written to the error stream as it is made.
-void Report(const std::string& what);
+// Records a report of check `check`: `what` and the caller's stack, also written to the error
+// stream as it is made.
+void Report(const std::string& what, const char* check = "lock check");
 
 // The reports made so far in this process, in order; Take also empties the list.
 std::vector<std::string> Reports();

@@ -2,7 +2,8 @@
 // that tests never touch the user's own files, and the fonts of a private fontconfig file (the
 // faces the test command installs) so that no result depends on the fonts a machine has. A test
 // during which the window thread asked for a document a recording held, not called off, fails
-// the program with the lock check's report (engine/LockCheck.h).
+// the program with the lock check's report (engine/LockCheck.h), as does one during which a
+// paragraph read again alone differed from the page read whole (the test build's read check).
 #include "platform/LockReports.h"
 #include <QApplication>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(reports);
     const int result = RUN_ALL_TESTS();
     if (reports->Any()) {
-        std::fprintf(stderr, "FAILED: the window thread waited for a page being recorded (lock check above)\n");
+        std::fprintf(stderr, "FAILED: a check of the test build reported a fault (above)\n");
         return 1;
     }
     return result;

@@ -848,7 +848,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     // On a Korean page the same, with a Korean word (its syllables on the page) in their place.
     const bool korean = vtest::RealCorpusFile(name).Has("korean");
     const QString syllables = QString::fromUtf8("\uC555\uCD95");
-    int typedPlaces = 0, damaged = 0;
+    int typedPlaces = 0, damaged = 0, readAlone = 0;
     std::map<std::string, int> refused; // by reason
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
@@ -990,12 +990,16 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             record->Undo(analyser.get());
             ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo of typing did not give the page back";
         }
+        readAlone += ReadsAlone(analyser.get());
     }
     // One line per file for bench/typing-shares.sh, which sums them per producer.
     std::cout << "typing shares: " << name.toStdString() << " typed=" << typedPlaces << " damaged=" << damaged;
     for (const auto& [reason, n] : refused)
         std::cout << " refused-" << reason << "=" << n;
     std::cout << "\n";
+    // Keystrokes that read only their paragraph again (each compared with the whole page by the
+    // test build's read check).
+    std::cout << "keystrokes read alone: " << readAlone << "\n";
     // The list holds only files still damaged: one typed into cleanly leaves it.
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }
@@ -1113,7 +1117,7 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
     const bool everywhere = TypedEverywhere(name) || name.startsWith(QLatin1String("licence-prose/"));
     const bool cjk = vtest::RealCorpusFile(name).Has("cjk");
     const bool korean = vtest::RealCorpusFile(name).Has("korean");
-    int joined = 0, damaged = 0, refused = 0;
+    int joined = 0, damaged = 0, refused = 0, readAlone = 0;
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
         Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
@@ -1245,9 +1249,11 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
             record->Undo(analyser.get());
             ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo of the key did not give the page back";
         }
+        readAlone += ReadsAlone(analyser.get());
     }
     std::cout << "joining shares: " << name.toStdString() << " joined=" << joined << " damaged=" << damaged
               << " refused=" << refused << "\n";
+    std::cout << "keystrokes read alone: " << readAlone << "\n";
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }
 

@@ -1,6 +1,7 @@
 #include "tests/engine/EngineTestSupport.h"
 
 #include "engine/PdfMatrix.h"
+#include "engine/mupdf/para/MuParagraph.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>
 #include <QJsonArray>
@@ -300,6 +301,12 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
         caret = para->GetCaretIndex();
     }
     return Typed::Done;
+}
+
+int ReadsAlone(const IPdfEngineStructAnalyser* analyser)
+{
+    const auto* mu = dynamic_cast<const MuStructAnalyser*>(analyser);
+    return mu ? mu->ReadsAlone() : 0;
 }
 
 bool SameBarJoinedHyphens(const QString& got, const QString& want)

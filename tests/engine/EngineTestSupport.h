@@ -42,6 +42,9 @@ PdfRectF ParagraphBox(IPdfEngineParagraph* paragraph);
 enum class Typed { Done, Refused, NotWritten, Lost };
 Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const QString& keys,
              IPdfEngineParaUndo* record, int* refusal);
+// How many keystrokes the analyser read again only the paragraph they wrote (the others read the
+// whole page again).
+int ReadsAlone(const IPdfEngineStructAnalyser* analyser);
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
 // are gone because the word now stands whole on one line.
 bool SameBarJoinedHyphens(const QString& got, const QString& want);

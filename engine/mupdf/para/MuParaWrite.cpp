@@ -865,7 +865,10 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     if (!m_page)
         return false;
     DocChange change(m_page->DocMutex());
+    // Only the paragraph written is read again where nothing else changed the page since its read.
+    bool alone = false;
     if (p.m_moveOnly) {
+        alone = ReadIsCurrent();
         if (!StageMoves({&p}))
             return false;
     } else {
@@ -877,11 +880,12 @@ bool MuStructAnalyser::Write(MuParagraph& p)
             PruneFonts(&p);
             return false;
         }
+        alone = ReadIsCurrent();
         if (!Apply(p, composed))
             return false;
     }
     p.m_modified = true; // Finish keeps no fonts for it and marks it written
-    return Finish(&p);
+    return Finish(&p, alone);
 }
 
 bool MuStructAnalyser::StageMoves(const std::vector<MuParagraph*>& moved)
@@ -1078,7 +1082,7 @@ std::string MuStructAnalyser::PruneFonts(const MuParagraph* written)
     return content;
 }
 
-bool MuStructAnalyser::Finish(MuParagraph* written)
+bool MuStructAnalyser::Finish(MuParagraph* written, bool alone)
 {
     if (!m_page->ObjectModel())
         return false;
@@ -1086,5 +1090,7 @@ bool MuStructAnalyser::Finish(MuParagraph* written)
         return false;
     if (written)
         written->m_modified = false;
+    if (alone && written && ReadAlone(*written))
+        return true;
     return Reanalyse(written);
 }

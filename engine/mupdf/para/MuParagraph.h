@@ -8,6 +8,7 @@
 #include "engine/mupdf/objects/MuPageModel.h"
 #include "engine/mupdf/para/MuParaFonts.h"
 #include "engine/mupdf/para/MuParaLayout.h"
+#include "engine/mupdf/para/MuParaPageRead.h"
 #include <map>
 #include <memory>
 #include <vector>
@@ -213,6 +214,8 @@ public:
     // Write in two steps, for changing many paragraphs with one write of the page: Stage puts a
     // paragraph into the page's object model, Finish writes the page and reads it again.
     bool Stage(MuParagraph& p);
+    // How many keystrokes read again only the paragraph they wrote (the others read the whole page).
+    int ReadsAlone() const { return m_readsAlone; }
     // Paragraphs only moved (each by its own shift), their text objects written once.
     bool StageMoves(const std::vector<MuParagraph*>& moved);
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
@@ -260,12 +263,27 @@ private:
     // `written`: the paragraph just written, whose state the page is read against. With `cookie`
     // the read is a recording's: false, with nothing changed, once the cookie's abort is raised.
     bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr);
+    // A paragraph takes what a read found of it (`written`: the paragraph just written).
+    void TakeRead(MuParagraph& p, const MuParagraph* written, mupara::State&& st, std::vector<mupara::Source>&& sources,
+                  const QString& reason, mupm::Model& model, int objectIndex);
+    // Whether the last read still stands for the page and the list (no change since but the
+    // paragraph being written now).
+    bool ReadIsCurrent() const;
+    // Reads again only the paragraph just written, its other paragraphs kept as read; false, with
+    // nothing changed, where that cannot be shown to be what reading the whole page would give.
+    bool ReadAlone(MuParagraph& p);
+    // The test builds compare each such read with the whole page's (empty: the same).
+    static bool ReadCheckOn();
+    std::string WholeReadFault(mupm::Model& model, const MuParagraph& p, size_t pi, const mupara::State& st,
+                               const std::vector<mupara::Source>& sources, const QString& reason, int objectIndex,
+                               const mupara::PageRead& kept);
     static bool Aborted(const fz_cookie* cookie);
     // The page read from now on; false when it is not one of this engine's.
     bool Hold(IPdfEnginePage* page);
     unsigned NewId() const;
-    // Drops fonts no text uses any more, regenerates the page and reads it again.
-    bool Finish(MuParagraph* written);
+    // Drops fonts no text uses any more, regenerates the page and reads it again (`alone`: only
+    // the paragraph written, where that reads as the whole page would).
+    bool Finish(MuParagraph* written, bool alone = false);
     // Puts a composed paragraph into the page's object model.
     bool Apply(MuParagraph& p, mupara::Composed& composed);
     // Drops the fonts this editor added that no text and no paragraph still being edited (other
@@ -284,6 +302,8 @@ private:
     // whatever its text now starts with.
     std::map<unsigned, fz_point> m_pins;
     bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
+    mupara::PageRead m_read;    // what the last read found, for reading one paragraph again
+    int m_readsAlone = 0;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

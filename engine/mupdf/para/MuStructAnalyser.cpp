@@ -10,12 +10,15 @@
 #include "engine/mupdf/para/MuParaCjk.h"
 #include "engine/mupdf/para/MuParaHyphens.h"
 #include "engine/mupdf/para/MuParaLookalike.h"
+#include "engine/mupdf/para/MuParaPageRead.h"
 #include "engine/mupdf/para/MuParagraph.h"
+#include "platform/LockReports.h"
 #include "platform/Rounding.h"
 #include <QChar>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -39,6 +42,7 @@ struct PGlyph {
 struct PLine {
     std::vector<PGlyph> glyphs;
     fz_point origin; // first glyph origin
+    fz_point start;  // the same before the line settles on its baseline: glyphs are joined against it
     fz_point dir, up;
     float size = 0;
     float x0 = 0, x1 = 0; // along dir from origin: where the first glyph starts, the last with ink ends
@@ -49,6 +53,9 @@ struct PLine {
     float textX0 = 0;             // where the text after a label starts
     bool written = false;         // a line of the paragraph just written
     std::vector<PGlyph> readings; // ruby set above its words (see AttachReadings)
+    bool stretched = false;       // a stretched line's pieces were joined into it (JoinStretchedLines)
+    bool piecesFollow = false;    // lines on its baseline follow it, joined or not
+    float piecesEnd = 0;          // where the last of them ends (along the line)
 };
 
 // A glyph drawn for a word gap. Some producers map their space glyph to a tab in the font's
@@ -311,6 +318,77 @@ void SettleOnBaseline(PLine& l)
     l.origin = fz_make_point(l.origin.x + l.up.x * by, l.origin.y + l.up.y * by);
 }
 
+// A glyph of a text object as lines take it.
+PGlyph GlyphOf(const mupm::Object& o, size_t gi)
+{
+    const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+    const mupm::GlyphRec& g = o.text->glyphs[gi];
+    const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
+    PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
+    if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
+        pg.markId = o.text->marks[size_t(g.mark - 1)].id;
+    const fz_matrix lin = fz_concat(g.tm, ctm);
+    float dl = std::hypot(lin.a, lin.b);
+    pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
+    pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
+    pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
+    pg.problem = ProblemOf(o, int(gi), st, pg.size, pg.dir, lin);
+    return pg;
+}
+
+// Whether glyph `pg` continues line `l` (which ends with the glyphs before it in content order).
+bool ContinuesLine(const PLine& l, const PGlyph& pg)
+{
+    const mupm::Object& o = *pg.obj;
+    const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+    const float size = std::max(pg.size, 0.5f);
+    const fz_point d = Sub(BaseOrigin(*pg.g, *pg.st, ctm), l.start);
+    const float along = Dot(d, l.dir), across = Dot(d, l.up);
+    const float gap = std::max(l.size, size);
+    // A smaller glyph raised or lowered right after the text (a footnote mark, an
+    // exponent) belongs to its line: left out, typing would run the line into it.
+    const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size && along > l.x1 - 0.3f * l.size &&
+                        along < l.x1 + 0.3f * l.size;
+    // Text of another text object set an em or more after the line (several word
+    // gaps) is a label of its own, as a chart's tick labels are: read as one line,
+    // typing into one would push the others along. A justified line stretched that far
+    // is joined again below, where its pieces span the line above. (Lines the editor
+    // wrote carry its mark and are read as written.)
+    const bool ownShow = l.glyphs.back().obj != &o && pg.markId == 0;
+    const float reach = ownShow ? kLabelGap : 1.6f;
+    return l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
+           (script || (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + reach * gap));
+}
+
+// Joins the glyphs of text object `o` to the lines read so far.
+void AddLines(std::vector<PLine>& lines, const mupm::Object& o)
+{
+    const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
+    for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
+        const PGlyph pg = GlyphOf(o, gi);
+        const mupm::GlyphRec& g = *pg.g;
+        if (lines.empty() || !ContinuesLine(lines.back(), pg)) {
+            PLine l;
+            l.origin = l.start = BaseOrigin(g, *pg.st, ctm);
+            l.dir = pg.dir;
+            l.up = pg.up;
+            l.markId = pg.markId;
+            lines.push_back(l);
+        }
+        PLine& l = lines.back();
+        const float along = Dot(Sub(g.origin, l.origin), l.dir);
+        const float end = Dot(Sub(g.end, l.origin), l.dir);
+        if (l.glyphs.empty())
+            l.x0 = along, l.x1 = end;
+        l.x0 = std::min(l.x0, along);
+        l.x1 = std::max(l.x1, end);
+        l.size = std::max(l.size, pg.size);
+        l.glyphs.push_back(pg);
+    }
+}
+
+bool IsTextWithGlyphs(const mupm::Object& o) { return o.kind == mupm::Kind::Text && o.text && !o.text->glyphs.empty(); }
+
 // Lines from the glyphs in content order; `zIndex` receives each text object's index in the
 // drawing order.
 std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
@@ -322,59 +400,7 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
         if (o.kind != mupm::Kind::Text || !o.text)
             continue;
         zIndex[o.id] = int(oi);
-        const fz_matrix ctm = o.state ? o.state->ctm : fz_identity;
-        for (size_t gi = 0; gi < o.text->glyphs.size(); ++gi) {
-            const mupm::GlyphRec& g = o.text->glyphs[gi];
-            const mupm::TextStyle& st = o.text->styles[size_t(g.style)];
-            PGlyph pg{&o, &g, &st, int(gi), 0, {}, {}, 0, {}};
-            if (g.mark > 0 && size_t(g.mark) <= o.text->marks.size())
-                pg.markId = o.text->marks[size_t(g.mark - 1)].id;
-            const fz_matrix lin = fz_concat(g.tm, ctm);
-            float dl = std::hypot(lin.a, lin.b);
-            pg.dir = dl > 0 ? fz_make_point(lin.a / dl, lin.b / dl) : fz_make_point(1, 0);
-            pg.up = fz_make_point(-pg.dir.y, pg.dir.x);
-            pg.size = std::fabs(st.size) * std::hypot(lin.c, lin.d);
-            pg.problem = ProblemOf(o, int(gi), st, pg.size, pg.dir, lin);
-            const float size = std::max(pg.size, 0.5f);
-            bool join = !lines.empty();
-            if (join) {
-                PLine& l = lines.back();
-                const fz_point d = Sub(BaseOrigin(g, st, ctm), l.origin);
-                const float along = Dot(d, l.dir), across = Dot(d, l.up);
-                const float gap = std::max(l.size, size);
-                // A smaller glyph raised or lowered right after the text (a footnote mark, an
-                // exponent) belongs to its line: left out, typing would run the line into it.
-                const bool script = size < 0.85f * l.size && std::fabs(across) < 0.6f * l.size &&
-                                    along > l.x1 - 0.3f * l.size && along < l.x1 + 0.3f * l.size;
-                // Text of another text object set an em or more after the line (several word
-                // gaps) is a label of its own, as a chart's tick labels are: read as one line,
-                // typing into one would push the others along. A justified line stretched that far
-                // is joined again below, where its pieces span the line above. (Lines the editor
-                // wrote carry its mark and are read as written.)
-                const bool ownShow = l.glyphs.back().obj != &o && pg.markId == 0;
-                const float reach = ownShow ? kLabelGap : 1.6f;
-                join = l.markId == pg.markId && Dot(l.dir, pg.dir) > 0.999f &&
-                       (script ||
-                        (std::fabs(across) < 0.35f * gap && along > l.x1 - 0.6f * gap && along < l.x1 + reach * gap));
-            }
-            if (!join) {
-                PLine l;
-                l.origin = BaseOrigin(g, st, ctm);
-                l.dir = pg.dir;
-                l.up = pg.up;
-                l.markId = pg.markId;
-                lines.push_back(l);
-            }
-            PLine& l = lines.back();
-            const float along = Dot(Sub(g.origin, l.origin), l.dir);
-            const float end = Dot(Sub(g.end, l.origin), l.dir);
-            if (l.glyphs.empty())
-                l.x0 = along, l.x1 = end;
-            l.x0 = std::min(l.x0, along);
-            l.x1 = std::max(l.x1, end);
-            l.size = std::max(l.size, pg.size);
-            l.glyphs.push_back(pg);
-        }
+        AddLines(lines, o);
     }
     for (PLine& l : lines)
         SettleOnBaseline(l);
@@ -384,7 +410,8 @@ std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex
 // Text drawn on the baseline of right-to-left text and next to it (the spaces, punctuation and
 // digits of a Hebrew or Arabic line, which a writer may place glyph by glyph from right to left, so
 // that they are read as lines of their own) is part of that text: refused for its direction too.
-void RefuseBesideRightToLeft(std::vector<PLine>& lines)
+// Whether any line holds right-to-left text.
+bool RefuseBesideRightToLeft(std::vector<PLine>& lines)
 {
     std::vector<size_t> reached;
     std::vector<bool> rtl(lines.size(), false);
@@ -395,7 +422,7 @@ void RefuseBesideRightToLeft(std::vector<PLine>& lines)
             reached.push_back(i);
     }
     if (reached.empty())
-        return;
+        return false;
     // Lines by the height of their baseline across the page, in buckets of two points.
     auto height = [&](const PLine& l) { return Dot(l.origin, l.up); };
     std::map<long, std::vector<size_t>> byHeight;
@@ -425,6 +452,47 @@ void RefuseBesideRightToLeft(std::vector<PLine>& lines)
                 }
         }
     }
+    return true;
+}
+
+// What a line shows to the lines around it (see mupara::ReadLine). Before trailing gaps are
+// trimmed (GroupLines) the line's end is where its glyphs end; after, that is kept in `gapsEnd`.
+ReadLine FactsOf(const PLine& l, bool trimmed = false)
+{
+    ReadLine r;
+    r.start = l.start;
+    r.origin = l.origin;
+    r.dir = l.dir;
+    r.up = l.up;
+    r.size = l.size;
+    r.x0 = l.x0;
+    r.joinedEnd = trimmed ? l.gapsEnd : l.x1;
+    r.x1 = l.x1;
+    r.markId = l.markId;
+    r.lastObject = l.glyphs.empty() ? 0 : l.glyphs.back().obj->id;
+    r.written = l.written;
+    auto isCjk = [](const PGlyph& g) {
+        return !g.g->text.empty() && std::all_of(g.g->text.begin(), g.g->text.end(), IsCjk);
+    };
+    r.anyCjk = std::any_of(l.glyphs.begin(), l.glyphs.end(), isCjk);
+    r.allCjk = std::all_of(l.glyphs.begin(), l.glyphs.end(), isCjk);
+    r.stretched = l.stretched;
+    r.piecesFollow = l.piecesFollow;
+    r.piecesEnd = l.piecesEnd;
+    return r;
+}
+
+// Whether line `ruby` is a reading set over line `base`: a line of CJK characters at most two
+// thirds of the size of a line of CJK text, its baseline over that line's top and its extent over
+// it.
+bool ReadingOver(const ReadLine& ruby, const ReadLine& base)
+{
+    const float size = base.size;
+    const float rise = Dot(Sub(ruby.origin, base.origin), base.up);
+    const float at = Dot(Sub(ruby.origin, base.origin), base.dir);
+    return Dot(ruby.dir, base.dir) > 0.999f && ruby.markId == 0 && base.markId == 0 && ruby.allCjk && base.anyCjk &&
+           ruby.size > 0 && ruby.size <= 0.67f * size && rise > 0.6f * size && rise < 1.4f * size &&
+           at + ruby.x0 > base.x0 - 0.5f * size && at + ruby.joinedEnd < base.joinedEnd + 0.5f * size;
 }
 
 QString RubyReason()
@@ -439,26 +507,15 @@ QString RubyReason()
 // are then one line again.
 void AttachReadings(std::vector<PLine>& lines)
 {
-    auto cjk = [](const PLine& l, bool all) {
-        auto isCjk = [](const PGlyph& g) {
-            return !g.g->text.empty() && std::all_of(g.g->text.begin(), g.g->text.end(), IsCjk);
-        };
-        return all ? std::all_of(l.glyphs.begin(), l.glyphs.end(), isCjk)
-                   : std::any_of(l.glyphs.begin(), l.glyphs.end(), isCjk);
-    };
-    auto over = [&](const PLine& ruby, const PLine& base) {
-        const float size = base.size;
-        const float rise = Dot(Sub(ruby.origin, base.origin), base.up);
-        const float at = Dot(Sub(ruby.origin, base.origin), base.dir);
-        return Dot(ruby.dir, base.dir) > 0.999f && ruby.markId == 0 && base.markId == 0 && cjk(ruby, true) &&
-               cjk(base, false) && ruby.size > 0 && ruby.size <= 0.67f * size && rise > 0.6f * size &&
-               rise < 1.4f * size && at + ruby.x0 > base.x0 - 0.5f * size && at + ruby.x1 < base.x1 + 0.5f * size;
-    };
+    std::vector<ReadLine> facts;
+    facts.reserve(lines.size());
+    for (const PLine& l : lines)
+        facts.push_back(FactsOf(l));
     std::vector<bool> reading(lines.size(), false);
     std::vector<size_t> baseOf(lines.size(), 0);
     for (size_t i = 0; i < lines.size(); ++i)
         for (size_t b : {i - 1, i + 1})
-            if (b < lines.size() && !reading[i] && !reading[b] && over(lines[i], lines[b])) {
+            if (b < lines.size() && !reading[i] && !reading[b] && ReadingOver(facts[i], facts[b])) {
                 reading[i] = true;
                 baseOf[i] = b;
             }
@@ -581,11 +638,22 @@ void TrimTrailingGaps(PLine& l)
 // itself, is read as words too far apart to be one line. Pieces on one baseline, one after another
 // in content order, that together start and end where the line above does, one line step below
 // it, are that line.
+// Whether line `l` and the pieces after it on its baseline, which end at `end` (along it), start
+// and end where the line above does, one line step below it.
+bool SpansLineAbove(const PLine& above, const PLine& l, float end)
+{
+    const float size = std::max(l.size, 0.5f);
+    const float tol = std::max(1.5f, 0.3f * size);
+    const float step = Dot(Sub(above.origin, l.origin), l.up);
+    const float at = Dot(Sub(above.origin, l.origin), l.dir);
+    return !(above.markId != l.markId || Dot(above.dir, l.dir) < 0.999f || step < 0.7f * size || step > 2.0f * size ||
+             std::fabs(at + above.x0 - l.x0) > tol || std::fabs(at + above.x1 - end) > tol);
+}
+
 void JoinStretchedLines(std::vector<PLine>& lines)
 {
     for (size_t i = 1; i < lines.size(); ++i) {
         PLine& l = lines[i];
-        const PLine& above = lines[i - 1];
         const float size = std::max(l.size, 0.5f);
         auto along = [&](const PLine& m) { return Dot(Sub(m.origin, l.origin), l.dir); };
         size_t j = i + 1;
@@ -601,16 +669,39 @@ void JoinStretchedLines(std::vector<PLine>& lines)
         }
         if (j == i + 1)
             continue;
-        const float tol = std::max(1.5f, 0.3f * size);
-        const float step = Dot(Sub(above.origin, l.origin), l.up);
-        if (above.markId != l.markId || Dot(above.dir, l.dir) < 0.999f || step < 0.7f * size || step > 2.0f * size ||
-            std::fabs(along(above) + above.x0 - l.x0) > tol || std::fabs(along(above) + above.x1 - end) > tol)
+        l.piecesFollow = true;
+        l.piecesEnd = end;
+        if (!SpansLineAbove(lines[i - 1], l, end))
             continue;
         for (size_t k = i + 1; k < j; ++k)
             l.glyphs.insert(l.glyphs.end(), lines[k].glyphs.begin(), lines[k].glyphs.end());
         l.x1 = end;
+        l.stretched = true;
         lines.erase(lines.begin() + long(i + 1), lines.begin() + long(j));
     }
+}
+
+// Marks the lines that start where the paragraph just written starts its lines.
+void MarkWritten(PLine& l, const std::vector<fz_point>& written)
+{
+    for (const fz_point& w : written)
+        l.written |= std::fabs(w.x - l.origin.x) < 0.5f && std::fabs(w.y - l.origin.y) < 0.5f;
+}
+
+// Lines grouped in order: a group takes each line that continues it.
+std::vector<PGroup> GroupInOrder(std::vector<PLine>& lines)
+{
+    std::vector<PGroup> groups;
+    for (PLine& l : lines) {
+        if (groups.empty() || !Continues(groups.back(), l)) {
+            PGroup g;
+            g.markId = l.markId;
+            g.right = l.x1;
+            groups.push_back(g);
+        }
+        groups.back().lines.push_back(&l);
+    }
+    return groups;
 }
 
 // Paragraphs from the lines. Lines a reader sees as separate stay apart: a line that starts
@@ -624,20 +715,9 @@ std::vector<PGroup> GroupLines(std::vector<PLine>& lines, const std::vector<fz_p
     JoinStretchedLines(lines);
     for (PLine& l : lines) {
         FindFirstWord(l);
-        for (const fz_point& w : written)
-            l.written |= std::fabs(w.x - l.origin.x) < 0.5f && std::fabs(w.y - l.origin.y) < 0.5f;
+        MarkWritten(l, written);
     }
-    std::vector<PGroup> groups;
-    for (PLine& l : lines) {
-        if (groups.empty() || !Continues(groups.back(), l)) {
-            PGroup g;
-            g.markId = l.markId;
-            g.right = l.x1;
-            groups.push_back(g);
-        }
-        groups.back().lines.push_back(&l);
-    }
-    return groups;
+    return GroupInOrder(lines);
 }
 
 // The style a glyph is drawn in, as its paragraph keeps it (`dir`: the paragraph's baseline).
@@ -1050,16 +1130,12 @@ PRead ReadParagraph(const PGroup& grp, FontCache& fonts)
     return out;
 }
 
-// Whether the page breaks words by hyphenation at its line ends: its producer hyphenates by
-// dictionary, or its text is set in a font of that typesetter's own.
-bool PageHyphenates(fz_context* ctx, pdf_document* doc, const std::vector<PRead>& reads, FontCache& fonts)
+// Whether a paragraph is set in a font of a typesetter that hyphenates by dictionary.
+bool InTexFont(const PRead& r, FontCache& fonts)
 {
-    if (ProducerHyphenates(ctx, doc))
-        return true;
-    for (const PRead& r : reads)
-        for (const Style& s : r.st.styles)
-            if (const PageFont* f = s.font.empty() ? nullptr : fonts.Page(s.font); f && IsTexFont(f->name))
-                return true;
+    for (const Style& s : r.st.styles)
+        if (const PageFont* f = s.font.empty() ? nullptr : fonts.Page(s.font); f && IsTexFont(f->name))
+            return true;
     return false;
 }
 
@@ -1148,6 +1224,139 @@ unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, f
     return id;
 }
 
+// A line a whole read kept, as the lines after it see it: as glyphs after it are joined to it
+// (`settled` false: its last glyph then stands for all, only its object is looked at), or once
+// the lines are laid out (JoinStretchedLines).
+PLine LineOf(const ReadLine& r, bool settled, const mupm::Object* lastObject = nullptr)
+{
+    PLine l;
+    l.origin = l.start = settled ? r.origin : r.start;
+    l.dir = r.dir;
+    l.up = r.up;
+    l.size = r.size;
+    l.x0 = r.x0;
+    l.x1 = settled ? r.x1 : r.joinedEnd;
+    l.gapsEnd = r.joinedEnd;
+    l.markId = r.markId;
+    if (lastObject)
+        l.glyphs.push_back(PGlyph{lastObject, nullptr, nullptr, 0, 0, {}, {}, 0, {}});
+    return l;
+}
+
+// Whether two lines stand near enough across to be read as one line, or pieces of one.
+bool NearBaselines(const ReadLine& a, const PLine& b)
+{
+    return std::fabs(Dot(Sub(b.origin, a.origin), a.up)) < std::max(a.size, b.size);
+}
+
+// Whether Continues keeps the line after a group apart from it whatever their shapes: the editor's
+// marks differ, or unmarked, one of the two is a line just written and the other is not.
+bool KeptApart(int groupMark, bool lastWritten, int lineMark, bool lineWritten)
+{
+    if (groupMark != 0 || lineMark != 0)
+        return groupMark != lineMark;
+    return lastWritten != lineWritten;
+}
+
+bool CalledOff(const fz_cookie* cookie)
+{
+    return cookie && std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed) != 0;
+}
+
+// A whole page's paragraphs as read, before the analyser's paragraphs take them.
+struct WholeRead {
+    std::vector<PLine> lines;
+    std::vector<PGroup> groups; // of `lines`
+    std::vector<PRead> reads;   // one a group, with the page's facts
+    std::vector<unsigned> ids;
+    std::map<unsigned, int> zIndex; // text object id -> index in the drawing order
+    std::vector<fz_rect> drawings;
+    std::vector<bool> texFont;
+    bool hyphenates = false, breaksAtGaps = false, rightToLeft = false, readings = false;
+};
+
+bool HasRightToLeft(const PLine& l)
+{
+    return std::any_of(l.glyphs.begin(), l.glyphs.end(), [](const PGlyph& g) { return HasRightToLeft(g.g->text); });
+}
+
+// Reads the page's paragraphs (`written`: where the lines of the paragraph just written start);
+// false, with `out` of no use, once `cookie` calls the read off.
+bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const std::map<unsigned, fz_point>& pins,
+               const std::vector<fz_point>& written, fz_cookie* cookie, WholeRead& out)
+{
+    out.lines = ReadLines(model, out.zIndex);
+    if (CalledOff(cookie))
+        return false;
+    out.rightToLeft = RefuseBesideRightToLeft(out.lines);
+    AttachReadings(out.lines);
+    out.readings = std::any_of(out.lines.begin(), out.lines.end(), [](const PLine& l) { return !l.readings.empty(); });
+    out.drawings = DrawingBoxes(model);
+    if (CalledOff(cookie))
+        return false;
+    out.groups = GroupLines(out.lines, written);
+    out.reads.reserve(out.groups.size());
+    for (const PGroup& grp : out.groups) {
+        if (CalledOff(cookie))
+            return false;
+        out.reads.push_back(ReadParagraph(grp, fonts));
+        out.texFont.push_back(InTexFont(out.reads.back(), fonts));
+    }
+    out.hyphenates = ProducerHyphenates(mu::Ctx(), doc) ||
+                     std::find(out.texFont.begin(), out.texFont.end(), true) != out.texFont.end();
+    if (CalledOff(cookie))
+        return false;
+    out.breaksAtGaps = std::any_of(out.reads.begin(), out.reads.end(), [](const PRead& r) { return r.roomyHangulEnd; });
+    std::set<unsigned> used;
+    for (size_t gi = 0; gi < out.groups.size(); ++gi) {
+        PRead& read = out.reads[gi];
+        read.st.hyphenates = out.hyphenates;
+        // A page breaks its Korean lines one way: inside words where a paragraph ended a line
+        // between two syllables as full as that leaves it, unless a line end anywhere on the page
+        // left room for the syllable after it.
+        read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !out.breaksAtGaps);
+        out.ids.push_back(StableId(out.groups[gi], read.st, pins, used));
+        used.insert(out.ids.back());
+    }
+    return true;
+}
+
+ReadParagraphFacts FactsOf(const PGroup& grp, const PRead& read, bool texFont)
+{
+    ReadParagraphFacts f;
+    for (const PLine* l : grp.lines)
+        f.lines.push_back(FactsOf(*l, true));
+    f.texFont = texFont;
+    f.roomyHangulEnd = read.roomyHangulEnd;
+    return f;
+}
+
+// What a whole read keeps for reading one paragraph again (see mupara::PageRead).
+PageRead KeepRead(const mupm::Model& model, const WholeRead& r)
+{
+    PageRead kept;
+    kept.model = &model;
+    kept.objects = model.Order().size();
+    kept.hyphenates = r.hyphenates;
+    kept.breaksAtGaps = r.breaksAtGaps;
+    kept.rightToLeft = r.rightToLeft;
+    kept.readings = r.readings;
+    kept.owner.assign(kept.objects, 0);
+    for (size_t gi = 0; gi < r.groups.size(); ++gi) {
+        for (const Source& src : r.reads[gi].sources) {
+            const int at = model.IndexOf(src.object);
+            if (at < 0)
+                continue;
+            unsigned& owner = kept.owner[size_t(at)];
+            owner = owner == 0 || owner == r.ids[gi] ? r.ids[gi] : kSharedObject;
+        }
+        kept.paragraphs.push_back(FactsOf(r.groups[gi], r.reads[gi], r.texFont[gi]));
+        kept.ids.push_back(r.ids[gi]);
+    }
+    kept.current = true;
+    return kept;
+}
+
 } // namespace
 
 MuStructAnalyser::~MuStructAnalyser()
@@ -1233,10 +1442,7 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
     return ran && read ? 1 : 0;
 }
 
-bool MuStructAnalyser::Aborted(const fz_cookie* cookie)
-{
-    return cookie && std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed) != 0;
-}
+bool MuStructAnalyser::Aborted(const fz_cookie* cookie) { return CalledOff(cookie); }
 
 bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 {
@@ -1245,73 +1451,23 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     if (!model)
         return false;
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
-    fz_context* ctx = mu::Ctx();
-
     // A read called off (the cookie's abort) stops between its steps and changes nothing: the
     // paragraphs are only replaced at the end.
-    std::map<unsigned, int> zIndex; // object id -> index in the drawing order
-    std::vector<PLine> lines = ReadLines(*model, zIndex);
-    if (Aborted(cookie))
+    WholeRead r;
+    if (!ReadWhole(*model, m_page->Doc().Pdf(), m_fonts, m_pins,
+                   written ? written->LineStarts() : std::vector<fz_point>(), cookie, r))
         return false;
-    RefuseBesideRightToLeft(lines);
-    AttachReadings(lines);
-    std::vector<fz_rect> drawings = DrawingBoxes(*model);
-    if (Aborted(cookie))
-        return false;
-    const std::vector<PGroup> groups = GroupLines(lines, written ? written->LineStarts() : std::vector<fz_point>());
-
-    // Paragraph states.
-    std::vector<PRead> reads;
-    reads.reserve(groups.size());
-    for (const PGroup& grp : groups) {
-        if (Aborted(cookie))
-            return false;
-        reads.push_back(ReadParagraph(grp, m_fonts));
-    }
-    const bool hyphenates = PageHyphenates(ctx, m_page->Doc().Pdf(), reads, m_fonts);
-    if (Aborted(cookie))
-        return false;
-    m_drawings = std::move(drawings);
-    const bool breaksAtGaps = std::any_of(reads.begin(), reads.end(), [](const PRead& r) { return r.roomyHangulEnd; });
+    m_read = KeepRead(*model, r);
+    m_drawings = std::move(r.drawings);
     std::vector<MuParagraph*> list;
-    std::set<unsigned> used;
-    for (size_t gi = 0; gi < groups.size(); ++gi) {
-        const PGroup& grp = groups[gi];
-        PRead& read = reads[gi];
-        read.st.hyphenates = hyphenates;
-        // A page breaks its Korean lines one way: inside words where a paragraph ended a line
-        // between two syllables as full as that leaves it, unless a line end anywhere on the page
-        // left room for the syllable after it.
-        read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !breaksAtGaps);
-        const unsigned id = StableId(grp, read.st, m_pins, used);
-        used.insert(id);
-        auto& slot = m_all[id];
+    for (size_t gi = 0; gi < r.groups.size(); ++gi) {
+        PRead& read = r.reads[gi];
+        auto& slot = m_all[r.ids[gi]];
         if (!slot)
-            slot = std::make_unique<MuParagraph>(this, id);
+            slot = std::make_unique<MuParagraph>(this, r.ids[gi]);
         MuParagraph* p = slot.get();
-        p->m_gone = false;
-        if (p == written && read.reason.isEmpty()) {
-            const State was = p->m_state;
-            const Layout lay = p->Lay();
-            p->m_state = std::move(read.st);
-            p->m_sources = std::move(read.sources);
-            p->Reconcile(was, lay, p->m_caret);
-            // A justified paragraph keeps the word gaps it was first read with: each keystroke
-            // sets its lines within them, not within those the last keystroke wrote.
-            if (was.justified && lay.gapMax > 0) {
-                p->m_state.gapMin = lay.gapMin;
-                p->m_state.gapMax = lay.gapMax;
-            }
-        } else if (!p->m_modified) {
-            p->m_state = std::move(read.st);
-            p->m_sources = std::move(read.sources);
-        } else {
-            p->m_sources = std::move(read.sources);
-        }
-        p->m_reason = read.reason;
-        p->m_clip = ClipOfSources(*model, p->m_sources);
-        p->m_objectIndex = p->m_sources.empty() ? -1 : zIndex[p->m_sources.front().object];
-        p->Invalidate();
+        const int objectIndex = read.sources.empty() ? -1 : r.zIndex[read.sources.front().object];
+        TakeRead(*p, written, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
         list.push_back(p);
     }
     // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
@@ -1326,6 +1482,337 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
         if (!found.count(p.get()))
             p->m_gone = true;
     m_list = std::move(list);
+    m_read.edition = m_page->GetContentEdition();
+    return true;
+}
+
+void MuStructAnalyser::TakeRead(MuParagraph& p, const MuParagraph* written, State&& st, std::vector<Source>&& sources,
+                                const QString& reason, mupm::Model& model, int objectIndex)
+{
+    p.m_gone = false;
+    if (&p == written && reason.isEmpty()) {
+        const State was = p.m_state;
+        const Layout lay = p.Lay();
+        p.m_state = std::move(st);
+        p.m_sources = std::move(sources);
+        p.Reconcile(was, lay, p.m_caret);
+        // A justified paragraph keeps the word gaps it was first read with: each keystroke
+        // sets its lines within them, not within those the last keystroke wrote.
+        if (was.justified && lay.gapMax > 0) {
+            p.m_state.gapMin = lay.gapMin;
+            p.m_state.gapMax = lay.gapMax;
+        }
+    } else if (!p.m_modified) {
+        p.m_state = std::move(st);
+        p.m_sources = std::move(sources);
+    } else {
+        p.m_sources = std::move(sources);
+    }
+    p.m_reason = reason;
+    p.m_clip = ClipOfSources(model, p.m_sources);
+    p.m_objectIndex = objectIndex;
+    p.Invalidate();
+}
+
+namespace {
+
+bool SameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool SameFloats(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameFloat);
+}
+
+bool SameMatrix(const fz_matrix& a, const fz_matrix& b)
+{
+    return SameFloat(a.a, b.a) && SameFloat(a.b, b.b) && SameFloat(a.c, b.c) && SameFloat(a.d, b.d) &&
+           SameFloat(a.e, b.e) && SameFloat(a.f, b.f);
+}
+
+bool SamePoint(const fz_point& a, const fz_point& b) { return SameFloat(a.x, b.x) && SameFloat(a.y, b.y); }
+
+// The first thing two paragraph states read from the page differ in (empty: none).
+std::string StateDifference(const State& a, const State& b)
+{
+    if (a.chars.size() != b.chars.size())
+        return "the number of characters";
+    for (size_t i = 0; i < a.chars.size(); ++i) {
+        const Char &x = a.chars[i], &y = b.chars[i];
+        if (x.ch != y.ch || x.style != y.style || !SameFloat(x.ox, y.ox) || !SameFloat(x.oy, y.oy) ||
+            x.oline != y.oline || x.code != y.code || x.oidx != y.oidx || x.ostyle != y.ostyle || x.typed != y.typed)
+            return "character " + std::to_string(i);
+    }
+    if (!(a.styles == b.styles))
+        return "the styles";
+    if (!SameMatrix(a.basis, b.basis) || !SameMatrix(a.oBasis, b.oBasis))
+        return "the basis";
+    if (!SameFloat(a.width, b.width) || !SameFloat(a.height, b.height) || a.autoWidth != b.autoWidth ||
+        a.markedBox != b.markedBox)
+        return "the box";
+    if (a.align != b.align || a.justified != b.justified || a.oLineFull != b.oLineFull ||
+        !SameFloat(a.gapMin, b.gapMin) || !SameFloat(a.gapMax, b.gapMax) || a.labelGap != b.labelGap)
+        return "the alignment";
+    if (!SameFloat(a.lineStep, b.lineStep) || !SameFloat(a.firstBaseline, b.firstBaseline) ||
+        !SameFloats(a.oBaselines, b.oBaselines))
+        return "the baselines";
+    if (a.kept != b.kept || a.reflowed != b.reflowed || !SameFloats(a.oLineX0, b.oLineX0) ||
+        a.oLineFirst != b.oLineFirst || a.oLineCount != b.oLineCount || !SameFloat(a.spaceWidth, b.spaceWidth))
+        return "the lines as read";
+    for (size_t i = 0; i < a.oLineSpan.size() && i < b.oLineSpan.size(); ++i)
+        if (!SameFloat(a.oLineSpan[i].first, b.oLineSpan[i].first) ||
+            !SameFloat(a.oLineSpan[i].second, b.oLineSpan[i].second))
+            return "the line extents";
+    if (a.oLineSpan.size() != b.oLineSpan.size())
+        return "the line extents";
+    if (a.syllableBreaks != b.syllableBreaks || a.hyphenates != b.hyphenates)
+        return "the page's line-break facts";
+    return {};
+}
+
+bool SameSources(const std::vector<Source>& a, const std::vector<Source>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Source& x, const Source& y) {
+        return x.object == y.object && x.glyph == y.glyph && x.line == y.line;
+    });
+}
+
+bool SameLine(const ReadLine& a, const ReadLine& b)
+{
+    return SamePoint(a.start, b.start) && SamePoint(a.origin, b.origin) && SamePoint(a.dir, b.dir) &&
+           SamePoint(a.up, b.up) && SameFloat(a.size, b.size) && SameFloat(a.x0, b.x0) &&
+           SameFloat(a.joinedEnd, b.joinedEnd) && SameFloat(a.x1, b.x1) && a.markId == b.markId &&
+           a.lastObject == b.lastObject && a.written == b.written && a.anyCjk == b.anyCjk && a.allCjk == b.allCjk &&
+           a.stretched == b.stretched && a.piecesFollow == b.piecesFollow && SameFloat(a.piecesEnd, b.piecesEnd);
+}
+
+bool SameRect(const fz_rect& a, const fz_rect& b)
+{
+    return SameFloat(a.x0, b.x0) && SameFloat(a.y0, b.y0) && SameFloat(a.x1, b.x1) && SameFloat(a.y1, b.y1);
+}
+
+} // namespace
+
+bool MuStructAnalyser::ReadCheckOn()
+{
+    // The bench measures a keystroke as users meet it, without the check.
+    const char* check = std::getenv("VOREL_READ_CHECK");
+    return !(check && std::string(check) == "off");
+}
+
+std::string MuStructAnalyser::WholeReadFault(mupm::Model& model, const MuParagraph& p, size_t pi, const State& st,
+                                             const std::vector<Source>& sources, const QString& reason, int objectIndex,
+                                             const PageRead& kept)
+{
+    WholeRead w;
+    if (!ReadWhole(model, m_page->Doc().Pdf(), m_fonts, m_pins, p.LineStarts(), nullptr, w))
+        return "the page could not be read whole";
+    const PageRead whole = KeepRead(model, w);
+    if (w.ids != kept.ids)
+        return "the paragraphs' ids (" + std::to_string(w.ids.size()) + " read whole, " +
+               std::to_string(kept.ids.size()) + " kept)";
+    for (size_t k = 0; k < w.ids.size(); ++k) {
+        const MuParagraph& q = *m_list[k];
+        const std::string which = "paragraph " + std::to_string(k) + " (id " + std::to_string(w.ids[k]) + "): ";
+        const std::vector<Source>& src = k == pi ? sources : q.m_sources;
+        if (!SameSources(src, w.reads[k].sources))
+            return which + "its glyphs";
+        if ((k == pi ? reason : q.m_reason) != w.reads[k].reason)
+            return which + "its editability";
+        const fz_rect clip = k == pi ? ClipOfSources(model, sources) : q.m_clip;
+        if (!SameRect(clip, ClipOfSources(model, w.reads[k].sources)) ||
+            (k == pi ? objectIndex : q.m_objectIndex) != w.zIndex[w.reads[k].sources.front().object])
+            return which + "its clip or place in the drawing order";
+        if (k == pi || !q.m_modified)
+            if (const std::string d = StateDifference(k == pi ? st : q.m_state, w.reads[k].st); !d.empty())
+                return which + d;
+        const auto &a = kept.paragraphs[k].lines, &b = whole.paragraphs[k].lines;
+        if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), SameLine) ||
+            kept.paragraphs[k].texFont != whole.paragraphs[k].texFont ||
+            kept.paragraphs[k].roomyHangulEnd != whole.paragraphs[k].roomyHangulEnd)
+            return which + "its lines as kept for the next keystroke";
+    }
+    if (kept.owner != whole.owner)
+        return "which paragraph each text object is read into";
+    if (kept.hyphenates != whole.hyphenates || kept.breaksAtGaps != whole.breaksAtGaps)
+        return "the page's line-break facts";
+    if (!std::equal(m_drawings.begin(), m_drawings.end(), w.drawings.begin(), w.drawings.end(), SameRect))
+        return "the page's drawings";
+    return {};
+}
+
+bool MuStructAnalyser::ReadIsCurrent() const
+{
+    if (!m_page || !m_read.current || m_page->GetContentEdition() != m_read.edition ||
+        m_list.size() < m_read.ids.size())
+        return false;
+    for (size_t k = 0; k < m_read.ids.size(); ++k)
+        if (m_list[k]->m_id != m_read.ids[k])
+            return false;
+    return true;
+}
+
+bool MuStructAnalyser::ReadAlone(MuParagraph& p)
+{
+    DocLock lock(m_page->DocMutex());
+    mupm::Model* model = m_page->ObjectModel();
+    if (!model || model != m_read.model || model->Order().size() != m_read.objects)
+        return false;
+    const auto& order = model->Order();
+    const size_t count = m_read.paragraphs.size();
+    const size_t pi = size_t(std::find(m_list.begin(), m_list.end(), &p) - m_list.begin());
+    if (pi >= count || m_read.rightToLeft || m_read.readings)
+        return false;
+    // Its text objects: every glyph of each was read into it, and no text read into another
+    // paragraph stands between them in content order (only they were written).
+    std::vector<size_t> own;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (m_read.owner[i] == p.m_id)
+            own.push_back(i);
+    if (own.empty())
+        return false;
+    for (const Source& src : p.m_sources) {
+        const int i = model->IndexOf(src.object);
+        if (i < 0 || m_read.owner[size_t(i)] != p.m_id)
+            return false;
+    }
+    for (size_t i = own.front(); i <= own.back(); ++i)
+        if ((m_read.owner[i] == p.m_id && !(order[i]->kind == mupm::Kind::Text && order[i]->text)) ||
+            (m_read.owner[i] != p.m_id && IsTextWithGlyphs(*order[i])))
+            return false;
+    const ReadLine* prev = pi > 0 ? &m_read.paragraphs[pi - 1].lines.back() : nullptr;
+    const ReadLine* next = pi + 1 < count ? &m_read.paragraphs[pi + 1].lines.front() : nullptr;
+    const mupm::Object* after = nullptr;
+    for (size_t i = own.back() + 1; i < order.size() && !after; ++i)
+        if (IsTextWithGlyphs(*order[i]))
+            after = order[i];
+    if ((after != nullptr) != (next != nullptr) || (prev && prev->stretched))
+        return false;
+
+    // Its lines, joined as in the whole page: the line before must not take its first glyph, nor
+    // its last line the glyph after it.
+    std::vector<PLine> lines;
+    if (prev) {
+        const mupm::Object* last = model->Find(prev->lastObject);
+        if (!last)
+            return false;
+        lines.push_back(LineOf(*prev, false, last));
+    }
+    for (size_t i : own)
+        AddLines(lines, *order[i]);
+    if (prev) {
+        if (lines.front().glyphs.size() > 1)
+            return false;
+        lines.erase(lines.begin());
+    }
+    if (lines.empty() || (after && ContinuesLine(lines.back(), GlyphOf(*after, 0))))
+        return false;
+    for (PLine& l : lines)
+        SettleOnBaseline(l);
+    if (std::any_of(lines.begin(), lines.end(), [](const PLine& l) { return HasRightToLeft(l); }))
+        return false;
+    // No reading (ruby) over or under any of them, and no line beside the lines around them.
+    std::vector<ReadLine> around;
+    if (prev)
+        around.push_back(*prev);
+    for (const PLine& l : lines)
+        around.push_back(FactsOf(l));
+    if (next)
+        around.push_back(*next);
+    for (size_t k = 1; k < around.size(); ++k)
+        if (ReadingOver(around[k - 1], around[k]) || ReadingOver(around[k], around[k - 1]))
+            return false;
+    if ((prev && NearBaselines(*prev, lines.front())) || (next && NearBaselines(*next, lines.back())))
+        return false;
+
+    // Laid out and grouped as the whole page's lines are: one group, kept apart from the
+    // paragraphs around it.
+    for (PLine& l : lines)
+        TrimTrailingGaps(l);
+    if (prev)
+        lines.insert(lines.begin(), LineOf(*prev, true));
+    JoinStretchedLines(lines);
+    if (prev)
+        lines.erase(lines.begin());
+    // The line after them, followed by pieces on its baseline, takes them whether or not it did
+    // under the lines as read.
+    if (next && next->piecesFollow &&
+        SpansLineAbove(lines.back(), LineOf(*next, true), next->piecesEnd) != next->stretched)
+        return false;
+    const std::vector<fz_point> starts = p.LineStarts();
+    for (PLine& l : lines) {
+        FindFirstWord(l);
+        MarkWritten(l, starts);
+    }
+    for (size_t k = 0; k < count; ++k)
+        for (const ReadLine& l : m_read.paragraphs[k].lines) {
+            if (k == pi)
+                continue;
+            if (l.written)
+                return false;
+            for (const fz_point& w : starts)
+                if (std::fabs(w.x - l.origin.x) < 0.5f && std::fabs(w.y - l.origin.y) < 0.5f)
+                    return false;
+        }
+    if ((prev && !KeptApart(prev->markId, prev->written, lines.front().markId, lines.front().written)) ||
+        (next && !KeptApart(lines.front().markId, lines.back().written, next->markId, next->written)))
+        return false;
+    std::vector<PGroup> groups = GroupInOrder(lines);
+    if (groups.size() != 1)
+        return false;
+
+    // Read with the page's facts, which must stay as they were for the other paragraphs.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    PRead read = ReadParagraph(groups.front(), m_fonts);
+    const bool tex = InTexFont(read, m_fonts);
+    bool othersTex = false, othersRoomy = false;
+    for (size_t k = 0; k < count; ++k)
+        if (k != pi) {
+            othersTex |= m_read.paragraphs[k].texFont;
+            othersRoomy |= m_read.paragraphs[k].roomyHangulEnd;
+        }
+    const bool hyphenates = tex || othersTex || ProducerHyphenates(mu::Ctx(), m_page->Doc().Pdf());
+    const bool breaksAtGaps = othersRoomy || read.roomyHangulEnd;
+    if (hyphenates != m_read.hyphenates || breaksAtGaps != m_read.breaksAtGaps)
+        return false;
+    read.st.hyphenates = hyphenates;
+    read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !breaksAtGaps);
+    // Its id as the whole read would give it (another paragraph starting at its pin would take it).
+    const std::set<unsigned> used(m_read.ids.begin(), m_read.ids.begin() + long(pi));
+    if (StableId(groups.front(), read.st, m_pins, used) != p.m_id)
+        return false;
+    if (const auto pin = m_pins.find(p.m_id); pin != m_pins.end())
+        for (size_t k = 0; k < pi; ++k) {
+            const fz_point at = m_read.paragraphs[k].lines.front().origin;
+            if (std::hypot(at.x - pin->second.x, at.y - pin->second.y) < 0.3f)
+                return false;
+        }
+    const int objectIndex = model->IndexOf(read.sources.front().object);
+
+    ReadParagraphFacts facts = FactsOf(groups.front(), read, tex);
+    auto keep = [&](PageRead& kept) {
+        kept.paragraphs[pi] = facts;
+        for (size_t i : own)
+            kept.owner[i] = 0;
+        for (const Source& src : read.sources)
+            kept.owner[size_t(model->IndexOf(src.object))] = p.m_id;
+    };
+#ifdef VOREL_READ_CHECK
+    if (ReadCheckOn()) {
+        PageRead kept = m_read;
+        keep(kept);
+        const std::string fault = WholeReadFault(*model, p, pi, read.st, read.sources, read.reason, objectIndex, kept);
+        if (!fault.empty()) {
+            vorel::lockcheck::Report(
+                "a paragraph read again alone after a keystroke differs from the page read whole: " + fault,
+                "read check");
+            return false;
+        }
+    }
+#endif
+    keep(m_read);
+    TakeRead(p, &p, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
+    m_read.edition = m_page->GetContentEdition();
+    ++m_readsAlone;
     return true;
 }
 
