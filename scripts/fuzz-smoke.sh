@@ -3,7 +3,6 @@
 # readers only) and runs each briefly on its seed corpus: open and render of the test fixtures,
 # the translation services' replies, the update description. VOREL_FUZZ_SECONDS (20) is shared
 # among them, the engine taking the larger part. Exits non-zero when a fuzzer finds a crash.
-# With --build it only builds the fuzzers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_FUZZ_BUILD_DIR:-$top/build-fuzz}
@@ -26,9 +25,6 @@ if ! cmake --build "$build" --target fuzz_open_render fuzz_translation_reply fuz
   exit 1
 fi
 rm -f "$buildlog"
-if [ "${1:-}" = --build ]; then
-  exit 0
-fi
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 export ASAN_OPTIONS=detect_leaks=0

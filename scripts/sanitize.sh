@@ -9,7 +9,7 @@
 # the page view, thumbnails, search, the print and export workers) under ThreadSanitizer in a second
 # folder (VOREL_SANITIZE_THREADS=0 skips that run), after checking that it reports a race of each
 # kind the toolkit could hide. Exits non-zero when a test fails or a sanitizer reports an error, in
-# any process's log. With --build it only builds the two copies, side by side.
+# any process's log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VOREL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
@@ -80,39 +80,6 @@ build_with() { # folder, configure arguments..., --, targets...
   fi
   rm -f "$buildlog"
 }
-
-# Only the engine, the document and its view and the online readers are instrumented
-# (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
-build_address() {
-  local started=$SECONDS
-  build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
-    -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
-    test_home
-  echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
-}
-# Only the test programs of the thread-sanitizer run are built; of them, only the libraries where
-# threads meet are instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the
-# ordinary build and comes from the compiler cache.
-build_threads() {
-  local started=$SECONDS
-  build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins \
-    vorel_language_files tsan_racy_cases test_engine test_document test_docview test_navpanes test_home test_print \
-    test_export
-  echo "sanitize: the thread-sanitizer tests built in $((SECONDS - started)) s"
-}
-# --build builds the copies the runs below take, side by side, and runs nothing: each copy's
-# instrumented libraries form a chain (the engine, then the libraries above it) that keeps one
-# core busy while the other waits, and the other copy's chain fills that wait.
-if [ "${1:-}" = --build ]; then
-  pids=()
-  [ "${VOREL_SANITIZE_ADDRESS:-1}" = 0 ] || { build_address & pids+=($!); }
-  [ "${VOREL_SANITIZE_THREADS:-1}" = 0 ] || { build_threads & pids+=($!); }
-  status=0
-  for pid in "${pids[@]}"; do
-    wait "$pid" || status=1
-  done
-  exit $status
-fi
 
 status=0
 logs=$(mktemp -d)
@@ -197,9 +164,15 @@ export QT_QPA_PLATFORM=offscreen VOREL_TEST_MODE=1
 # The AddressSanitizer run (VOREL_SANITIZE_ADDRESS=0 skips it, for a run of the thread sanitizer
 # alone: the test command always takes both).
 address_run() {
-  build_address
+  # Only the engine, the document and its view and the online readers are instrumented
+  # (scripts/sanitize-memory.cmake); the rest comes from the compiler cache of the main build.
   started=$SECONDS
+  build_with "$build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-memory.cmake" \
+    -- vorel_skins vorel_language_files test_engine test_document test_docview test_edit test_navpanes test_online \
+    test_home
   # Leaks are left to the leak tests: the toolkit and the font library keep caches until exit.
+  echo "sanitize: the instrumented tests built in $((SECONDS - started)) s"
+  started=$SECONDS
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=$reports
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports
   # The engine's sweeps over every file of the real-world corpus (tests named Real/...) run here on one
@@ -245,7 +218,14 @@ if [ "${VOREL_SANITIZE_THREADS:-1}" = 0 ]; then
   echo "sanitize: the thread-sanitizer run skipped (VOREL_SANITIZE_THREADS=0)"
   exit $status
 fi
-build_threads
+# Only the test programs of those roads are built; of them, only the libraries where threads meet
+# are instrumented (scripts/sanitize-threads.cmake); the rest is compiled as in the ordinary build
+# and comes from the compiler cache.
+started=$SECONDS
+build_with "$tsan_build" -DCMAKE_PROJECT_INCLUDE="$top/scripts/sanitize-threads.cmake" -- vorel_skins \
+  vorel_language_files tsan_racy_cases test_engine test_document test_docview test_navpanes test_home test_print \
+  test_export
+echo "sanitize: the thread-sanitizer tests built in $((SECONDS - started)) s"
 started=$SECONDS
 # Some tests make their fixtures with command-line tools: the child execs at once, so a fork
 # after threads started is safe here.

@@ -25,17 +25,6 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 # fresh build folder gets the test build's flags (cmake/TestBuild.cmake); one already configured
 # keeps its own.
 stage build env VOREL_BUILD_TARGETS=vorel_tested "$top/scripts/build.sh" -C "$top/cmake/TestBuild.cmake"
-# The fuzzers and the two instrumented copies build side by side: each is a chain of a few
-# libraries (most of a copy's objects come from the cache), which alone would leave a core idle.
-instrumented_builds() {
-  local fuzz rc=0
-  "$top/scripts/fuzz-smoke.sh" --build &
-  fuzz=$!
-  "$top/scripts/sanitize.sh" --build || rc=$?
-  wait "$fuzz" || rc=$?
-  return $rc
-}
-stage "instrumented builds" instrumented_builds
 # The fuzzer and the sanitizer run of the engine and document-view tests come first, so that
 # ctest's summary closes the output.
 stage "fuzz smoke" "$top/scripts/fuzz-smoke.sh"
