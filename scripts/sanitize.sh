@@ -130,7 +130,12 @@ run_together() { # "name|program|arguments..."...
   for i in "${!pids[@]}"; do
     local rc=0
     wait "${pids[$i]}" || rc=$?
-    echo "sanitize: ${names[$i]}"
+    # The program's own wall time (its report's total), to see which of them ends the stage.
+    local took=""
+    if [ -f "$logs/$i.xml" ]; then
+      took=$(sed -n 's/^<testsuites .* time="\([0-9.]*\)".*/, \1 s/p' "$logs/$i.xml" | head -n 1)
+    fi
+    echo "sanitize: ${names[$i]}$took"
     grep -E "^\[  (PASSED|FAILED|SKIPPED) |ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY" "$logs/$i.log" || true
     # A report in the program's own output counts whatever its exit code said.
     if grep -qE "ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error" "$logs/$i.log"; then
