@@ -193,17 +193,6 @@ void CBrxEdtViewPage::ReleaseEngineObjects()
     m_enginePage.reset();
 }
 
-IPdfEngineStructAnalyser* CBrxEdtViewPage::GetStructAnalyser()
-{
-    if (!m_analyser) {
-        IPdfEnginePage* page = GetEnginePage();
-        EngineRef<IPdfEngineStructAnalyser> analyser(page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
-        if (analyser && analyser->Analyse(page))
-            m_analyser = std::move(analyser);
-    }
-    return m_analyser.get();
-}
-
 void CBrxEdtViewPage::ReadParagraphsAside(std::function<void()> read)
 {
     IPdfEnginePage* page = GetEnginePage();

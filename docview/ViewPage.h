@@ -66,13 +66,11 @@ public:
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     int GetSelectionRegions(QRegion* previous, QRegion* current) override;
     void GetSelectedText(QString* out) override;
-    // Reads the page's paragraphs on the spot when they are not read yet (hundreds of milliseconds
-    // on a heavy page); the select-text tool reads them aside instead (ReadParagraphsAside).
-    IPdfEngineStructAnalyser* GetStructAnalyser() override;
-    // Whether the page's paragraphs were read since its text last changed (null paragraphs: the
-    // page could not be read); never reads them.
+    // The page's paragraphs as read aside (ReadParagraphsAside); never reads them here (hundreds of
+    // milliseconds on a heavy page): null while they are not read, or when the page cannot be read.
+    IPdfEngineStructAnalyser* GetStructAnalyser() override { return m_analyser.get(); }
+    // Whether the page's paragraphs were read since its text last changed.
     bool IsParagraphsRead() const { return m_analyser || m_paragraphsRead; }
-    IPdfEngineStructAnalyser* GetStructAnalyserIfRead() const { return m_analyser.get(); }
     // Reads the page's paragraphs on a worker unless they are read already; `read` runs on the
     // window thread as ReadTextPageAside's does (a change letting them go meanwhile included).
     void ReadParagraphsAside(std::function<void()> read);

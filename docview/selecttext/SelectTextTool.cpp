@@ -480,9 +480,8 @@ int CSelectTextTool::SelectRangeOfChar(CBrxEdtPage* page, CPoint pt)
 
 int CSelectTextTool::SelectUnitOfParagraph(CBrxEdtPage* page, CPoint pt, TextUnit unit)
 {
-    // Never read here: a double click waits for the paragraphs read aside (Wait).
-    auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
-    IPdfEngineStructAnalyser* analyser = viewPage ? viewPage->GetStructAnalyserIfRead() : page->GetStructAnalyser();
+    // Never read here: the double click waited for the paragraphs read aside (Wait).
+    IPdfEngineStructAnalyser* analyser = page->GetStructAnalyser();
     const PdfPointF p = page->DeviceToPage(pt);
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(p.x, p.y) : nullptr;
     const int index = para ? ParagraphCharAt(para, p) : -1;
