@@ -174,30 +174,72 @@ int CBrxEdtViewPage::ReloadTextPage()
     // The page's text changed: its text and paragraphs are read again when next asked for, not
     // here, so that a change to a page of thousands of objects does not also wait for its text.
     DropTextReadAside();
+    DropParagraphsReadAside();
     m_textPage.reset();
     m_textRead = false;
     m_analyser.reset();
+    m_paragraphsRead = false;
     return GetEnginePage() ? 1 : 0;
 }
 
 void CBrxEdtViewPage::ReleaseEngineObjects()
 {
     DropTextReadAside();
+    DropParagraphsReadAside();
     m_analyser.reset();
+    m_paragraphsRead = false;
     m_textPage.reset();
     m_textRead = false;
     m_enginePage.reset();
 }
 
-IPdfEngineStructAnalyser* CBrxEdtViewPage::GetStructAnalyser()
+void CBrxEdtViewPage::ReadParagraphsAside(std::function<void()> read)
 {
-    if (!m_analyser) {
-        IPdfEnginePage* page = GetEnginePage();
-        EngineRef<IPdfEngineStructAnalyser> analyser(page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
-        if (analyser && analyser->Analyse(page))
-            m_analyser = std::move(analyser);
+    IPdfEnginePage* page = GetEnginePage();
+    if (IsParagraphsRead() || !page) {
+        read();
+        return;
     }
-    return m_analyser.get();
+    m_paraWaiting.push_back(std::move(read));
+    if (m_paraAside)
+        return;
+    auto aside = std::make_unique<ParagraphsAside>();
+    aside->analyser.reset(PDSDK_CreateLogicalStructAnalyser());
+    IPdfEngineStructAnalyser* analyser = aside->analyser.get();
+    if (!analyser) {
+        TakeParagraphsReadAside(false);
+        return;
+    }
+    // The worker reads through the engine page this page holds: ReleaseEngineObjects stops it
+    // before letting the page go.
+    aside->read.emplace(
+        [analyser, page](const std::atomic<int>* stop) { return analyser->AnalyseAside(page, stop) != 0; },
+        [this](bool analysed) { TakeParagraphsReadAside(analysed); });
+    m_paraAside = std::move(aside);
+}
+
+void CBrxEdtViewPage::TakeParagraphsReadAside(bool read)
+{
+    EngineRef<IPdfEngineStructAnalyser> analyser;
+    if (m_paraAside) {
+        m_paraAside->read.reset();
+        analyser = std::move(m_paraAside->analyser);
+        m_paraAside.reset();
+    }
+    if (!IsParagraphsRead()) {
+        if (read)
+            m_analyser = std::move(analyser);
+        m_paragraphsRead = true;
+    }
+    for (auto& waiting : std::exchange(m_paraWaiting, {}))
+        waiting();
+}
+
+void CBrxEdtViewPage::DropParagraphsReadAside()
+{
+    m_paraAside.reset();
+    for (auto& waiting : std::exchange(m_paraWaiting, {}))
+        QMetaObject::invokeMethod(qApp, std::move(waiting), Qt::QueuedConnection);
 }
 
 void CBrxEdtViewPage::InvalidatePage()

@@ -4,6 +4,7 @@
 // highlight.
 
 #include "app/interfaces/BrxEdtPage.h"
+#include "docview/ReadAside.h"
 #include "docview/TextReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfParagraph.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBrxEdt_PDFView;
@@ -64,7 +66,14 @@ public:
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     int GetSelectionRegions(QRegion* previous, QRegion* current) override;
     void GetSelectedText(QString* out) override;
-    IPdfEngineStructAnalyser* GetStructAnalyser() override;
+    // The page's paragraphs as read aside (ReadParagraphsAside); never reads them here (hundreds of
+    // milliseconds on a heavy page): null while they are not read, or when the page cannot be read.
+    IPdfEngineStructAnalyser* GetStructAnalyser() override { return m_analyser.get(); }
+    // Whether the page's paragraphs were read since its text last changed.
+    bool IsParagraphsRead() const { return m_analyser || m_paragraphsRead; }
+    // Reads the page's paragraphs on a worker unless they are read already; `read` runs on the
+    // window thread as ReadTextPageAside's does (a change letting them go meanwhile included).
+    void ReadParagraphsAside(std::function<void()> read);
 
     int GetDragPart() const override { return m_dragPart; }
     void SetDragPart(int part) override { m_dragPart = part; }
@@ -103,6 +112,16 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>();
     void InvalidatePage(); // the page's whole area in its view
     EngineRef<IPdfEngineStructAnalyser> m_analyser;
+    bool m_paragraphsRead = false; // read aside, m_analyser null when the page could not be read
+    // The paragraphs read on a worker, and who waits for them.
+    struct ParagraphsAside {
+        EngineRef<IPdfEngineStructAnalyser> analyser;
+        std::optional<CReadAside> read; // declared last: stopped and waited for first
+    };
+    std::unique_ptr<ParagraphsAside> m_paraAside;
+    std::vector<std::function<void()>> m_paraWaiting;
+    void TakeParagraphsReadAside(bool read);
+    void DropParagraphsReadAside();
     int m_selStart = -1, m_selEnd = -1;
     int m_prevStart = -1, m_prevEnd = -1;
     int m_flags = 0;

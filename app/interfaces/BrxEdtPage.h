@@ -57,8 +57,9 @@ public:
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     virtual int GetSelectionRegions(QRegion* previous, QRegion* current) = 0;
     virtual void GetSelectedText(QString* out) = 0;
-    // The page's paragraphs as the engine finds them: made on first request, read again once the
-    // page's text was reloaded. Null without an engine page or when the page cannot be read.
+    // The page's paragraphs as the engine finds them, once read (the page view reads them on a
+    // worker when asked to, and again after the page's text was reloaded); never read by this call.
+    // Null until then, without an engine page, or when the page cannot be read.
     virtual IPdfEngineStructAnalyser* GetStructAnalyser() { return nullptr; }
 
     virtual int GetDragPart() const = 0;

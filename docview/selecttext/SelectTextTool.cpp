@@ -80,6 +80,9 @@ int ParagraphCharAt(IPdfEngineParagraph* para, const PdfPointF& p)
     return std::min(caret, count - 1);
 }
 
+// A double click with Ctrl or Shift selects a sentence or a paragraph, from the page's paragraphs.
+bool NeedsParagraphs(bool doubleClick, UINT flags) { return doubleClick && (flags & (MK_CONTROL | MK_SHIFT)); }
+
 bool HasRange(CBrxEdtPage* page, int* start = nullptr, int* end = nullptr)
 {
     int s = -1, e = -1;
@@ -205,7 +208,9 @@ bool CSelectTextTool::Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flag
 {
     // A page the engine cannot give has no text to wait for.
     auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
-    if (m_waiting.empty() && (!viewPage || viewPage->IsTextPageRead() || !viewPage->GetEnginePage()))
+    const bool paragraphs = NeedsParagraphs(kind == WaitingEvent::Kind::DoubleClick, flags);
+    if (m_waiting.empty() && (!viewPage || !viewPage->GetEnginePage() ||
+                              (viewPage->IsTextPageRead() && (!paragraphs || viewPage->IsParagraphsRead()))))
         return false;
     IPDFViewSite* site = GetViewSite(page);
     CBrxEdt_PDFView* view = site ? site->GetView() : nullptr;
@@ -215,22 +220,26 @@ bool CSelectTextTool::Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flag
     // Every place of a drag counts: one past the text's end keeps the last character reached.
     m_waiting.push_back(WaitingEvent{kind, page, site->GetPageIndex(page), flags, pt});
     if (m_waiting.size() == 1)
-        WaitForText(page);
+        WaitFor(page, false);
     return true;
 }
 
-void CSelectTextTool::WaitForText(CBrxEdtPage* page)
+void CSelectTextTool::WaitFor(CBrxEdtPage* page, bool paragraphs)
 {
     auto* viewPage = dynamic_cast<CBrxEdtViewPage*>(page);
     if (!viewPage)
         return;
-    viewPage->ReadTextPageAside([this, alive = std::weak_ptr<int>(m_lifetime), gesture = m_gesture, viewPage] {
+    auto read = [this, alive = std::weak_ptr<int>(m_lifetime), gesture = m_gesture, viewPage, paragraphs] {
         if (!alive.expired() && gesture == m_gesture)
-            TakeUpWaiting(viewPage);
-    });
+            TakeUpWaiting(viewPage, paragraphs);
+    };
+    if (paragraphs)
+        viewPage->ReadParagraphsAside(std::move(read));
+    else
+        viewPage->ReadTextPageAside(std::move(read));
 }
 
-void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
+void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read, bool paragraphs)
 {
     CBrxEdtViewPage* taken = nullptr; // the page of the last event taken up
     while (!m_waiting.empty()) {
@@ -247,13 +256,21 @@ void CSelectTextTool::TakeUpWaiting(CBrxEdtPage* read)
             if (page == read)
                 DropWaiting();
             else
-                WaitForText(page);
+                WaitFor(page, false);
+            return;
+        }
+        if (NeedsParagraphs(event.kind == WaitingEvent::Kind::DoubleClick, event.flags) && !page->IsParagraphsRead()) {
+            // A change let the paragraphs go while they were read: the gesture ends.
+            if (page == read && paragraphs)
+                DropWaiting();
+            else
+                WaitFor(page, true);
             return;
         }
         m_waiting.erase(m_waiting.begin());
         taken = page;
-        // A click taken up is the user's action as it was when it came: what it starts (the
-        // paragraph analysis of a double click with Shift) reads with the recordings called off.
+        // A click taken up is the user's action as it was when it came: what it still reads on the
+        // spot reads with the recordings called off.
         IDocServices* doc = page->GetDocServices();
         const RecordingsCalledOff off(event.kind != WaitingEvent::Kind::Drag && doc ? doc->GetEngineDocument()
                                                                                     : nullptr);
@@ -463,6 +480,7 @@ int CSelectTextTool::SelectRangeOfChar(CBrxEdtPage* page, CPoint pt)
 
 int CSelectTextTool::SelectUnitOfParagraph(CBrxEdtPage* page, CPoint pt, TextUnit unit)
 {
+    // Never read here: the double click waited for the paragraphs read aside (Wait).
     IPdfEngineStructAnalyser* analyser = page->GetStructAnalyser();
     const PdfPointF p = page->DeviceToPage(pt);
     IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(p.x, p.y) : nullptr;

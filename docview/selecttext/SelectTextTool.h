@@ -72,7 +72,8 @@ private:
 
     // A press (or Select All) on a page whose text is not read yet does not read it here (seconds
     // on a heavy page): the press and what follows it wait, in order, for the text read aside, and
-    // are taken up once it is there. A press in another view or leaving the tool drops them.
+    // are taken up once it is there. A double click with Ctrl or Shift waits the same way for the
+    // page's paragraphs. A press in another view or leaving the tool drops them.
     struct WaitingEvent {
         enum class Kind { Press, Drag, Release, DoubleClick, SelectAll } kind;
         CBrxEdtPage* page; // not owned: found again through its view and index before use
@@ -82,10 +83,11 @@ private:
     };
     // True when the event waits (for its page's text, or behind others that do).
     bool Wait(WaitingEvent::Kind kind, CBrxEdtPage* page, UINT flags, CPoint pt);
-    void WaitForText(CBrxEdtPage* page);
-    // Takes up the waiting events in turn while their pages' text is read; `read` the page whose
-    // read aside just ended.
-    void TakeUpWaiting(CBrxEdtPage* read);
+    // Reads the page's text (or its paragraphs) aside for the waiting events.
+    void WaitFor(CBrxEdtPage* page, bool paragraphs);
+    // Takes up the waiting events in turn while what they need of their pages is read; `read` the
+    // page whose read aside (of its paragraphs when `paragraphs`, else of its text) just ended.
+    void TakeUpWaiting(CBrxEdtPage* read, bool paragraphs);
     void DropWaiting();
     std::vector<WaitingEvent> m_waiting;
     QPointer<CBrxEdt_PDFView> m_waitingView;

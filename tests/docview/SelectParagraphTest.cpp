@@ -3,6 +3,7 @@
 // judged against pdftotext's reading of the same file.
 #include "InputTestSupport.h"
 #include "tests/common/PdfWords.h"
+#include "tests/common/WorkerHoldingDocument.h"
 
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
@@ -41,8 +42,17 @@ protected:
             0);
         OpenFile(m_pdf);
     }
-    // A double-click as the window system delivers it: press, release, double-click, release.
+    // A double-click as the window system delivers it: press, release, double-click, release; with
+    // Shift or Ctrl, then waits for the page's paragraphs, read aside (the selection is made as they
+    // arrive).
     void DoubleClick(QPoint p, Qt::KeyboardModifiers mods)
+    {
+        DoubleClickNow(p, mods);
+        if (mods & (Qt::ShiftModifier | Qt::ControlModifier)) {
+            EXPECT_TRUE(vtest::WaitUntil([&] { return view->GetPage(0)->IsParagraphsRead(); }));
+        }
+    }
+    void DoubleClickNow(QPoint p, Qt::KeyboardModifiers mods)
     {
         QTest::mousePress(view, Qt::LeftButton, mods, p);
         QTest::mouseRelease(view, Qt::LeftButton, mods, p);
@@ -135,6 +145,60 @@ TEST_F(SelectParagraph, TheParagraphIsReadAgainAfterThePageTextChanged)
     page->ReloadTextPage();
     EXPECT_EQ(CopiedAfterDoubleClick(QStringLiteral("Beta"), Qt::ShiftModifier),
               QStringLiteral("New Beta paragraph is short. Very short."));
+}
+
+// The paragraphs of a page are not read on the window thread: a double click with Shift or Ctrl
+// returns at once while a worker holds the document, and selects once they were read aside,
+// whether the page's text was read before or is read aside too. Another tool drops the wait.
+TEST_F(SelectParagraph, ADoubleClickWaitsForTheParagraphsReadAside)
+{
+    OpenTwoParagraphs();
+    auto* page = view->GetPage(0);
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+        bool textRead;
+        bool otherTool; // the hand tool chosen before the paragraphs arrive
+        const char* want;
+    } cases[] = {
+        {"shift", Qt::ShiftModifier, true, false, "Beta paragraph is short. Very short."},
+        {"ctrl", Qt::ControlModifier, true, false, "Very short."},
+        {"shift, text not read", Qt::ShiftModifier, false, false, "Beta paragraph is short. Very short."},
+        {"ctrl, other tool", Qt::ControlModifier, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The select-text command goes back to the hand tool when its tool is the current one.
+        SendCommand(host.get(), ID_HAND_TOOL);
+        SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
+        page->SetTextSelection(-1, -1);
+        page->ReloadTextPage();
+        if (c.textRead) {
+            ASSERT_NE(page->GetTextPage(), nullptr);
+        }
+        const QPoint at = CharPoint(0, IndexOf(0, QStringLiteral("Very")) + 1, 1.0f);
+        {
+            vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+            DoubleClickNow(at, c.mods);
+            EXPECT_FALSE(page->IsParagraphsRead());
+            EXPECT_EQ(Range(), std::make_pair(-1, -1));
+            if (c.otherTool)
+                SendCommand(host.get(), ID_HAND_TOOL);
+            worker.LetGo();
+            EXPECT_FALSE(worker.TimedOut());
+        }
+        if (!c.want) {
+            // The paragraphs still arrive (for a later double click); nothing is selected by them.
+            EXPECT_TRUE(vtest::WaitUntil([&] { return page->IsParagraphsRead(); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Range(), std::make_pair(-1, -1));
+            continue;
+        }
+        EXPECT_TRUE(vtest::WaitUntil([&] { return Range() != std::make_pair(-1, -1); }));
+        QGuiApplication::clipboard()->setText(QStringLiteral("<nothing copied>"));
+        SendCommand(view, ID_EDIT_COPY);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().simplified(), QString::fromLatin1(c.want));
+    }
 }
 
 } // namespace

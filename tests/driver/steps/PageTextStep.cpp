@@ -3,6 +3,7 @@
 // expect-page-count <n>: the active document has n pages.
 // wait-page-read <page>: below.
 #include "app/interfaces/BrxEdtPage.h"
+#include "docview/ViewPage.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -70,18 +71,24 @@ VOREL_DRIVER_STEP("expect-page-count", "expect-page-count <n>", [](drive::Contex
                : drive::Result::Fail(QStringLiteral("the document has %1 pages").arg(doc->GetPageCount()));
 });
 
-// wait-page-read <page>: waits until the active page view has the text of its 1-based page, read
-// aside as a pointer resting over the page has it read (the hand tool's press takes text only once
-// it is read; a press before drags).
-VOREL_DRIVER_STEP("wait-page-read", "wait-page-read <page>", [](drive::Context& ctx, const QStringList& args) {
-    unsigned index = 0;
-    if (args.isEmpty() || !drive::ParseUInt(args[0], &index) || index == 0)
-        return drive::Result::Fail("expected a 1-based page");
-    CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
-    CBrxEdtPage* page = view ? view->GetPage(int(index) - 1) : nullptr;
-    if (!page)
-        return drive::Result::Fail("no such page in the active page view");
-    if (page->GetTextPageIfReady())
-        return drive::Result::Ok();
-    return drive::WaitFor(ctx, "the page's text was not read");
-});
+// wait-page-read <page> [paragraphs]: waits until the active page view has the text of its 1-based
+// page, read aside as a pointer resting over the page has it read (the hand tool's press takes text
+// only once it is read; a press before drags). With `paragraphs`, until it has the page's
+// paragraphs, which a double click with Shift or Ctrl has read aside (it selects as they arrive).
+VOREL_DRIVER_STEP("wait-page-read", "wait-page-read <page> [paragraphs]",
+                  [](drive::Context& ctx, const QStringList& args) {
+                      unsigned index = 0;
+                      if (args.isEmpty() || args.size() > 2 || !drive::ParseUInt(args[0], &index) || index == 0 ||
+                          (args.size() == 2 && args[1] != QLatin1String("paragraphs")))
+                          return drive::Result::Fail("expected a 1-based page, then optionally paragraphs");
+                      CBrxEdt_PDFView* view = drive::ActivePageView(ctx);
+                      CBrxEdtViewPage* page = view ? view->GetPage(int(index) - 1) : nullptr;
+                      if (!page)
+                          return drive::Result::Fail("no such page in the active page view");
+                      if (args.size() == 2)
+                          return page->IsParagraphsRead() ? drive::Result::Ok()
+                                                          : drive::WaitFor(ctx, "the page's paragraphs were not read");
+                      if (page->GetTextPageIfReady())
+                          return drive::Result::Ok();
+                      return drive::WaitFor(ctx, "the page's text was not read");
+                  });
