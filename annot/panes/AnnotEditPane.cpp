@@ -1,5 +1,6 @@
 #include "annot/panes/AnnotEditPane.h"
 
+#include "annot/AnnotDocument.h"
 #include "annot/panes/AnnotPropertyPane.h"
 #include "app/AppServices.h"
 #include "app/Language.h"
@@ -200,10 +201,16 @@ void CAnnotEditPane::CopyMarkedText()
     IPdfEngineTextPage* text = m_page ? m_page->GetTextPage() : nullptr;
     if (!text)
         return;
-    if (!text->IsPrepared())
-        text->Prepare();
+    // The markup's quads are read under the document's lock: a recording under way is called off
+    // first, as for any read of the window thread, rather than waited for.
+    QString marked;
+    {
+        const RecordingsCalledOff off(EngineDocumentOf(m_page));
+        if (!text->IsPrepared())
+            text->Prepare();
+        marked = MarkedText(m_annot, text);
+    }
     // The marked words are the document's own text: the same right as Ctrl+C on them.
-    const QString marked = MarkedText(m_annot, text);
     if (!marked.isEmpty() && CheckDocPermission(m_page->GetDocServices(), DocPermission::Copy, m_page->GetViewWnd()))
         CopyTextToClipboard(marked);
 }

@@ -301,6 +301,9 @@ TEST_F(AnnotPanes, TheBarsCopyTakesAHighlightsTextAndItsDeleteIsOneUndoGroup)
     }
     ASSERT_EQ(Shapes().size(), 1u);
     QApplication::clipboard()->setText(QStringLiteral("before"));
+    // The bar's copy reads the markup under the document's lock: strict, a read that would wait
+    // for a recording under way is reported on every run, not only when one happens to be.
+    const vtest::StrictLockCheck strict;
 
     Click(160, 708);
     CAnnotEditPane* bar = Bar(kPdfAnnotHighlight);

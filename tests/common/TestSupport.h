@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: fixture paths, temporary folders and running external checkers.
 
+#include "platform/LockReports.h"
 #include "tests/common/ProcessRun.h"
 
 #include <QImage>
@@ -24,6 +25,17 @@ QString BuildDir();
 // tools the tests judge with are installed with the tests (scripts/install-deps.sh --test), so
 // a test never passes by skipping what it should have checked.
 bool HaveTool(const QString& program);
+
+// The lock check made strict, as the driver runs it, for as long as this lives: once a page of a
+// document was recorded, any plain request of the window thread for it outside a call-off is a
+// report, whether or not a recording happens to be under way at that moment.
+class StrictLockCheck {
+public:
+    StrictLockCheck() { vorel::lockcheck::SetStrict(true); }
+    ~StrictLockCheck() { vorel::lockcheck::SetStrict(false); }
+    StrictLockCheck(const StrictLockCheck&) = delete;
+    StrictLockCheck& operator=(const StrictLockCheck&) = delete;
+};
 
 // A stand-in for a system program (the mail client, the print queue's submit program): a shell
 // script of that name in a folder of its own, first on PATH while it lives; PATH as it was after.

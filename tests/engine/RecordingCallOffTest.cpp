@@ -367,10 +367,7 @@ TEST_F(RecordingCallOffTest, StrictTheWindowAskingOnceAPageWasRecordedIsReported
 {
     if (!vorel::lockcheck::Enabled())
         GTEST_SKIP() << "the lock check is built in the test builds only (VOREL_LOCK_CHECK)";
-    struct Strict {
-        Strict() { vorel::lockcheck::SetStrict(true); }
-        ~Strict() { vorel::lockcheck::SetStrict(false); }
-    } strict;
+    const vtest::StrictLockCheck strict;
     EXPECT_TRUE(doc->GetInfo("Title").isEmpty());
     EXPECT_TRUE(vorel::lockcheck::Reports().empty());
     StartRecording();
