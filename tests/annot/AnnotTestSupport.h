@@ -155,8 +155,12 @@ protected:
         doc->AddToSelection(&entry);
     }
     // The view's pixels over a page rectangle (page points), as the user sees them.
+    // Waits for the view to draw what a change or a save's re-binding of the document asked for:
+    // the pages are recorded and drawn on workers, so a repaint alone may show them blank.
     QImage Grab(const PdfRectF& r, int pageIndex = 0)
     {
+        vtest::ProcessEvents();
+        EXPECT_TRUE(vtest::WaitUntil([&] { return view->IsRenderComplete(); })) << "the page was not drawn";
         view->repaint();
         const CRect area = Page(pageIndex)->PageToDevice(r);
         return view->grab(area.ToQt()).toImage().convertToFormat(QImage::Format_RGB32);
