@@ -200,6 +200,16 @@ void CViewNavBar::SetPage(int number, int count)
     update();
 }
 
+void CViewNavBar::ShowViewPage()
+{
+    if (!m_group)
+        return;
+    const int page = m_view->GetCurrentPage();
+    FindButton(ID_PREV_PAGE)->Enable(page >= 1);
+    FindButton(ID_NEXT_PAGE)->Enable(page < m_view->GetPageCount() - 1);
+    SetPage(page + 1, m_view->GetPageCount());
+}
+
 // The zoom box's text: the factor in percent, truncated, after a margin for the factors that
 // binary fractions hold a hair below their value (0.29 x 100 is 28.999...).
 static QString ZoomBoxText(double factor) { return QStringLiteral("%1%").arg(int(factor * 100 + 1e-4)); }
@@ -245,16 +255,13 @@ void CViewNavBar::OnIdleUpdateCmdUI()
     m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
     auto* app = GetVorelApp();
     FindButton(ID_PIN_PAGE_BAR)->SetCheck(app && app->GetAlwaysShowFloatBar());
-    const int page = m_view->GetCurrentPage();
     const double zoom = m_view->GetZoom();
-    FindButton(ID_PREV_PAGE)->Enable(page >= 1);
-    FindButton(ID_NEXT_PAGE)->Enable(page < m_view->GetPageCount() - 1);
     // The zoom steps end at 64 and 0.0833; the presets reach down to 0.01.
     FindButton(ID_ZOOM_IN)->Enable(zoom < kPageBarMaxZoom - 1e-4);
     FindButton(ID_ZOOM_OUT)->Enable(zoom > ZoomStepTable[0] + 1e-4);
     int option = 0;
     FindButton(ID_TWO_PAGES)->SetCheck(m_view->GetPageLayout(&option) == 3);
-    SetPage(page + 1, m_view->GetPageCount());
+    ShowViewPage();
     if (CDrawButton* box = FindButton(ID_ZOOM_TO); box && box->GetText() != ZoomBoxText(zoom))
         SetZoom(zoom);
     update();
