@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ToolNames.h"
 #include "frame/ToolBoxes.h"
@@ -190,14 +191,24 @@ void CViewNavBar::SetPage(int number, int count)
             Reveal();
         m_shownPage = number;
     }
-    if (resize) {
-        int w = 0, h = 0;
-        const int before = width();
-        GetBarSize(&w, &h);
-        const int grow = w - before;
-        setGeometry(x() - grow / 2, y(), w, h);
-    }
+    if (resize)
+        Refit();
     update();
+}
+
+void CViewNavBar::Refit()
+{
+    // The view's panes place the bar (centred, its last groups left out where the view is too
+    // narrow) and keep its place for the view: they lay it out again at its new size.
+    if (CPageViewInput* input = CPageViewInput::Of(m_view)) {
+        input->LayoutPageBar();
+        return;
+    }
+    int w = 0, h = 0;
+    const int before = width();
+    GetBarSize(&w, &h);
+    if (w != before || h != height())
+        setGeometry(x() - (w - before) / 2, y(), w, h);
 }
 
 void CViewNavBar::ShowViewPage()
@@ -223,11 +234,7 @@ void CViewNavBar::SetZoom(double factor)
     if (!box->GetText().isEmpty() && box->GetText() != text)
         Reveal();
     box->SetText(text);
-    int w = 0, h = 0;
-    const int before = width();
-    GetBarSize(&w, &h);
-    if (w != before)
-        setGeometry(x() - (w - before) / 2, y(), w, h);
+    Refit();
     update();
 }
 

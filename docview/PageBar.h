@@ -60,6 +60,8 @@ protected:
 private:
     CWnd* CommandTarget() const;
     void Relayout();
+    // Places the bar again at the size of what it shows (the page number's or the zoom's width).
+    void Refit();
     bool IsPinned() const;
     // Hides the bar unless it is pinned, under the pointer, holds the focus or has a menu open.
     void HideUnlessInUse();
