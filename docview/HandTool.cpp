@@ -19,6 +19,17 @@ int CHandTool::Activate(int flag)
     return 1;
 }
 
+void CHandTool::Deactivate(IPDFTool* next)
+{
+    // The select-text tool works for this one on its presses, double clicks and Select All; left
+    // for that very tool, it carries on as the current one.
+    IPDFTool* text = m_delegate ? m_delegate : (m_host ? m_host->FindToolByName("SelectText") : nullptr);
+    if (text && text != next)
+        text->Deactivate(next);
+    m_delegate = nullptr;
+    m_panning = false;
+}
+
 IViewEventSink* CHandTool::GetEventSink() { return m_host ? m_host->FindViewEventSink("Base") : nullptr; }
 
 void CHandTool::OnFrameSize(int state)

@@ -16,7 +16,9 @@ public:
     void Release() override;
     const char* GetName() const override { return "Hand"; }
     int Activate(int flag) override;
-    void Deactivate(IPDFTool* next) override {}
+    // Leaving for a third tool ends the select-text tool's part in this one's gestures as leaving
+    // that tool would: a gesture still waiting for its page's text or paragraphs is dropped.
+    void Deactivate(IPDFTool* next) override;
     IViewEventSink* GetEventSink() override;
     void OnFrameSize(int state) override;
 

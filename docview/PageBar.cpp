@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/Language.h"
 #include "app/VorelPDFApp.h"
+#include "docview/PageViewInput.h"
 #include "docview/PdfView.h"
 #include "docview/ToolNames.h"
 #include "frame/ToolBoxes.h"
@@ -190,14 +191,34 @@ void CViewNavBar::SetPage(int number, int count)
             Reveal();
         m_shownPage = number;
     }
-    if (resize) {
-        int w = 0, h = 0;
-        const int before = width();
-        GetBarSize(&w, &h);
-        const int grow = w - before;
-        setGeometry(x() - grow / 2, y(), w, h);
-    }
+    if (resize)
+        Refit();
     update();
+}
+
+void CViewNavBar::Refit()
+{
+    // The view's panes place the bar (centred, its last groups left out where the view is too
+    // narrow) and keep its place for the view: they lay it out again at its new size.
+    if (CPageViewInput* input = CPageViewInput::Of(m_view)) {
+        input->LayoutPageBar();
+        return;
+    }
+    int w = 0, h = 0;
+    const int before = width();
+    GetBarSize(&w, &h);
+    if (w != before || h != height())
+        setGeometry(x() - (w - before) / 2, y(), w, h);
+}
+
+void CViewNavBar::ShowViewPage()
+{
+    if (!m_group)
+        return;
+    const int page = m_view->GetCurrentPage();
+    FindButton(ID_PREV_PAGE)->Enable(page >= 1);
+    FindButton(ID_NEXT_PAGE)->Enable(page < m_view->GetPageCount() - 1);
+    SetPage(page + 1, m_view->GetPageCount());
 }
 
 // The zoom box's text: the factor in percent, truncated, after a margin for the factors that
@@ -213,11 +234,7 @@ void CViewNavBar::SetZoom(double factor)
     if (!box->GetText().isEmpty() && box->GetText() != text)
         Reveal();
     box->SetText(text);
-    int w = 0, h = 0;
-    const int before = width();
-    GetBarSize(&w, &h);
-    if (w != before)
-        setGeometry(x() - (w - before) / 2, y(), w, h);
+    Refit();
     update();
 }
 
@@ -245,16 +262,13 @@ void CViewNavBar::OnIdleUpdateCmdUI()
     m_checkedTool = isHand ? hand : isSelect ? select : nullptr;
     auto* app = GetVorelApp();
     FindButton(ID_PIN_PAGE_BAR)->SetCheck(app && app->GetAlwaysShowFloatBar());
-    const int page = m_view->GetCurrentPage();
     const double zoom = m_view->GetZoom();
-    FindButton(ID_PREV_PAGE)->Enable(page >= 1);
-    FindButton(ID_NEXT_PAGE)->Enable(page < m_view->GetPageCount() - 1);
     // The zoom steps end at 64 and 0.0833; the presets reach down to 0.01.
     FindButton(ID_ZOOM_IN)->Enable(zoom < kPageBarMaxZoom - 1e-4);
     FindButton(ID_ZOOM_OUT)->Enable(zoom > ZoomStepTable[0] + 1e-4);
     int option = 0;
     FindButton(ID_TWO_PAGES)->SetCheck(m_view->GetPageLayout(&option) == 3);
-    SetPage(page + 1, m_view->GetPageCount());
+    ShowViewPage();
     if (CDrawButton* box = FindButton(ID_ZOOM_TO); box && box->GetText() != ZoomBoxText(zoom))
         SetZoom(zoom);
     update();

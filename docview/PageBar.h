@@ -37,6 +37,9 @@ public:
     // the zoom and the page number stay.
     void SetMaxWidth(int width) { m_maxWidth = width; }
     void SetPage(int number, int count);
+    // The view's current page and page count in the box, and the page steps open from there: the
+    // view calls it whenever its current page may have changed.
+    void ShowViewPage();
     void SetZoom(double factor);
     CDrawButton* FindButton(int commandId) const;
     // Presses and releases the button of a command as a click does.
@@ -57,6 +60,8 @@ protected:
 private:
     CWnd* CommandTarget() const;
     void Relayout();
+    // Places the bar again at the size of what it shows (the page number's or the zoom's width).
+    void Refit();
     bool IsPinned() const;
     // Hides the bar unless it is pinned, under the pointer, holds the focus or has a menu open.
     void HideUnlessInUse();

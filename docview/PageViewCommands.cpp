@@ -48,8 +48,10 @@ bool EditVisible(CPageViewInput* input)
 
 void CBrxEdt_PDFView::SetCurrentPageIndex(int index)
 {
-    if (index >= 0 && index < GetPageCount())
+    if (index >= 0 && index < GetPageCount()) {
         m_currentPage = index;
+        ShowCurrentPageInBar();
+    }
 }
 
 void CBrxEdt_PDFView::InstallInputAndCommands()

@@ -318,8 +318,6 @@ void CPageViewInput::AfterScroll()
     m_view->UpdateWindow();
     m_view->UpdateCurrentPage();
     docapp::NotifyCurrentPageChanged(m_view->GetCurrentPage());
-    if (CViewNavBar* bar = m_panes.GetPageBar())
-        bar->SetPage(m_view->GetCurrentPage() + 1, m_view->GetPageCount());
 }
 
 void CPageViewInput::OnRButtonDown(UINT flags, CPoint pt)

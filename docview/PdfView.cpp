@@ -2,6 +2,7 @@
 
 #include "document/DocAppLink.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PageBar.h"
 #include "docview/PageViewInput.h"
 #include "docview/PdfViewObserver.h"
 #include "docview/PdfViewerCallback.h"
@@ -390,7 +391,21 @@ void CBrxEdt_PDFView::AfterPositionChange()
     BroadcastCurrentPage();
 }
 
-void CBrxEdt_PDFView::BroadcastCurrentPage() { docapp::NotifyCurrentPageChanged(m_currentPage); }
+void CBrxEdt_PDFView::BroadcastCurrentPage()
+{
+    ShowCurrentPageInBar();
+    docapp::NotifyCurrentPageChanged(m_currentPage);
+}
+
+void CBrxEdt_PDFView::ShowCurrentPageInBar()
+{
+    // Whatever made the page current (a jump, a scroll, a press, pages changed or a page tree
+    // mended after the open), the page bar's box names it now: the update pass that also sets it
+    // runs only after input.
+    if (CPageViewInput* input = CPageViewInput::Of(this))
+        if (CViewNavBar* bar = input->GetPageBar())
+            bar->ShowViewPage();
+}
 
 void CBrxEdt_PDFView::UpdateCurrentPage()
 {
@@ -405,8 +420,8 @@ void CBrxEdt_PDFView::UpdateCurrentPage()
         if (!m_viewer->GetPageRect(i, &rc, 0) || rc.IsRectEmpty())
             continue;
         if (rc.PtInRect(centre)) {
-            m_currentPage = i;
-            return;
+            best = i;
+            break;
         }
         CRect visible;
         if (visible.IntersectRect(rc, client)) {
@@ -421,6 +436,7 @@ void CBrxEdt_PDFView::UpdateCurrentPage()
     }
     if (best >= 0)
         m_currentPage = best;
+    ShowCurrentPageInBar();
 }
 
 // ---- size and document changes ----
@@ -457,6 +473,7 @@ void CBrxEdt_PDFView::ReloadDocument()
     RebuildPages();
     m_loadedPages.clear();
     m_currentPage = std::clamp(m_currentPage, 0, std::max(GetPageCount() - 1, 0));
+    ShowCurrentPageInBar();
     m_viewer->ReloadSamePages();
     UpdateScrollBars();
     Invalidate();

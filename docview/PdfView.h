@@ -168,7 +168,9 @@ private:
     void ApplyZoom(int mode, float factor, int x, int y);
     void StepZoom(int direction, int forceCustom);
     void AfterPositionChange();
+    // Tells the page bar and the application's listeners which page is current.
     void BroadcastCurrentPage();
+    void ShowCurrentPageInBar();
     void SaveViewToHistory();
     void DrawTextSelection(QPainter* painter);
     // The pages, their frames and the background over `area` (client pixels), drawn straight into

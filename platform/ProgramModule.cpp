@@ -1,7 +1,5 @@
 #include "platform/ProgramModule.h"
 
-#include "VorelModules.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,8 +22,7 @@ QString CProgramModule::Locate() const
 {
     const QString name = QString::fromLatin1(m_fileName);
     const QString program = ProgramFolder();
-    for (const QString& folder :
-         {program, program + QStringLiteral("/../lib/vorelpdf"), QStringLiteral(VOREL_MODULE_BUILD_DIR)}) {
+    for (const QString& folder : {program, program + QStringLiteral("/../lib/vorelpdf"), BuildFolder()}) {
         const QFileInfo file(folder + QLatin1Char('/') + name);
         if (file.isFile())
             return file.absoluteFilePath();

@@ -44,6 +44,8 @@ public:
 private:
     void Load();
     QString OtherVersion() const;
+    // The bin/ folder of the build this program comes from (platform/ProgramModuleBuildFolder.cpp).
+    static QString BuildFolder();
 
     const char* m_fileName;
     const char* m_entryName;

@@ -3,6 +3,7 @@
 // with the real services hub.
 
 #include "app/AppServicesImpl.h"
+#include "app/ToolInterfaces.h"
 #include "document/DocPrompts.h"
 #include "document/SaveProgress.h"
 #include "platform/WinApp.h"
@@ -36,6 +37,21 @@ bool HaveQpdf();
 class TestApp : public CWinApp, public CAppServices {
 public:
     TestApp() : CWinApp(QStringLiteral("VorelPDFTest")) { QCoreApplication::setOrganizationName("VorelPDF"); }
+};
+
+// A stand-in tool that only has a name: a tool to choose that does nothing of its own.
+class NamedTool : public IPDFTool {
+public:
+    explicit NamedTool(const char* name) : m_name(name) {}
+    const char* GetName() const override { return m_name; }
+    void SetHost(IAppServices*) override {}
+    void Release() override {}
+    int Activate(int) override { return 1; }
+    void Deactivate(IPDFTool*) override {}
+    IViewEventSink* GetEventSink() override { return nullptr; }
+
+private:
+    const char* m_name;
 };
 
 // Progress shown by the scripted user: cancels at a chosen report, or runs an action at one.

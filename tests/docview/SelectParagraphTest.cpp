@@ -149,28 +149,39 @@ TEST_F(SelectParagraph, TheParagraphIsReadAgainAfterThePageTextChanged)
 
 // The paragraphs of a page are not read on the window thread: a double click with Shift or Ctrl
 // returns at once while a worker holds the document, and selects once they were read aside,
-// whether the page's text was read before or is read aside too. Another tool drops the wait.
+// whether the page's text was read before or is read aside too, with the select-text tool or
+// through the hand tool. Another tool chosen meanwhile drops the wait (leaving the hand tool for
+// the select-text tool hands the gesture over to it, still waiting).
 TEST_F(SelectParagraph, ADoubleClickWaitsForTheParagraphsReadAside)
 {
     OpenTwoParagraphs();
     auto* page = view->GetPage(0);
+    doctest::NamedTool third("Third");
+    enum class Then { Wait, HandTool, SelectTextTool, ThirdTool };
     const struct {
         const char* name;
+        UINT tool; // the tool the double click comes to
         Qt::KeyboardModifiers mods;
         bool textRead;
-        bool otherTool; // the hand tool chosen before the paragraphs arrive
+        Then then; // chosen before the paragraphs arrive
         const char* want;
     } cases[] = {
-        {"shift", Qt::ShiftModifier, true, false, "Beta paragraph is short. Very short."},
-        {"ctrl", Qt::ControlModifier, true, false, "Very short."},
-        {"shift, text not read", Qt::ShiftModifier, false, false, "Beta paragraph is short. Very short."},
-        {"ctrl, other tool", Qt::ControlModifier, true, true, nullptr},
+        {"shift", ID_SELECT_TEXT_TOOL, Qt::ShiftModifier, true, Then::Wait, "Beta paragraph is short. Very short."},
+        {"ctrl", ID_SELECT_TEXT_TOOL, Qt::ControlModifier, true, Then::Wait, "Very short."},
+        {"shift, text not read", ID_SELECT_TEXT_TOOL, Qt::ShiftModifier, false, Then::Wait,
+         "Beta paragraph is short. Very short."},
+        {"ctrl, hand tool chosen", ID_SELECT_TEXT_TOOL, Qt::ControlModifier, true, Then::HandTool, nullptr},
+        {"hand, ctrl", ID_HAND_TOOL, Qt::ControlModifier, true, Then::Wait, "Very short."},
+        {"hand, ctrl, select-text tool chosen", ID_HAND_TOOL, Qt::ControlModifier, true, Then::SelectTextTool,
+         "Very short."},
+        {"hand, shift, a third tool chosen", ID_HAND_TOOL, Qt::ShiftModifier, true, Then::ThirdTool, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The select-text command goes back to the hand tool when its tool is the current one.
         SendCommand(host.get(), ID_HAND_TOOL);
-        SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
+        if (c.tool == ID_SELECT_TEXT_TOOL)
+            SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
         page->SetTextSelection(-1, -1);
         page->ReloadTextPage();
         if (c.textRead) {
@@ -182,8 +193,12 @@ TEST_F(SelectParagraph, ADoubleClickWaitsForTheParagraphsReadAside)
             DoubleClickNow(at, c.mods);
             EXPECT_FALSE(page->IsParagraphsRead());
             EXPECT_EQ(Range(), std::make_pair(-1, -1));
-            if (c.otherTool)
+            if (c.then == Then::HandTool)
                 SendCommand(host.get(), ID_HAND_TOOL);
+            else if (c.then == Then::SelectTextTool)
+                SendCommand(host.get(), ID_SELECT_TEXT_TOOL);
+            else if (c.then == Then::ThirdTool)
+                app.SetCurrentToolObject(&third, 1);
             worker.LetGo();
             EXPECT_FALSE(worker.TimedOut());
         }

@@ -183,6 +183,32 @@ TEST_F(SelectText, AGestureBeforeThePagesTextIsReadDoesNotWaitForItAndSelectsOnc
     EXPECT_TRUE(vtest::WaitUntil([&] { return Range(0) == std::make_pair(0, count - 1); }));
 }
 
+// Select All with the hand tool current selects the page's text through the select-text tool and
+// waits for a text not read yet the same way; another tool chosen meanwhile drops it, so nothing
+// is selected under that tool once the text arrives.
+TEST_F(SelectText, LeavingTheHandToolDropsItsSelectAllStillWaitingForTheText)
+{
+    Open({{QStringLiteral("Words to select here")}});
+    ASSERT_STREQ(CurrentToolName(), "Hand");
+    doctest::NamedTool third("Third");
+    auto* page = view->GetPage(0);
+    view->SetCurrentPageIndex(0);
+    page->ReloadTextPage();
+    {
+        vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+        SendCommand(view, ID_EDIT_SELECT_ALL);
+        EXPECT_FALSE(page->IsTextPageRead());
+        app.SetCurrentToolObject(&third, 1);
+        worker.LetGo();
+        EXPECT_FALSE(worker.TimedOut());
+    }
+    // The text is still read (for what comes next), and selects nothing.
+    EXPECT_TRUE(vtest::WaitUntil([&] { return page->IsTextPageRead(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Range(0), std::make_pair(-1, -1));
+    EXPECT_FALSE(Tool()->IsCapturing());
+}
+
 // A command on a text selection with nothing selected has nothing to read: the page's text, not
 // read yet, stays unread (reading it would hold the window for a heavy page), and a selection made
 // after is still copied whole.

@@ -113,21 +113,6 @@ TEST(ViewHost, NullHostAndUnitNames)
     }
 }
 
-// A stand-in tool that only has a name.
-class NamedTool : public IPDFTool {
-public:
-    explicit NamedTool(const char* name) : m_name(name) {}
-    const char* GetName() const override { return m_name; }
-    void SetHost(IAppServices*) override {}
-    void Release() override {}
-    int Activate(int) override { return 1; }
-    void Deactivate(IPDFTool*) override {}
-    IViewEventSink* GetEventSink() override { return nullptr; }
-
-private:
-    const char* m_name;
-};
-
 // The editing and link tools ask for the permission the document withholds, like the
 // annotation tools beside them; a cancelled prompt leaves the current tool alone.
 TEST(ViewHost, EditingAndLinkToolsCheckTheDocumentPermissions)

@@ -1,7 +1,8 @@
 # Every test ctest runs has a time limit of its own (a TIMEOUT property of a positive number of
 # seconds): a hang then ends as a failure after that limit instead of holding a slot until the whole
 # run is cut off. The one exception is the placeholder ctest lists for a test program that was not
-# built (<program>_NOT_BUILT): it fails at once and runs nothing.
+# built (<program>_NOT_BUILT): it fails at once and runs nothing. A build folder where only some
+# test programs were built is judged on those, and the check names the others.
 #
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build tree> -P CheckTestLimits.cmake   (the tree's tests)
 #   cmake -DJSON=<file> -P CheckTestLimits.cmake   (a saved `ctest --show-only=json-v1`)
@@ -46,8 +47,12 @@ set(char_semi "\;")
 set(char_lb "[")
 set(char_rb "]")
 set(unlimited 0)
+set(not_built "")
 foreach(test IN LISTS tests)
-  string(APPEND test "\n") # the cut took the line end after the last member
+  # The cut took the line ends before the first member and after the last: a placeholder's name,
+  # with neither backtrace nor command before it, is its first member.
+  string(PREPEND test "\n")
+  string(APPEND test "\n")
   if(NOT test MATCHES "\n    \"name\" : \"([^\n]*)\",?\n")
     message(FATAL_ERROR "a test without a name in the listing:\n${test}")
   endif()
@@ -55,7 +60,8 @@ foreach(test IN LISTS tests)
   foreach(code bs semi lb rb)
     string(REPLACE "<${code}>" "${char_${code}}" name "${name}")
   endforeach()
-  if(name MATCHES "_NOT_BUILT$")
+  if(name MATCHES "^(.*)_NOT_BUILT$")
+    list(APPEND not_built "${CMAKE_MATCH_1}")
     continue()
   endif()
   set(limit "")
@@ -70,7 +76,16 @@ foreach(test IN LISTS tests)
   endif()
 endforeach()
 
+list(LENGTH not_built unbuilt)
+math(EXPR judged "${count} - ${unlimited} - ${unbuilt}")
+if(unbuilt GREATER 0)
+  list(JOIN not_built ", " programs)
+  message(STATUS "not built, so not judged: ${programs}")
+endif()
 if(unlimited GREATER 0)
   message(FATAL_ERROR "${unlimited} tests without a time limit: set their TIMEOUT property")
 endif()
-message(STATUS "all ${count} tests have a time limit")
+if(judged EQUAL 0)
+  message(FATAL_ERROR "no test was judged: every test program of the listing is unbuilt")
+endif()
+message(STATUS "all ${judged} tests judged have a time limit")

@@ -32,9 +32,15 @@ listed_test(no_properties "house_rules" "\"properties\": []")
 listed_test(no_properties_member "layering_includes" "\"backtrace\": 1")
 listed_test(zero "Suite.ZeroLimit" "\"properties\": [{\"name\": \"TIMEOUT\", \"value\": 0.0}]")
 listed_test(not_built "test_pages_NOT_BUILT" "\"backtrace\": 2")
+# A placeholder as ctest lists it for a program of a test include file that was not built: no
+# backtrace and no command, so its name is its first member.
+set(bare_not_built "{\"name\": \"test_batch_NOT_BUILT\", \"properties\": [{\"name\": \"WORKING_DIRECTORY\", \"value\": \"/b\"}]}")
 
 listing_case(sound OK "${limited}, ${script}")
 listing_case(placeholder_of_a_program_not_built OK "${limited}, ${not_built}")
+listing_case(placeholder_named_first_between_tests OK "${limited}, ${bare_not_built}, ${script}")
+listing_case(a_fault_after_a_placeholder "no time limit: Suite.NoLimit" "${limited}, ${bare_not_built}, ${no_timeout}")
+listing_case(only_placeholders "no test was judged" "${not_built}, ${bare_not_built}")
 listing_case(a_test_without_a_timeout "no time limit: Suite.NoLimit"
              "${limited}, ${no_timeout}, ${script}")
 listing_case(a_test_without_properties "no time limit: house_rules" "${limited}, ${no_properties}")
@@ -47,7 +53,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DJSON=${WORK}/garbage.json -P ${CHECK}
 judge_planted_case(not_a_listing "not a ctest listing" "${rc}" "${out}${err}")
 
 # tree_case <name> <expected text or OK> <limit of the second test, or NONE>: a configured tree of
-# two tests, read through ctest itself.
+# two tests and, between them, a test include file that lists a case of a built program and the
+# placeholder of one not built, as the test discovery does; read through ctest itself, which must
+# name the program not built.
 function(tree_case name expected second_limit)
   set(source ${WORK}/${name}-source)
   set(build ${WORK}/${name}-build)
@@ -60,6 +68,11 @@ project(limits NONE)
 enable_testing()
 add_test(NAME first COMMAND ${CMAKE_COMMAND} -E true)
 set_tests_properties(first PROPERTIES TIMEOUT 60 ENVIRONMENT A=1)
+file(WRITE \${CMAKE_BINARY_DIR}/discovered.cmake \"add_test(Suite.Case ${CMAKE_COMMAND} -E true)
+set_tests_properties(Suite.Case PROPERTIES TIMEOUT 60)
+add_test(test_unbuilt_NOT_BUILT test_unbuilt_NOT_BUILT)
+\")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES \${CMAKE_BINARY_DIR}/discovered.cmake)
 add_test(NAME second COMMAND ${CMAKE_COMMAND} -E true)
 ${limit}
 ")
@@ -72,6 +85,10 @@ ${limit}
   execute_process(COMMAND ${CMAKE_COMMAND} -DCTEST=${CTEST} -DBUILD_DIR=${build} -P ${CHECK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   judge_planted_case("${name}" "${expected}" "${rc}" "${out}${err}")
+  string(FIND "${out}${err}" "not built, so not judged: test_unbuilt" named)
+  if(named LESS 0)
+    set(failures "${failures}\n${name}: the program not built is not named:\n${out}${err}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 tree_case(tree_with_every_limit OK 30)
