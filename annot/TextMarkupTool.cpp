@@ -23,10 +23,14 @@ int CTextMarkupTool::Activate(int)
     return 1;
 }
 
-void CTextMarkupTool::Deactivate(IPDFTool*)
+void CTextMarkupTool::Deactivate(IPDFTool* next)
 {
     m_pressed = false;
     m_pressPage = nullptr;
+    // A drag still waiting for its page's text in the select-text tool was this tool's: left, it
+    // marks nothing, and selects nothing under the tool chosen now (even the select-text tool).
+    if (IPDFTool* select = m_host ? m_host->FindToolByName("SelectText") : nullptr)
+        select->Deactivate(next);
     ClearToolSelection(m_host);
     // The button lets go of the pane before the pane goes.
     m_pane.Destroy(m_host);

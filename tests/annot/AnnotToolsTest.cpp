@@ -368,6 +368,31 @@ TEST_F(AnnotTools, AHighlightDraggedBeforeThePagesTextIsReadIsMadeOnceItIs)
     EXPECT_LT(q[1].x, words[2].xMax - 1);
 }
 
+// The same drag, with another tool chosen before the text arrives: the gesture was the highlight
+// tool's, so nothing is marked and nothing stays selected, whichever tool comes next.
+TEST_F(AnnotTools, AHighlightDragStillWaitingForTheTextIsDroppedWhenTheToolIsLeft)
+{
+    const QString pdf = MakeTwoLinePdf(dir.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    Start({kLetter}, 0, pdf);
+    for (const char* next : {"Rectangle", "SelectText", "Underline"}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(app.SetCurrentTool("Highlight", 1), 1);
+        Page(0)->ReloadTextPage();
+        // The text read aside is handed over through the event loop: not before the tool is left.
+        Drag(72.5f, 704, 200, 704);
+        EXPECT_EQ(Page(0)->GetTextPageIfReady(), nullptr);
+        ASSERT_EQ(app.SetCurrentTool(next, 1), 1);
+        ASSERT_TRUE(vtest::WaitUntil([&] { return Page(0)->GetTextPageIfReady() != nullptr; }));
+        vtest::ProcessEvents();
+        EXPECT_TRUE(Shapes().empty());
+        int first = 0, last = 0;
+        Page(0)->GetTextSelection(&first, &last);
+        EXPECT_EQ(first, -1);
+        EXPECT_EQ(doc->GetUndoManager()->GetCount(), 0);
+    }
+}
+
 TEST_F(AnnotTools, ClickingAHighlightSelectsItWithoutMovingIt)
 {
     const QString pdf = MakeTwoLinePdf(dir.path());
