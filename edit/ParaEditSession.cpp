@@ -163,7 +163,7 @@ IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPa
     return m_analyser.get();
 }
 
-void CParaEditSession::Resync()
+void CParaEditSession::Resync(bool held)
 {
     FinishReading();
     CBrxEdtPage* page = Page();
@@ -171,6 +171,15 @@ void CParaEditSession::Resync()
     if (!engine || !m_analyser) {
         m_analyser.reset();
         m_id = 0;
+        return;
+    }
+    // The session's analyser made the change and read the page again itself, keeping all but a few
+    // paragraphs as read and laid out (an undo or redo that read only its paragraph): those few
+    // are laid out here, and the page is not read again.
+    constexpr int kLaidOutHere = 8;
+    if (held && m_analyser->GetUnlaidCount() <= kLaidOutHere) {
+        paraframe::LayOutParagraphs(m_analyser.get());
+        TakeReading(true);
         return;
     }
     // Reading a page of thousands of objects takes longer than a frame. It starts on a worker once
@@ -251,6 +260,11 @@ void CParaEditSession::FinishReading()
         return;
     }
     m_readingPage.reset();
+    TakeReading(read);
+}
+
+void CParaEditSession::TakeReading(bool read)
+{
     CBrxEdtPage* page = Page();
     if (!read || !page) {
         m_analyser.reset();
