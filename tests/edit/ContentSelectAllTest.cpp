@@ -138,9 +138,10 @@ TEST_F(ContentSelectAll, TikzPageShownWholeIsDeletedWhole)
 }
 
 // After an undo the page's paragraphs are read again off the window thread, once the view has
-// painted. What arrives before the reading is done sees the page as it now is: a click and typing
-// into a paragraph the undo gave back, and a redo and another undo at once, each land as if the
-// reading had finished.
+// painted (unless the undo read again only the paragraph it put back, as an undo of typing does).
+// What arrives before the reading is done sees the page as it now is: a click and typing into a
+// paragraph the undo gave back, and a redo and another undo at once, each land as if the reading
+// had finished.
 TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
 {
     const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/tikz-pdftex.pdf")).path;
@@ -188,15 +189,17 @@ TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
     IPdfEngineParagraph* typed = Session()->EnteredParagraph();
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->GetText(), text.left(caret) + "Zq" + text.mid(caret));
-    // Undo of the typing and its redo before the reading the undo started is done: the redo types
-    // into the paragraph as read after the undo. Then undo and a save at once.
+    // Undo of the typing and its redo: each reads again only the paragraph it puts back, so no
+    // reading of the page follows them, and the redo types into the paragraph as read after the
+    // undo. Then undo and a save at once.
     undo->Undo();
-    EXPECT_TRUE(Session()->IsReading(page));
+    EXPECT_FALSE(Session()->IsReading(page));
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphById(id)->GetText(), text);
     undo->Redo();
     ASSERT_TRUE(Session()->EnteredParagraph());
     EXPECT_EQ(Session()->EnteredParagraph()->GetText(), text.left(caret) + "Zq" + text.mid(caret));
     undo->Undo();
-    EXPECT_TRUE(Session()->IsReading(page));
+    EXPECT_FALSE(Session()->IsReading(page));
     const QString undone = SaveAs("undone.pdf");
     EXPECT_TRUE(doctest::QpdfCheckOk(undone));
     EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")), MutoolDrawn(file, dir.filePath("original.png")));

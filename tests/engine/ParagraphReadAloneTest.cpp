@@ -78,41 +78,42 @@ protected:
 };
 
 // Pages of three paragraphs ("Heading", "Body", "Footer"): typing into the first is read alone only
-// where the page cannot read it otherwise.
+// where the page cannot read it otherwise, and so are the undo and redo of that typing.
 TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
 {
     struct Case {
         const char* name;
         const char* content;
         bool alone;
+        const char* roads; // the undo, the redo and the undo again: read alone (a) or whole (w)
     };
     const Case cases[] = {
         {"own-objects",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
         // The heading's object also shows the body: reading it alone would read the body's glyphs.
         {"shared-object",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj /F1 10 Tf 0 -50 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         false},
+         false, "www"},
         // The body stands on the heading's baseline, further on: the two may be read as one line.
         {"neighbour-on-its-baseline",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 200 250 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         false},
+         false, "www"},
         // Under the heading, words set apart on one baseline, each its own line: whether the first
         // takes the others as a stretched line's pieces depends on the line above it, the heading.
         {"pieces-below",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body) Tj ET\n"
          "BT /F1 10 Tf 100 200 Td (text) Tj ET\nBT /F1 10 Tf 160 200 Td (runs) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
         // The heading drawn in two objects of its own: both are written and read again.
         {"two-objects",
          "BT /F1 18 Tf 40 250 Td (Head) Tj ET\nBT /F1 18 Tf 83.02 250 Td (ing) Tj ET\n"
          "BT /F1 10 Tf 40 200 Td (Body text) Tj ET\nBT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +125,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         ASSERT_NE(heading, nullptr);
         const unsigned id = heading->GetId();
         const int paragraphs = a.analyser->GetParagraphCount();
+        const QImage original = Draw(a.page.get());
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         // At its end, inside it and at its start, one keystroke at a time.
@@ -140,62 +142,11 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         const QString text = vtest::RunTool(QStringLiteral("pdftotext"), {saved, QStringLiteral("-")}).out;
         EXPECT_TRUE(text.contains(QStringLiteral("QHeadXing one"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Body"))) << text.toStdString();
-    }
-}
 
-// Undo and redo of typing into the first paragraph read only that paragraph again where a fresh
-// read of the page keeps it apart from its neighbours as it is put back; else the whole page.
-TEST_F(ParagraphReadAloneTest, UndoAndRedoReadAloneOnlyWhereThePageReadsSo)
-{
-    struct Case {
-        const char* name;
-        const char* content;
-        const char* keys;  // typed at the end of the first paragraph
-        const char* roads; // undo, redo, undo again: read alone (a) or whole (w)
-    };
-    const Case cases[] = {
-        {"own-objects",
-         "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body text) Tj ET\n"
-         "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         " one", "aaa"},
-        // The heading's object also shows the body.
-        {"shared-object",
-         "BT /F1 18 Tf 40 250 Td (Heading) Tj /F1 10 Tf 0 -50 Td (Body text) Tj ET\n"
-         "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         " one", "www"},
-        // The body stands on the heading's baseline, further on.
-        {"neighbour-on-its-baseline",
-         "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 200 250 Td (Body text) Tj ET\n"
-         "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         " one", "www"},
-        {"two-objects",
-         "BT /F1 18 Tf 40 250 Td (Head) Tj ET\nBT /F1 18 Tf 83.02 250 Td (ing) Tj ET\n"
-         "BT /F1 10 Tf 40 200 Td (Body text) Tj ET\nBT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         " one", "aaa"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString pdf = MakePdfFromContents(QStringLiteral("undo-%1.pdf").arg(QLatin1String(c.name)),
-                                                {QString::fromLatin1(c.content)}, 300, 300, "%%Font F1 Helvetica\n");
-        AnalysedPage a = OpenAnalysed(pdf);
-        ASSERT_TRUE(a.analyser);
-        IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Head"));
-        ASSERT_NE(heading, nullptr);
-        const unsigned id = heading->GetId();
-        const QImage original = Draw(a.page.get());
-        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-        int refusal = kPdfParaRefusedNone;
-        ASSERT_EQ(
-            TypeAt(a.analyser.get(), id, heading->GetCharCount(), QString::fromLatin1(c.keys), undo.get(), &refusal),
-            Typed::Done)
-            << refusal;
-        const QImage typed = Draw(a.page.get());
-        ASSERT_GT(PixelsDiffering(typed, original), 0);
-        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, typed), c.roads);
+        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, Draw(a.page.get())), c.roads);
         EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Heading"));
-        const QString saved = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
-        const QString text = vtest::RunTool(QStringLiteral("pdftotext"), {saved, QStringLiteral("-")}).out;
-        EXPECT_FALSE(text.contains(QLatin1String(c.keys))) << text.toStdString();
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
+        EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")}).out.contains('Q'));
     }
 }
 
