@@ -200,6 +200,27 @@ TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
     EXPECT_EQ(Session()->EnteredParagraph()->GetText(), text.left(caret) + "Zq" + text.mid(caret));
     undo->Undo();
     EXPECT_FALSE(Session()->IsReading(page));
+    // Left, and pressed again with the page as the session last read it: the press takes the
+    // paragraphs as held, not read anew, and typing over a selection there is undone whole.
+    IPdfEngineStructAnalyser* held = Session()->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle());
+    ASSERT_TRUE(held);
+    IPdfEngineParagraph* given = held->GetParagraphById(id);
+    Session()->Leave();
+    Click(inside);
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(Session()->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle()), held);
+    EXPECT_EQ(Session()->EnteredParagraph(), given);
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    SettleTool();
+    ASSERT_TRUE(Session()->HasRange());
+    Type(QStringLiteral("Hi"));
+    ASSERT_TRUE(Session()->EnteredParagraph());
+    EXPECT_TRUE(Session()->EnteredParagraph()->GetText().startsWith(QStringLiteral("Hi")));
+    EXPECT_NE(Session()->EnteredParagraph()->GetText(), text);
+    undo->Undo();
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphById(id)->GetText(), text);
     const QString undone = SaveAs("undone.pdf");
     EXPECT_TRUE(doctest::QpdfCheckOk(undone));
     EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")), MutoolDrawn(file, dir.filePath("original.png")));
