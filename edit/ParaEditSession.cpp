@@ -151,6 +151,7 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     m_analyser = std::move(analyser);
     m_doc = page->GetDocServices();
     m_handle = page->GetEnginePage()->GetHandle();
+    m_edition = page->GetEnginePage()->GetContentEdition();
     return true;
 }
 
@@ -163,7 +164,7 @@ IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPa
     return m_analyser.get();
 }
 
-void CParaEditSession::Resync()
+void CParaEditSession::Resync(bool held)
 {
     FinishReading();
     CBrxEdtPage* page = Page();
@@ -171,6 +172,15 @@ void CParaEditSession::Resync()
     if (!engine || !m_analyser) {
         m_analyser.reset();
         m_id = 0;
+        return;
+    }
+    // The session's analyser made the change and read the page again itself, keeping all but a few
+    // paragraphs as read and laid out (an undo or redo that read only its paragraph): those few
+    // are laid out here, and the page is not read again.
+    constexpr int kLaidOutHere = 8;
+    if (held && m_analyser->GetUnlaidCount() <= kLaidOutHere) {
+        paraframe::LayOutParagraphs(m_analyser.get());
+        TakeReading(true, engine->GetContentEdition());
         return;
     }
     // Reading a page of thousands of objects takes longer than a frame. It starts on a worker once
@@ -198,6 +208,9 @@ void CParaEditSession::StartReading()
     // The worker's notice may arrive before its result is stored: it names the reading it is
     // for, and taking that result waits no longer than the worker's return.
     const unsigned reading = ++m_readings;
+    // A change during the read calls it off and it reads again: the page is then past this edition,
+    // and a press reads it anew.
+    m_readingEdition = engine->GetContentEdition();
     m_stopReading = std::make_shared<std::atomic<int>>(0);
     m_reading = std::async(std::launch::async, [analyser, engine, self, reading, stop = m_stopReading] {
         // Read as a recording: a change made meanwhile calls the read off and it reads again.
@@ -231,6 +244,7 @@ void CParaEditSession::FinishReading()
         m_readQueued = false;
         // Read here, for the user's action waiting on it: the recordings give the page back.
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        m_readingEdition = m_readingPage->GetContentEdition();
         read = m_analyser->Analyse(m_readingPage.get()) != 0;
         if (read)
             paraframe::LayOutParagraphs(m_analyser.get());
@@ -242,6 +256,7 @@ void CParaEditSession::FinishReading()
         m_reading.wait();
         m_reading = {};
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        m_readingEdition = m_readingPage->GetContentEdition();
         read = m_analyser->Analyse(m_readingPage.get()) != 0;
         if (read)
             paraframe::LayOutParagraphs(m_analyser.get());
@@ -251,7 +266,13 @@ void CParaEditSession::FinishReading()
         return;
     }
     m_readingPage.reset();
+    TakeReading(read, m_readingEdition);
+}
+
+void CParaEditSession::TakeReading(bool read, unsigned edition)
+{
     CBrxEdtPage* page = Page();
+    m_edition = edition;
     if (!read || !page) {
         m_analyser.reset();
         m_id = 0;
@@ -274,14 +295,21 @@ CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags,
     FinishReading();
     if (!page || !page->GetEnginePage() || !page->GetDocServices())
         return Press::None;
-    // Re-read the page when it is not the one held: its objects may have changed since.
+    // Re-read the page when it is not the one held, or when its content changed since the
+    // session's analyser read or wrote it (another tool, an undo entry applied without it).
     const bool samePage =
         m_analyser && m_doc == page->GetDocServices() && m_handle == page->GetEnginePage()->GetHandle();
     if (!samePage || !Paragraph()) {
         Leave();
-        m_analyser.reset();
-        if (!Analyse(page))
-            return Press::None;
+        // A new box left empty is not on the page: a read lets go of it.
+        bool asRead = samePage && m_analyser && page->GetEnginePage()->GetContentEdition() == m_edition;
+        for (int i = 0; asRead && i < m_analyser->GetParagraphCount(); ++i)
+            asRead = !m_analyser->GetParagraph(i)->IsModified();
+        if (!asRead) {
+            m_analyser.reset();
+            if (!Analyse(page))
+                return Press::None;
+        }
     }
     const PdfPointF p = page->DeviceToPage(pt);
     const PdfPointF q = page->DeviceToPage(CPoint(pt.x + 3, pt.y));
@@ -477,6 +505,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     m_atLineEnd = false;
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
+    m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
     return true;
@@ -739,6 +768,7 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
             new CParaUndoItem(m_doc, m_handle, record.release(), QStringLiteral("Move Text"), weak_from_this()));
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
+    m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
     return true;

@@ -124,10 +124,12 @@ public:
     // For undo entries: ends the current run, gives the analyser holding the page (null when this
     // session is not on it) and reads the page again after the entry changed it. The reading runs
     // on a worker; whatever asks for the page's paragraphs before it is done waits for it, except
-    // the paint, which leaves the paragraphs' frames out until then (see IsReading).
+    // the paint, which leaves the paragraphs' frames out until then (see IsReading). `held`: the
+    // entry changed the page through AnalyserFor's analyser, which read the change itself; when it
+    // read only the paragraphs changed, the page is not read again.
     void EndRun() { m_run = nullptr; }
     IPdfEngineStructAnalyser* AnalyserFor(IDocServices* doc, PdfPageHandle page) const;
-    void Resync();
+    void Resync(bool held = false);
     // True while `page` is being read again after an undo entry changed it.
     bool IsReading(CBrxEdtPage* page) const;
     // True while a worker still reads a page for the session: whoever holds the document must not
@@ -140,6 +142,9 @@ private:
     // Takes the result of the page's reading after an undo entry, waiting for it when it is still
     // running; nothing when no reading is pending.
     void FinishReading();
+    // Takes the analyser as read at the page's content `edition` (false: the page could not be
+    // read): the entered paragraph's caret and range kept within it, the page's frames drawn again.
+    void TakeReading(bool read, unsigned edition);
     void StartReading();
     void WaitForReading() const { const_cast<CParaEditSession*>(this)->FinishReading(); }
     // Runs `change` with the run's undo record (a new run when `kind` differs); writes the paragraph
@@ -171,6 +176,8 @@ private:
     bool m_dragging = false;
     // The record of the edit run; owned by its undo entry, which is in the document's history.
     IPdfEngineParaUndo* m_run = nullptr;
+    // The page's content edition when the analyser last read or wrote it.
+    unsigned m_edition = 0;
     int m_runKind = -1;
     // Set while a format command runs: the change keeps the selected range.
     bool m_keepRange = false;
@@ -184,6 +191,7 @@ private:
     EngineRef<IPdfEnginePage> m_readingPage;
     bool m_readQueued = false;                       // the worker has not started yet
     unsigned m_readings = 0;                         // readings started, for the worker's notice
+    unsigned m_readingEdition = 0;                   // the page's content edition the reading began at
     std::shared_ptr<std::atomic<int>> m_stopReading; // raised when the window needs the page first
     std::future<bool> m_reading;
 };

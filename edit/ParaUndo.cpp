@@ -34,5 +34,5 @@ void CParaUndoItem::Apply(bool undo)
     m_doc->SetModified(1);
     RefreshChangedPage(page);
     if (session)
-        session->Resync();
+        session->Resync(!own);
 }

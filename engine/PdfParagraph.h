@@ -245,6 +245,10 @@ public:
     // the number changed. No undo record: callers capture the page (IPdfEnginePage::CaptureContent).
     virtual int RemoveParagraphs(const unsigned* ids, int count) = 0;
     virtual int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) = 0;
+    // How many of its paragraphs are not laid out yet (laying one out measures its text in the
+    // page's fonts): every one after a read of the whole page on the window thread, only those
+    // read again after a change that read again only the paragraphs it changed.
+    virtual int GetUnlaidCount() const = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

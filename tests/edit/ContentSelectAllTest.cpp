@@ -138,9 +138,10 @@ TEST_F(ContentSelectAll, TikzPageShownWholeIsDeletedWhole)
 }
 
 // After an undo the page's paragraphs are read again off the window thread, once the view has
-// painted. What arrives before the reading is done sees the page as it now is: a click and typing
-// into a paragraph the undo gave back, and a redo and another undo at once, each land as if the
-// reading had finished.
+// painted (unless the undo read again only the paragraph it put back, as an undo of typing does).
+// What arrives before the reading is done sees the page as it now is: a click and typing into a
+// paragraph the undo gave back, and a redo and another undo at once, each land as if the reading
+// had finished.
 TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
 {
     const QString file = vtest::RealCorpusFile(QStringLiteral("own-sources/tikz-pdftex.pdf")).path;
@@ -188,15 +189,38 @@ TEST_F(ContentSelectAll, PressesWhileThePageIsReadAgainSeeTheRestoredPage)
     IPdfEngineParagraph* typed = Session()->EnteredParagraph();
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->GetText(), text.left(caret) + "Zq" + text.mid(caret));
-    // Undo of the typing and its redo before the reading the undo started is done: the redo types
-    // into the paragraph as read after the undo. Then undo and a save at once.
+    // Undo of the typing and its redo: each reads again only the paragraph it puts back, so no
+    // reading of the page follows them, and the redo types into the paragraph as read after the
+    // undo. Then undo and a save at once.
     undo->Undo();
-    EXPECT_TRUE(Session()->IsReading(page));
+    EXPECT_FALSE(Session()->IsReading(page));
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphById(id)->GetText(), text);
     undo->Redo();
     ASSERT_TRUE(Session()->EnteredParagraph());
     EXPECT_EQ(Session()->EnteredParagraph()->GetText(), text.left(caret) + "Zq" + text.mid(caret));
     undo->Undo();
-    EXPECT_TRUE(Session()->IsReading(page));
+    EXPECT_FALSE(Session()->IsReading(page));
+    // Left, and pressed again with the page as the session last read it: the press takes the
+    // paragraphs as held, not read anew, and typing over a selection there is undone whole.
+    IPdfEngineStructAnalyser* held = Session()->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle());
+    ASSERT_TRUE(held);
+    IPdfEngineParagraph* given = held->GetParagraphById(id);
+    Session()->Leave();
+    Click(inside);
+    ASSERT_TRUE(Session()->IsEntered());
+    EXPECT_EQ(Session()->AnalyserFor(page->GetDocServices(), page->GetEnginePage()->GetHandle()), held);
+    EXPECT_EQ(Session()->EnteredParagraph(), given);
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    SettleTool();
+    ASSERT_TRUE(Session()->HasRange());
+    Type(QStringLiteral("Hi"));
+    ASSERT_TRUE(Session()->EnteredParagraph());
+    EXPECT_TRUE(Session()->EnteredParagraph()->GetText().startsWith(QStringLiteral("Hi")));
+    EXPECT_NE(Session()->EnteredParagraph()->GetText(), text);
+    undo->Undo();
+    EXPECT_EQ(Session()->AnalyserOn(page)->GetParagraphById(id)->GetText(), text);
     const QString undone = SaveAs("undone.pdf");
     EXPECT_TRUE(doctest::QpdfCheckOk(undone));
     EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")), MutoolDrawn(file, dir.filePath("original.png")));

@@ -848,8 +848,9 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     // On a Korean page the same, with a Korean word (its syllables on the page) in their place.
     const bool korean = vtest::RealCorpusFile(name).Has("korean");
     const QString syllables = QString::fromUtf8("\uC555\uCD95");
-    int typedPlaces = 0, damaged = 0, readAlone = 0;
+    int typedPlaces = 0, damaged = 0, readAlone = 0, restoredAlone = 0;
     std::map<std::string, int> refused; // by reason
+    QImage typedPicture;
     for (int index = 0; index < doc->GetPageCount(); ++index) {
         Page p = At(doc.get(), index);
         Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
@@ -906,6 +907,7 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
                 EXPECT_TRUE(damageExpected) << "a keystroke was refused without a reason or the paragraph was lost";
             } else {
                 ++typedPlaces;
+                typedPicture = Draw(p);
                 para = analyser->GetParagraphById(id);
                 ASSERT_TRUE(para);
                 para->GetBounds(c);
@@ -989,8 +991,16 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
             }
             record->Undo(analyser.get());
             ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo of typing did not give the page back";
+            // Redone, the page is as typed; undone again, as before.
+            if (result == Typed::Done) {
+                ASSERT_EQ(record->Redo(analyser.get()), 1);
+                ASSERT_EQ(Changed(Draw(p), typedPicture), 0) << "redo of typing did not give the typed page back";
+                ASSERT_EQ(record->Undo(analyser.get()), 1);
+                ASSERT_EQ(Changed(Draw(p), read.picture), 0) << "undo after redo did not give the page back";
+            }
         }
         readAlone += ReadsAlone(analyser.get());
+        restoredAlone += RestoresAlone(analyser.get());
     }
     // One line per file for bench/typing-shares.sh, which sums them per producer.
     std::cout << "typing shares: " << name.toStdString() << " typed=" << typedPlaces << " damaged=" << damaged;
@@ -1000,6 +1010,8 @@ TEST_P(ContentRoundTrip, TypingAtEveryCaretPlaceReadsAsTyped)
     // Keystrokes that read only their paragraph again (each compared with the whole page by the
     // test build's read check).
     std::cout << "keystrokes read alone: " << readAlone << "\n";
+    // Undos and redos of them that read only the paragraph they put back again (compared so too).
+    std::cout << "undos and redos read alone: " << restoredAlone << "\n";
     // The list holds only files still damaged: one typed into cleanly leaves it.
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
 }

@@ -309,6 +309,12 @@ int ReadsAlone(const IPdfEngineStructAnalyser* analyser)
     return mu ? mu->ReadsAlone() : 0;
 }
 
+int RestoresAlone(const IPdfEngineStructAnalyser* analyser)
+{
+    const auto* mu = dynamic_cast<const MuStructAnalyser*>(analyser);
+    return mu ? mu->RestoresAlone() : 0;
+}
+
 bool SameBarJoinedHyphens(const QString& got, const QString& want)
 {
     auto hyphen = [](QChar c) { return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x00AD); };

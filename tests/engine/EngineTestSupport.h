@@ -45,6 +45,8 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
 // How many keystrokes the analyser read again only the paragraph they wrote (the others read the
 // whole page again).
 int ReadsAlone(const IPdfEngineStructAnalyser* analyser);
+// How many undos and redos the analyser read again only the paragraph they put back.
+int RestoresAlone(const IPdfEngineStructAnalyser* analyser);
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
 // are gone because the word now stands whole on one line.
 bool SameBarJoinedHyphens(const QString& got, const QString& want);

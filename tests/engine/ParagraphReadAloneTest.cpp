@@ -1,15 +1,21 @@
 // A keystroke reads again only the paragraph it wrote where nothing else on the page can read
 // otherwise for it: the paragraph's text objects hold no other paragraph's text, and its new lines
-// meet no other paragraph's lines. Anywhere else the whole page is read again. (The test builds
-// also compare every such read with the whole page read again, at every keystroke of every test;
-// here the paragraphs after each keystroke are compared with a new analyser's reading of the page,
-// and the saved files are judged by qpdf and pdftotext.)
+// meet no other paragraph's lines. Anywhere else the whole page is read again. Its undo and redo
+// read again only the paragraph they put back where that reads as a fresh read of the page does.
+// (The test builds also compare every such read with the whole page read again, at every keystroke,
+// undo and redo of every test; here the paragraphs after each are compared with a new analyser's
+// reading of the page, the page's pixels with those before and after the typing, and the saved
+// files are judged by qpdf and pdftotext.)
 
 #include "engine/PdfDocument.h"
+#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
+#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
+#include <cmath>
+#include <string>
 
 using namespace etest;
 
@@ -39,44 +45,75 @@ protected:
             EXPECT_NEAR(g.bottom, w.bottom, 0.01);
         }
     }
+    // The page drawn whole at 72 dpi.
+    static QImage Draw(IPdfEnginePage* page)
+    {
+        const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
+        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+        page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
+        return PdfRenderPageToImage(page, m.get(), QRect(0, 0, w, h));
+    }
+    // Undoes the change `record` holds, redoes it and undoes it again, with the analyser that made
+    // it: each draws every pixel of the page before (`original`) or after (`changed`) the change
+    // and reads as a new analyser reads the page. Which of them read only the paragraph put back
+    // again: 'a' for each that did, 'w' for each that read the whole page.
+    static std::string UndoRedoUndo(AnalysedPage& a, IPdfEngineParaUndo* record, unsigned id, const QImage& original,
+                                    const QImage& changed)
+    {
+        std::string roads;
+        const struct {
+            bool undo;
+            const char* name;
+        } steps[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            const int before = RestoresAlone(a.analyser.get());
+            EXPECT_EQ(step.undo ? record->Undo(a.analyser.get()) : record->Redo(a.analyser.get()), 1);
+            roads += RestoresAlone(a.analyser.get()) > before ? 'a' : 'w';
+            EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), step.undo ? original : changed), 0);
+            ExpectAsReadAfresh(a.analyser.get(), a.page.get(), id);
+        }
+        return roads;
+    }
 };
 
 // Pages of three paragraphs ("Heading", "Body", "Footer"): typing into the first is read alone only
-// where the page cannot read it otherwise.
+// where the page cannot read it otherwise, and so are the undo and redo of that typing.
 TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
 {
     struct Case {
         const char* name;
         const char* content;
         bool alone;
+        const char* roads; // the undo, the redo and the undo again: read alone (a) or whole (w)
     };
     const Case cases[] = {
         {"own-objects",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
         // The heading's object also shows the body: reading it alone would read the body's glyphs.
         {"shared-object",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj /F1 10 Tf 0 -50 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         false},
+         false, "www"},
         // The body stands on the heading's baseline, further on: the two may be read as one line.
         {"neighbour-on-its-baseline",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 200 250 Td (Body text) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         false},
+         false, "www"},
         // Under the heading, words set apart on one baseline, each its own line: whether the first
         // takes the others as a stretched line's pieces depends on the line above it, the heading.
         {"pieces-below",
          "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body) Tj ET\n"
          "BT /F1 10 Tf 100 200 Td (text) Tj ET\nBT /F1 10 Tf 160 200 Td (runs) Tj ET\n"
          "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
         // The heading drawn in two objects of its own: both are written and read again.
         {"two-objects",
          "BT /F1 18 Tf 40 250 Td (Head) Tj ET\nBT /F1 18 Tf 83.02 250 Td (ing) Tj ET\n"
          "BT /F1 10 Tf 40 200 Td (Body text) Tj ET\nBT /F1 8 Tf 40 40 Td (Footer) Tj ET",
-         true},
+         true, "aaa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +125,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         ASSERT_NE(heading, nullptr);
         const unsigned id = heading->GetId();
         const int paragraphs = a.analyser->GetParagraphCount();
+        const QImage original = Draw(a.page.get());
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         // At its end, inside it and at its start, one keystroke at a time.
@@ -104,7 +142,49 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         const QString text = vtest::RunTool(QStringLiteral("pdftotext"), {saved, QStringLiteral("-")}).out;
         EXPECT_TRUE(text.contains(QStringLiteral("QHeadXing one"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Body"))) << text.toStdString();
+
+        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, Draw(a.page.get())), c.roads);
+        EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Heading"));
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
+        EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")}).out.contains('Q'));
     }
+}
+
+// Two lines of one size a line apart, the first ending where the second's first word would have
+// fitted after it: two paragraphs. Shortened by Backspace at its end, the second no longer reaches
+// past the first far enough for that: a fresh read of the page joins them, though the keystrokes'
+// reads keep the lines just written apart. The undo puts the long line back, read alone; the redo
+// must read the whole page, which joins the two.
+TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsTheWholePage)
+{
+    const QString pdf = MakePdfFromContents(QStringLiteral("shortened.pdf"),
+                                            {QStringLiteral("BT /F1 10 Tf 40 250 Td (Heading) Tj ET\n"
+                                                            "BT /F1 10 Tf 40 238 Td (Bo text runs on) Tj ET\n"
+                                                            "BT /F1 8 Tf 40 40 Td (Footer) Tj ET")},
+                                            300, 300, "%%Font F1 Helvetica\n");
+    AnalysedPage a = OpenAnalysed(pdf);
+    ASSERT_TRUE(a.analyser);
+    ASSERT_EQ(a.analyser->GetParagraphCount(), 3);
+    IPdfEngineParagraph* body = Starting(a.analyser.get(), QStringLiteral("Bo text"));
+    ASSERT_NE(body, nullptr);
+    const unsigned id = body->GetId();
+    const QImage original = Draw(a.page.get());
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
+    for (int n = 0; n < 8; ++n) {
+        IPdfEngineParagraph* para = a.analyser->GetParagraphById(id);
+        ASSERT_NE(para, nullptr);
+        ASSERT_GT(para->DeleteBackward(para->GetCharCount(), undo.get()), 0);
+        ASSERT_EQ(para->Commit(), 1);
+    }
+    EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text"));
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 3); // the written line kept apart
+    const QImage shortened = Draw(a.page.get());
+    EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, shortened), "aww");
+    EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text runs on"));
+    // Redone once more: read as a fresh read of the page reads it, one paragraph of two lines.
+    ASSERT_EQ(undo->Redo(a.analyser.get()), 1);
+    EXPECT_EQ(a.analyser->GetParagraphCount(), 2);
+    ExpectAsReadAfresh(a.analyser.get(), a.page.get(), id);
 }
 
 // The page of thousands of small text runs the driver's road types on (each run its own text
@@ -134,6 +214,28 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsRea
                                         {QStringLiteral("-l"), QStringLiteral("1"), saved, QStringLiteral("-")})
                              .out;
     EXPECT_TRUE(text.startsWith(want)) << text.left(200).toStdString();
+}
+
+// The same heading: a letter typed at every caret place, undone, redone and undone again, each
+// reading only the heading again and drawing the page as before or after the letter.
+TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUndoneAndRedoneAlone)
+{
+    AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
+    ASSERT_TRUE(a.analyser);
+    IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
+    ASSERT_NE(heading, nullptr);
+    const unsigned id = heading->GetId();
+    const QString text = heading->GetText(0, -1);
+    const QImage original = Draw(a.page.get());
+    for (int at = 0; at <= text.size(); ++at) {
+        SCOPED_TRACE(at);
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        int refusal = kPdfParaRefusedNone;
+        ASSERT_EQ(TypeAt(a.analyser.get(), id, at, QStringLiteral("z"), undo.get(), &refusal), Typed::Done);
+        const QImage typed = Draw(a.page.get());
+        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, typed), "aaa");
+        ASSERT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), text);
+    }
 }
 
 } // namespace

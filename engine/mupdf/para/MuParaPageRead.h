@@ -1,9 +1,9 @@
 #pragma once
 // What the last read of a whole page keeps, so that a keystroke reads again only the paragraph it
-// wrote: the lines of every paragraph (the ones at its edges decide whether the written paragraph's
-// new lines meet them), which paragraph each text object's glyphs were read into, and the facts the
-// reading takes from the whole page. A paragraph read alone is taken only where this shows that
-// reading the whole page would have given the same paragraphs; anywhere else the page is read whole.
+// wrote, and an undo or redo only the paragraph it put back: the lines of every paragraph (the ones at its edges decide
+// whether the written paragraph's new lines meet them), which paragraph each text object's glyphs were read into, and
+// the facts the reading takes from the whole page. A paragraph read alone is taken only where this shows that reading
+// the whole page would have given the same paragraphs; anywhere else the page is read whole.
 
 #include "engine/mupdf/MuPdf.h"
 #include <vector>
@@ -26,6 +26,10 @@ struct ReadLine {
     bool stretched = false;    // a stretched line's pieces were joined into it
     bool piecesFollow = false; // lines on its baseline follow it
     float piecesEnd = 0;       // where the last of them ends
+    // What decides whether the line after it continues its paragraph (see Continues).
+    float firstWordEnd = 0;
+    bool label = false; // starts with a list label
+    float textX0 = 0;   // where the text after the label starts
 };
 
 // A paragraph's lines and what it adds to the page's facts.

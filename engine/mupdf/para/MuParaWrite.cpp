@@ -1082,7 +1082,7 @@ std::string MuStructAnalyser::PruneFonts(const MuParagraph* written)
     return content;
 }
 
-bool MuStructAnalyser::Finish(MuParagraph* written, bool alone)
+bool MuStructAnalyser::Finish(MuParagraph* written, bool alone, MuParagraph* restored)
 {
     if (!m_page->ObjectModel())
         return false;
@@ -1090,7 +1090,9 @@ bool MuStructAnalyser::Finish(MuParagraph* written, bool alone)
         return false;
     if (written)
         written->m_modified = false;
-    if (alone && written && ReadAlone(*written))
+    if (alone && written && ReadAlone(*written, true))
+        return true;
+    if (restored && ReadAlone(*restored, false))
         return true;
     return Reanalyse(written);
 }

@@ -201,6 +201,7 @@ public:
     int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) override;
     int RemoveParagraphs(const unsigned* ids, int count) override;
     int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) override;
+    int GetUnlaidCount() const override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -216,6 +217,8 @@ public:
     bool Stage(MuParagraph& p);
     // How many keystrokes read again only the paragraph they wrote (the others read the whole page).
     int ReadsAlone() const { return m_readsAlone; }
+    // How many undos and redos read again only the paragraph they put back.
+    int RestoresAlone() const { return m_restoresAlone; }
     // Paragraphs only moved (each by its own shift), their text objects written once.
     bool StageMoves(const std::vector<MuParagraph*>& moved);
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
@@ -269,21 +272,24 @@ private:
     // Whether the last read still stands for the page and the list (no change since but the
     // paragraph being written now).
     bool ReadIsCurrent() const;
-    // Reads again only the paragraph just written, its other paragraphs kept as read; false, with
-    // nothing changed, where that cannot be shown to be what reading the whole page would give.
-    bool ReadAlone(MuParagraph& p);
+    // Reads again only `p`, the page's other paragraphs kept as read; false, with nothing changed,
+    // where that cannot be shown to be what reading the whole page would give. `written`: p was
+    // just written (its lines are kept together as a keystroke's read keeps them); else an undo or
+    // redo put its text objects back, and it is read as a fresh read of the page reads it.
+    bool ReadAlone(MuParagraph& p, bool written);
     // The test builds compare each such read with the whole page's (empty: the same).
     static bool ReadCheckOn();
     std::string WholeReadFault(mupm::Model& model, const MuParagraph& p, size_t pi, const mupara::State& st,
                                const std::vector<mupara::Source>& sources, const QString& reason, int objectIndex,
-                               const mupara::PageRead& kept);
+                               const mupara::PageRead& kept, const std::vector<fz_point>& written);
     static bool Aborted(const fz_cookie* cookie);
     // The page read from now on; false when it is not one of this engine's.
     bool Hold(IPdfEnginePage* page);
     unsigned NewId() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again (`alone`: only
-    // the paragraph written, where that reads as the whole page would).
-    bool Finish(MuParagraph* written, bool alone = false);
+    // the paragraph written, where that reads as the whole page would; `restored`: only that
+    // paragraph, whose text objects an undo or redo put back, where that reads so).
+    bool Finish(MuParagraph* written, bool alone = false, MuParagraph* restored = nullptr);
     // Puts a composed paragraph into the page's object model.
     bool Apply(MuParagraph& p, mupara::Composed& composed);
     // Drops the fonts this editor added that no text and no paragraph still being edited (other
@@ -291,7 +297,12 @@ private:
     std::string PruneFonts(const MuParagraph* written);
     // Changes several paragraphs and writes the page once.
     template <class F> int Batch(const unsigned* ids, int count, F change);
-    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current);
+    // Puts the snapshot's text objects back (`alone`: the paragraph is then read again by itself,
+    // where that reads as the whole page would).
+    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current, bool alone);
+    // Whether `p` as last read holds every glyph of each of the objects, or a change emptied the
+    // object of its glyphs (the read is current).
+    bool OwnsWhole(const MuParagraph& p, const std::vector<mupm::Object>& objects) const;
 
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
@@ -304,6 +315,7 @@ private:
     bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
     mupara::PageRead m_read;    // what the last read found, for reading one paragraph again
     int m_readsAlone = 0;
+    int m_restoresAlone = 0;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

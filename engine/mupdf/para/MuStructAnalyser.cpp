@@ -479,6 +479,9 @@ ReadLine FactsOf(const PLine& l, bool trimmed = false)
     r.stretched = l.stretched;
     r.piecesFollow = l.piecesFollow;
     r.piecesEnd = l.piecesEnd;
+    r.firstWordEnd = l.firstWordEnd;
+    r.label = l.label;
+    r.textX0 = l.textX0;
     return r;
 }
 
@@ -1238,6 +1241,10 @@ PLine LineOf(const ReadLine& r, bool settled, const mupm::Object* lastObject = n
     l.x1 = settled ? r.x1 : r.joinedEnd;
     l.gapsEnd = r.joinedEnd;
     l.markId = r.markId;
+    l.written = r.written;
+    l.firstWordEnd = r.firstWordEnd;
+    l.label = r.label;
+    l.textX0 = r.textX0;
     if (lastObject)
         l.glyphs.push_back(PGlyph{lastObject, nullptr, nullptr, 0, 0, {}, {}, 0, {}});
     return l;
@@ -1395,6 +1402,11 @@ IPdfEngineParagraph* MuStructAnalyser::GetParagraphAt(float x, float y, float to
             return p;
     }
     return nullptr;
+}
+
+int MuStructAnalyser::GetUnlaidCount() const
+{
+    return int(std::count_if(m_list.begin(), m_list.end(), [](const MuParagraph* p) { return !p->m_layoutValid; }));
 }
 
 unsigned MuStructAnalyser::NewId() const
@@ -1582,7 +1594,8 @@ bool SameLine(const ReadLine& a, const ReadLine& b)
            SamePoint(a.up, b.up) && SameFloat(a.size, b.size) && SameFloat(a.x0, b.x0) &&
            SameFloat(a.joinedEnd, b.joinedEnd) && SameFloat(a.x1, b.x1) && a.markId == b.markId &&
            a.lastObject == b.lastObject && a.written == b.written && a.anyCjk == b.anyCjk && a.allCjk == b.allCjk &&
-           a.stretched == b.stretched && a.piecesFollow == b.piecesFollow && SameFloat(a.piecesEnd, b.piecesEnd);
+           a.stretched == b.stretched && a.piecesFollow == b.piecesFollow && SameFloat(a.piecesEnd, b.piecesEnd) &&
+           SameFloat(a.firstWordEnd, b.firstWordEnd) && a.label == b.label && SameFloat(a.textX0, b.textX0);
 }
 
 bool SameRect(const fz_rect& a, const fz_rect& b)
@@ -1601,10 +1614,10 @@ bool MuStructAnalyser::ReadCheckOn()
 
 std::string MuStructAnalyser::WholeReadFault(mupm::Model& model, const MuParagraph& p, size_t pi, const State& st,
                                              const std::vector<Source>& sources, const QString& reason, int objectIndex,
-                                             const PageRead& kept)
+                                             const PageRead& kept, const std::vector<fz_point>& written)
 {
     WholeRead w;
-    if (!ReadWhole(model, m_page->Doc().Pdf(), m_fonts, m_pins, p.LineStarts(), nullptr, w))
+    if (!ReadWhole(model, m_page->Doc().Pdf(), m_fonts, m_pins, written, nullptr, w))
         return "the page could not be read whole";
     const PageRead whole = KeepRead(model, w);
     if (w.ids != kept.ids)
@@ -1651,7 +1664,7 @@ bool MuStructAnalyser::ReadIsCurrent() const
     return true;
 }
 
-bool MuStructAnalyser::ReadAlone(MuParagraph& p)
+bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
 {
     DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel();
@@ -1738,7 +1751,8 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p)
     if (next && next->piecesFollow &&
         SpansLineAbove(lines.back(), LineOf(*next, true), next->piecesEnd) != next->stretched)
         return false;
-    const std::vector<fz_point> starts = p.LineStarts();
+    // Lines put back by an undo are read as a fresh read of the page reads them: none is written.
+    const std::vector<fz_point> starts = written ? p.LineStarts() : std::vector<fz_point>();
     for (PLine& l : lines) {
         FindFirstWord(l);
         MarkWritten(l, starts);
@@ -1753,12 +1767,25 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p)
                 if (std::fabs(w.x - l.origin.x) < 0.5f && std::fabs(w.y - l.origin.y) < 0.5f)
                     return false;
         }
-    if ((prev && !KeptApart(prev->markId, prev->written, lines.front().markId, lines.front().written)) ||
-        (next && !KeptApart(lines.front().markId, lines.back().written, next->markId, next->written)))
-        return false;
     std::vector<PGroup> groups = GroupInOrder(lines);
     if (groups.size() != 1)
         return false;
+    // Kept apart from the paragraphs around it: by their marks or its written lines, else because
+    // the paragraph before, grouped again from its lines as kept, does not take its first line,
+    // nor it the next paragraph's first line.
+    if (prev && !KeptApart(prev->markId, prev->written, lines.front().markId, lines.front().written)) {
+        std::vector<PLine> before;
+        for (const ReadLine& l : m_read.paragraphs[pi - 1].lines)
+            before.push_back(LineOf(l, true));
+        std::vector<PGroup> prevGroups = GroupInOrder(before);
+        if (prevGroups.size() != 1 || Continues(prevGroups.front(), lines.front()))
+            return false;
+    }
+    if (next && !KeptApart(lines.front().markId, lines.back().written, next->markId, next->written)) {
+        PGroup self = groups.front();
+        if (Continues(self, LineOf(*next, true)))
+            return false;
+    }
 
     // Read with the page's facts, which must stay as they were for the other paragraphs.
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
@@ -1800,19 +1827,21 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p)
     if (ReadCheckOn()) {
         PageRead kept = m_read;
         keep(kept);
-        const std::string fault = WholeReadFault(*model, p, pi, read.st, read.sources, read.reason, objectIndex, kept);
+        const std::string fault =
+            WholeReadFault(*model, p, pi, read.st, read.sources, read.reason, objectIndex, kept, starts);
         if (!fault.empty()) {
-            vorel::lockcheck::Report(
-                "a paragraph read again alone after a keystroke differs from the page read whole: " + fault,
-                "read check");
+            vorel::lockcheck::Report(std::string("a paragraph read again alone after ") +
+                                         (written ? "a keystroke" : "an undo or redo") +
+                                         " differs from the page read whole: " + fault,
+                                     "read check");
             return false;
         }
     }
 #endif
     keep(m_read);
-    TakeRead(p, &p, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
+    TakeRead(p, written ? &p : nullptr, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
     m_read.edition = m_page->GetContentEdition();
-    ++m_readsAlone;
+    ++(written ? m_readsAlone : m_restoresAlone);
     return true;
 }
 
@@ -2132,11 +2161,26 @@ KeptFonts MuStructAnalyser::KeepFonts(const Snapshot& snap)
     return m_fonts.Keep(names);
 }
 
-bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current)
+bool MuStructAnalyser::OwnsWhole(const MuParagraph& p, const std::vector<mupm::Object>& objects) const
+{
+    const mupm::Model* model = m_page->ObjectModel();
+    if (!model || model != m_read.model || model->Order().size() != m_read.objects)
+        return false;
+    // (An object a change emptied of its glyphs was read into no paragraph.)
+    return std::all_of(objects.begin(), objects.end(), [&](const mupm::Object& o) {
+        const int at = model->IndexOf(o.id);
+        return at >= 0 && (m_read.owner[size_t(at)] == p.m_id ||
+                           (m_read.owner[size_t(at)] == 0 && !IsTextWithGlyphs(*model->Order()[size_t(at)])));
+    });
+}
+
+bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current, bool alone)
 {
     mupm::Model* model = m_page->ObjectModel();
     if (!model || snap.objects.empty())
         return false;
+    // The page may have been written to its file and read again since the fonts were looked at.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     // Every object must still be the one copied (the same place and state), or nothing is done.
     std::vector<mupm::Object> now;
     for (const mupm::Object& o : snap.objects) {
@@ -2154,12 +2198,17 @@ bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapsho
         current->objects = std::move(now);
         current->fonts = KeepFonts(*current);
     }
-    for (const mupm::Object& o : snap.objects)
+    auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
+    for (const mupm::Object& o : snap.objects) {
+        // An emptied object given its glyphs back is read with the paragraph's own (OwnsWhole).
+        if (const int at = model->IndexOf(o.id); alone && p && at >= 0 && m_read.owner[size_t(at)] == 0)
+            m_read.owner[size_t(at)] = p->m_id;
         model->Restore(o);
+    }
     model->MarkDirty();
-    if (MuParagraph* p = static_cast<MuParagraph*>(GetParagraphById(id)))
+    if (p)
         p->m_modified = false;
-    return Finish(nullptr);
+    return Finish(nullptr, false, alone ? p : nullptr);
 }
 
 namespace {
@@ -2337,10 +2386,19 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     if (!m_page)
         return 0;
     DocLock lock(m_page->DocMutex());
-    Reanalyse();
+    // The page as last read, when nothing changed it since (the change undone was the last one):
+    // only the paragraph put back is read again, where that reads as the whole page would. Else
+    // the page is read whole first, and again after.
+    const bool asRead = ReadIsCurrent();
+    if (!asRead)
+        Reanalyse();
+    const auto* held = static_cast<const MuParagraph*>(GetParagraphById(id));
+    const bool alone = asRead && held && OwnsWhole(*held, snap.objects);
     // The page's own objects as they were: exactly what was drawn, nothing laid out again.
-    if (RestoreObjects(id, snap, current))
+    if (RestoreObjects(id, snap, current, alone))
         return 1;
+    if (asRead)
+        Reanalyse();
     auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
     if (!snap.exists) {
         return p ? RemoveParagraph(p, nullptr) : 1;
