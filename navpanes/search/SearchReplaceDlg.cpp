@@ -192,7 +192,8 @@ void CSearchReplaceDlg::ReplaceAll()
         return;
     StopReading();
     // Each page is read on a worker while the window takes input (the progress window's cancel
-    // stops the run), then changed here, on the window thread, before the next is read.
+    // stops the run), then changed here, on the window thread, before the next is read; the
+    // window takes input between two writes of a page too (a cancel then stops after the page).
     const QString title = LoadLangString(IDS_SEARCH_REPLACE).replace(QStringLiteral("&&"), QStringLiteral("&"));
     auto progress = std::make_unique<CBrxEdtProgressWnd>(nullptr, title, FALSE, TRUE, TRUE);
     progress->SetText(title);
@@ -210,7 +211,8 @@ void CSearchReplaceDlg::ReplaceAll()
         [p] {
             p->PeekAndPump(TRUE, true);
             return !p->IsCancelled();
-        });
+        },
+        [p] { p->PeekAndPump(TRUE); });
     progress.reset();
     if (count.replaced > 0) {
         m_doc->SetModified(1);

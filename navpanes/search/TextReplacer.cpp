@@ -268,7 +268,6 @@ int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, ParagraphsRea
 struct CTextReplacer::PageRead {
     int hits = 0;              // the search's hits in the page's text
     ParagraphsRead paragraphs; // the page's paragraphs, read when it has hits
-    std::vector<unsigned> ids; // those holding a match, not written yet
 };
 
 bool CTextReplacer::ReadParagraphs(int page, ParagraphsRead& read, const Wait& wait) const
@@ -319,38 +318,52 @@ bool CTextReplacer::ReadPage(int page, PageRead& read, const Wait& wait) const
     }
     if (read.hits == 0)
         return true;
-    if (!ReadParagraphs(page, read.paragraphs, wait))
-        return false;
-    for (int i = 0; read.paragraphs.analyser && i < read.paragraphs.analyser->GetParagraphCount(); ++i) {
-        IPdfEngineParagraph* para = read.paragraphs.analyser->GetParagraph(i);
-        if (!FindInParagraphText(para->GetText(), m_text, m_flags).empty())
-            read.ids.push_back(para->GetId());
-    }
-    return true;
+    return ReadParagraphs(page, read.paragraphs, wait);
 }
 
-bool CTextReplacer::ReplaceOnPage(int page, PageRead& read, const Wait& wait, TextReplaceCount& count)
+std::vector<unsigned> CTextReplacer::ParagraphsWithMatches(const ParagraphsRead& read,
+                                                           const std::vector<unsigned>& except) const
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; read.analyser && i < read.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* para = read.analyser->GetParagraph(i);
+        if (std::find(except.begin(), except.end(), para->GetId()) == except.end() &&
+            !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+            ids.push_back(para->GetId());
+    }
+    return ids;
+}
+
+bool CTextReplacer::ReplaceOnPage(int page, PageRead& read, const Wait& wait, const Pump& pump, TextReplaceCount& count)
 {
     if (read.hits == 0)
         return true;
     TextReplaceCount done;
     // Each write reads its page again, its paragraph alone where that reads as the whole page
-    // would: the paragraphs read stay the page as it is for the next write. A change that came
-    // meanwhile, or a write refused, has them read again aside.
-    size_t next = 0;
-    while (next < read.ids.size()) {
+    // would: the paragraphs read stay the page as it is for the next write. The window's events
+    // run between two writes; a change that came meanwhile, or a write refused, has the
+    // paragraphs read again aside, and those holding a match looked for again (a paragraph the
+    // change rewrote may read under another id), the ones this run wrote aside.
+    std::vector<unsigned> todo = ParagraphsWithMatches(read.paragraphs, {}), written;
+    while (!todo.empty()) {
+        if (!written.empty() && pump)
+            pump();
         if (!IsReadCurrent(m_doc, page, read.paragraphs)) {
             if (!ReadParagraphs(page, read.paragraphs, wait)) {
                 count.Add(done);
                 return false;
             }
+            todo = ParagraphsWithMatches(read.paragraphs, written);
             if (!read.paragraphs.analyser)
                 break; // no longer readable, or gone: the hits not written are left
+            continue;
         }
+        const unsigned id = todo.front();
+        todo.erase(todo.begin());
+        written.push_back(id);
         const RecordingsCalledOff off(m_doc->GetEngineDocument());
-        while (next < read.ids.size() && IsReadCurrent(m_doc, page, read.paragraphs))
-            done.Add(ReplaceInParagraph(
-                page, read.ids[next++], [](IPdfEngineParagraph*, auto all) { return all; }, read.paragraphs));
+        done.Add(ReplaceInParagraph(
+            page, id, [](IPdfEngineParagraph*, auto all) { return all; }, read.paragraphs));
     }
     // Hits the page's text shows that no paragraph reads (text no paragraph holds) are left too.
     done.notEditable += std::max(read.hits - done.replaced - done.Left(), 0);
@@ -358,7 +371,8 @@ bool CTextReplacer::ReplaceOnPage(int page, PageRead& read, const Wait& wait, Te
     return true;
 }
 
-TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate, const Wait& wait)
+TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate, const Wait& wait,
+                                           const Pump& pump)
 {
     TextReplaceCount count;
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
@@ -371,7 +385,8 @@ TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGa
     count.pages = pages;
     PageRead read;
     for (int page = 0; page < pages; ++page) {
-        if ((gate && !gate(page, pages)) || !ReadPage(page, read, wait) || !ReplaceOnPage(page, read, wait, count)) {
+        if ((gate && !gate(page, pages)) || !ReadPage(page, read, wait) ||
+            !ReplaceOnPage(page, read, wait, pump, count)) {
             count.stoppedAt = page;
             break;
         }

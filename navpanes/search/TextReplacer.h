@@ -117,10 +117,13 @@ public:
     // Runs the window's events while a page is read aside, waiting for the next; false stops the
     // run. Without one, the events run until the page is read.
     using Wait = std::function<bool()>;
+    // Runs the window's events waiting meanwhile between two writes of a page, without waiting for one.
+    using Pump = std::function<void()>;
     // Replaces every hit of every page, page by page, recorded as one undo group. A run `gate`
     // or `wait` stops keeps the pages done before it, still as that one group. An empty
     // replacement replaces nothing: this never deletes text.
-    TextReplaceCount ReplaceAll(const QString& undoName, const PageGate& gate = {}, const Wait& wait = {});
+    TextReplaceCount ReplaceAll(const QString& undoName, const PageGate& gate = {}, const Wait& wait = {},
+                                const Pump& pump = {});
 
 private:
     // Replaces the matches of paragraph `id` that `pick` selects from all its matches, through
@@ -132,8 +135,11 @@ private:
     // stopped first.
     bool ReadPage(int page, PageRead& read, const Wait& wait) const;
     bool ReadParagraphs(int page, ParagraphsRead& read, const Wait& wait) const;
-    // False when `wait` stopped the run in the middle of the page.
-    bool ReplaceOnPage(int page, PageRead& read, const Wait& wait, TextReplaceCount& count);
+    // The ids of `read`'s paragraphs that hold a match, but those in `except`.
+    std::vector<unsigned> ParagraphsWithMatches(const ParagraphsRead& read, const std::vector<unsigned>& except) const;
+    // Writes the page's paragraphs with hits, running `pump` between two writes; false when `wait`
+    // stopped the run in the middle of the page.
+    bool ReplaceOnPage(int page, PageRead& read, const Wait& wait, const Pump& pump, TextReplaceCount& count);
 
     IDocServices* m_doc;
     QString m_text;

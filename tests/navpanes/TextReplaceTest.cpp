@@ -8,6 +8,7 @@
 
 #include "app/Language.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "docview/TextReadAside.h"
 #include "docview/ViewPage.h"
@@ -15,6 +16,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
@@ -723,6 +725,35 @@ TEST_F(ReplaceFormReading, ReplaceReadsTheParagraphsAsideAndReplacesOnceTheyAreR
                       .maxDiff,
                   0)
             << "page " << page + 1;
+}
+
+// Replace all runs the window's events between two writes of a page: a change made then (the
+// page's second hit edited by hand) has the page's paragraphs read again aside, so the next write
+// replaces in the page as it now stands and keeps that change.
+TEST_F(ReplaceFormReading, ReplaceAllReadsAPageChangedBetweenItsWritesAgain)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    int pumps = 0;
+    const TextReplaceCount count = CTextReplacer(doc.get(), "target", 0, "Arrow").ReplaceAll("Replace", {}, {}, [&] {
+        if (pumps++ > 0)
+            return;
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        EngineRef<IPdfEnginePage> page(doc->GetEngineDocument()->GetPage(1));
+        EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_TRUE(analyser && analyser->Analyse(page.get()));
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+            if (IPdfEngineParagraph* para = analyser->GetParagraph(i); para->GetText() == "Target two") {
+                ASSERT_GT(para->ReplaceText(7, 10, U"deux", nullptr), 0);
+                ASSERT_TRUE(para->Commit());
+            }
+        RefreshChangedPage(view->GetPage(1));
+    });
+    EXPECT_GE(pumps, 1) << "the window's events ran between the writes of page 2";
+    EXPECT_EQ(count.replaced, 3);
+    EXPECT_EQ(count.Left(), 0);
+    const QString text = SavedText(QStringLiteral("replaced.pdf"));
+    EXPECT_TRUE(text.contains("Arrow one Arrow deux Arrow three")) << text.toStdString();
 }
 
 } // namespace
