@@ -166,6 +166,13 @@ void CSearchReplaceDlg::ReplaceShownHit(const QString& replacement, ParagraphsRe
     const std::unique_ptr<CParagraphsReadAside> done = std::move(m_replacing);
     if (!m_hitShown || !m_textPage)
         return;
+    if (!read.page || read.page->GetHandle() != m_textHandle) {
+        // Pages were taken away or moved meanwhile: the hit shown is on no page at its place.
+        ClearShownHit();
+        m_hitShown = false;
+        m_textPage.reset();
+        return;
+    }
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
     TextReplaceCount left;

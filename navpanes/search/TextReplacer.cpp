@@ -128,6 +128,14 @@ bool ReadParagraphsOnWorker(IPdfEnginePage* page, IPdfEngineStructAnalyser* anal
     return false;
 }
 
+// The page at place `index` of the document as it stands when it is `page`, else null.
+EngineRef<IPdfEnginePage> PageStillThere(IDocServices* doc, int index, const IPdfEnginePage& page)
+{
+    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    auto now = EnginePage(doc, index);
+    return now && now->GetHandle() == page.GetHandle() ? std::move(now) : nullptr;
+}
+
 } // namespace
 
 CParagraphsReadAside::CParagraphsReadAside(IDocServices* doc, int page, Done done)
@@ -164,9 +172,11 @@ void CParagraphsReadAside::Start()
 void CParagraphsReadAside::Arrived(bool read)
 {
     m_worker.reset();
-    if (read && !IsReadCurrent(m_doc, m_index, m_read)) {
-        // Changed after the read (a change the window made before this answer came): the page
-        // there now is read.
+    // Changed after the read began (a change the window made before this answer came), or no
+    // longer at that place (a page that could not be read, since taken away): the page there now
+    // is read.
+    if (m_read.page &&
+        (read ? !IsReadCurrent(m_doc, m_index, m_read) : !PageStillThere(m_doc, m_index, *m_read.page))) {
         Start();
         return;
     }
@@ -179,11 +189,8 @@ void CParagraphsReadAside::Arrived(bool read)
 
 bool IsReadCurrent(IDocServices* doc, int page, const ParagraphsRead& read)
 {
-    if (!read.page)
-        return false;
-    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
-    auto now = EnginePage(doc, page);
-    return now && now->GetHandle() == read.page->GetHandle() && now->GetContentEdition() == read.edition;
+    const auto now = read.page ? PageStillThere(doc, page, *read.page) : nullptr;
+    return now && now->GetContentEdition() == read.edition;
 }
 
 template <class Pick>

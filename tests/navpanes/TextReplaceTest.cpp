@@ -716,6 +716,23 @@ TEST_F(ReplaceFormReading, ReplaceReadsTheParagraphsAsideAndReplacesOnceTheyAreR
     const QString text = SavedText(QStringLiteral("replaced.pdf"));
     EXPECT_TRUE(text.contains("Target one Arrow two Target three")) << text.toStdString();
 
+    // The hit's page taken away while its paragraphs are read: the hit is on no page at its place,
+    // and nothing is replaced, nor a refusal told.
+    ASSERT_EQ(form->GetPosition(), 2);
+    QStringList told;
+    SetMessageBoxResponder([&](const QString& said, const QString&, UINT) {
+        told << said;
+        return IDOK;
+    });
+    const int history = doc->GetUndoManager()->GetCount();
+    form->Replace();
+    ASSERT_TRUE(form->IsReading());
+    ASSERT_TRUE(doc->DeletePages(2, 1));
+    ASSERT_TRUE(StepEnded());
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), history + 1) << "the deletion alone";
+    EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    SetMessageBoxResponder({});
+
     while (doc->GetUndoManager()->CanUndo())
         doc->GetUndoManager()->Undo();
     const QString undone = Saved(QStringLiteral("undone.pdf"));
