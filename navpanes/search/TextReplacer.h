@@ -117,7 +117,7 @@ public:
     // Runs the window's events while a page is read aside, waiting for the next; false stops the
     // run. Without one, the events run until the page is read.
     using Wait = std::function<bool()>;
-    // Runs the window's events waiting meanwhile between two writes of a page, without waiting for one.
+    // Runs the window's pending events between two writes of a page, without waiting for more.
     using Pump = std::function<void()>;
     // Replaces every hit of every page, page by page, recorded as one undo group. A run `gate`
     // or `wait` stops keeps the pages done before it, still as that one group. An empty

@@ -27,6 +27,7 @@
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "ui/ProgressWnd.h"
 
 #include <QApplication>
