@@ -163,7 +163,8 @@ void CPageViewSite::TranslateSelection(CBrxEdtPage* page)
         page->GetTextSelection(&s, &e);
     if (s < 0 || e < 0 || s == e)
         return; // nothing selected: the page's text is not read
-    IPdfEngineTextPage* text = page->GetTextPage();
+    // A selection goes with the text it counts: never read again here.
+    IPdfEngineTextPage* text = page->GetTextPageIfReady();
     CPageViewInput* input = CPageViewInput::Of(m_view);
     if (!text || !input)
         return;

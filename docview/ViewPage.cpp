@@ -169,10 +169,21 @@ IPdfEngineTextPage* CBrxEdtViewPage::GetTextPageIfReady()
     return m_textRead ? m_textPage.get() : nullptr;
 }
 
+void CBrxEdtViewPage::DropTextSelection()
+{
+    const bool shown = m_selStart != -1 || m_selEnd != -1 || m_prevStart != -1 || m_prevEnd != -1;
+    m_selStart = m_selEnd = m_prevStart = m_prevEnd = -1;
+    if (shown && m_loaded)
+        InvalidatePage();
+}
+
 int CBrxEdtViewPage::ReloadTextPage()
 {
     // The page's text changed: its text and paragraphs are read again when next asked for, not
     // here, so that a change to a page of thousands of objects does not also wait for its text.
+    // The selection counted characters of the text let go of: kept, it would show and copy other
+    // characters once an edit before it moved them, so it goes with that text.
+    DropTextSelection();
     DropTextReadAside();
     DropParagraphsReadAside();
     m_textPage.reset();
@@ -184,6 +195,7 @@ int CBrxEdtViewPage::ReloadTextPage()
 
 void CBrxEdtViewPage::ReleaseEngineObjects()
 {
+    DropTextSelection();
     DropTextReadAside();
     DropParagraphsReadAside();
     m_analyser.reset();
@@ -316,7 +328,8 @@ int CBrxEdtViewPage::GetSelectionRegions(QRegion* previous, QRegion* current)
 
 void CBrxEdtViewPage::GetSelectedText(QString* out)
 {
-    IPdfEngineTextPage* text = m_selStart >= 0 && m_selEnd >= 0 ? GetTextPage() : nullptr;
+    // Never read here: a selection is made on the text read, and goes when that text is let go.
+    IPdfEngineTextPage* text = m_selStart >= 0 && m_selEnd >= 0 && m_textRead ? m_textPage.get() : nullptr;
     if (text)
         out->append(text->GetText(std::min(m_selStart, m_selEnd), std::max(m_selStart, m_selEnd)));
 }

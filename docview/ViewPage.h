@@ -59,12 +59,15 @@ public:
     // once it is (at once when it was, or when the page has no text to read), or once the text was let go meanwhile
     // (the page changed: the caller asks again).
     void ReadTextPageAside(std::function<void()> read);
+    // A selection counts characters of the text read: letting that text go (ReloadTextPage after a
+    // change, ReleaseEngineObjects) drops it, so a command on it never reads the page's text again.
     void SetTextSelection(int start, int end, int reserved = 0) override;
     void GetTextSelection(int* start, int* end) const override;
     void ReleaseEngineObjects() override;
     int ReloadTextPage() override;
     // Regions (view pixels) of the previous and current text selections; 0 when there is nothing to show.
     int GetSelectionRegions(QRegion* previous, QRegion* current) override;
+    // Empty while the text is not read.
     void GetSelectedText(QString* out) override;
     // The page's paragraphs as read aside (ReadParagraphsAside); never reads them here (hundreds of
     // milliseconds on a heavy page): null while they are not read, or when the page cannot be read.
@@ -111,6 +114,7 @@ private:
     // Expires with the page: a call posted to the window thread checks it before using the page.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>();
     void InvalidatePage(); // the page's whole area in its view
+    void DropTextSelection();
     EngineRef<IPdfEngineStructAnalyser> m_analyser;
     bool m_paragraphsRead = false; // read aside, m_analyser null when the page could not be read
     // The paragraphs read on a worker, and who waits for them.

@@ -35,9 +35,14 @@ constexpr float kWordTolerance = 12.0f;
 constexpr float kParagraphTolerance = 8.0f;
 constexpr float kSentenceToleranceY = 0.0f;
 
+// The page's text as read. This tool never reads it on the window thread (seconds on a heavy page):
+// a gesture waits for it read aside (Wait), and a selection is dropped with the text it counts, so a
+// command on one finds it read.
+IPdfEngineTextPage* TextOf(CBrxEdtPage* page) { return page ? page->GetTextPageIfReady() : nullptr; }
+
 int CharAt(CBrxEdtPage* page, CPoint pt, float tolerance)
 {
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    IPdfEngineTextPage* text = TextOf(page);
     if (!text)
         return -1;
     return text->GetCharIndexAtPos(page->DeviceToPage(pt), tolerance, tolerance);
@@ -52,7 +57,8 @@ int TextIndexOfParagraphChar(CBrxEdtPage* page, IPdfEngineParagraph* para, int i
     if (!para->GetRangeQuad(index, index + 1, 0, box))
         return -1;
     const PdfPointF middle{(box[0].x + box[2].x) / 2, (box[0].y + box[2].y) / 2};
-    return page->GetTextPage()->GetCharIndexAtPos(middle, toleranceX, toleranceY);
+    IPdfEngineTextPage* text = TextOf(page);
+    return text ? text->GetCharIndexAtPos(middle, toleranceX, toleranceY) : -1;
 }
 
 // The paragraph character the point lies on. The paragraph answers with a caret position, the
@@ -342,7 +348,7 @@ int CSelectTextTool::OnLButtonDown(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CSelectTextTool::PressAt(CBrxEdtPage* page, CPoint pt)
 {
-    if (!page->GetTextPage())
+    if (!TextOf(page))
         return 0;
     ClearOtherSelections(page);
     m_dragStartPage = m_lastPage = page;
@@ -372,7 +378,7 @@ int CSelectTextTool::DragTo(CBrxEdtPage* page, CPoint pt)
             SetTextCursor(page, CharAt(page, pt, kHoverTolerance) >= 0 ? Qt::IBeamCursor : Qt::ArrowCursor);
         return 1;
     }
-    if (!page || !page->GetTextPage() || !m_dragStartPage || !m_lastPage)
+    if (!page || !TextOf(page) || !m_dragStartPage || !m_lastPage)
         return 0;
     int rangeStart = m_anchor;
     if (page != m_dragStartPage || page != m_lastPage) {
@@ -411,7 +417,7 @@ int CSelectTextTool::OnLButtonUp(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CSelectTextTool::ReleaseAt(CBrxEdtPage* page, CPoint pt)
 {
-    if (!m_dragging || !page || !page->GetTextPage())
+    if (!m_dragging || !page || !TextOf(page))
         return 0;
     if (page != m_lastPage && page != m_dragStartPage) {
         const int index = CharAt(page, pt, kDragTolerance);
@@ -449,7 +455,7 @@ int CSelectTextTool::OnLButtonDblClk(CBrxEdtPage* page, UINT flags, CPoint pt)
 
 int CSelectTextTool::DoubleClickAt(CBrxEdtPage* page, UINT flags, CPoint pt)
 {
-    IPdfEngineTextPage* text = page ? page->GetTextPage() : nullptr;
+    IPdfEngineTextPage* text = TextOf(page);
     if (!text)
         return 0;
     if (flags & MK_CONTROL) // Ctrl wins over Shift
@@ -586,7 +592,7 @@ int CSelectTextTool::Copy(CBrxEdtPage* page)
 CRect CSelectTextTool::SelectionBox(CBrxEdtPage* page)
 {
     int s = -1, e = -1;
-    IPdfEngineTextPage* text = HasRange(page, &s, &e) ? page->GetTextPage() : nullptr;
+    IPdfEngineTextPage* text = HasRange(page, &s, &e) ? TextOf(page) : nullptr;
     if (!text)
         return CRect();
     QRegion region;
@@ -615,7 +621,7 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
     // Select All works from any state; the other commands need a selection of two characters or
     // more, and without one the page's text is not read for them.
     const bool selected = s >= 0 && e >= 0 && s != e;
-    IPdfEngineTextPage* text = page && (selected || commandId == ID_EDIT_SELECT_ALL) ? page->GetTextPage() : nullptr;
+    IPdfEngineTextPage* text = page && (selected || commandId == ID_EDIT_SELECT_ALL) ? TextOf(page) : nullptr;
     if (!site || !text)
         return 0;
     if (commandId == ID_EDIT_SELECT_ALL) {
@@ -660,7 +666,9 @@ int CSelectTextTool::OnSelectionCommand(CBrxEdtPage* page, UINT commandId)
 
 int CSelectTextTool::AddBookmarkFromSelection(CBrxEdtPage* page, IPDFViewSite* site, int first, int last)
 {
-    IPdfEngineTextPage* text = page->GetTextPage();
+    IPdfEngineTextPage* text = TextOf(page);
+    if (!text)
+        return 0;
     // The title is the selected text on one line; the place is the selection's top left.
     const QString title = text->GetText(first, last).simplified().left(1022);
     PdfRectF place;
@@ -686,7 +694,7 @@ void CSelectTextTool::ShowSelectionBar(CBrxEdtPage* page)
     IPDFViewSite* site = GetViewSite(page);
     int s = -1, e = -1;
     page->GetTextSelection(&s, &e);
-    if (!site || !site->GetView() || s < 0 || e < 0 || s == e || !page->GetTextPage())
+    if (!site || !site->GetView() || s < 0 || e < 0 || s == e || !TextOf(page))
         return;
     auto* bar = new CSelTextPane(site->GetView());
     bar->SetTarget(this, page, m_host);

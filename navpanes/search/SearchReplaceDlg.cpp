@@ -144,6 +144,8 @@ void CSearchReplaceDlg::Replace()
     const QString replacement = GetDlgItemText(IDC_REPLACE_WITH_TEXT);
     if (replacement.isEmpty() || GetDlgItemText(IDC_REPLACE_FIND_TEXT).isEmpty() || !MayChangeDocument())
         return;
+    if (m_replacing)
+        return; // this replacement waits for its page's paragraphs already
     // Without a hit shown, the next one is found and replaced once it is shown.
     if (!m_hitShown) {
         Step(+1);
@@ -152,10 +154,29 @@ void CSearchReplaceDlg::Replace()
     }
     if (!m_hitShown || !m_textPage)
         return;
+    // The page's paragraphs are read on a worker, however long the page takes; the hit is replaced
+    // once they are there, as the page then stands.
+    m_replacing = std::make_unique<CParagraphsReadAside>(
+        m_doc, m_page, [this, replacement](ParagraphsRead read) { ReplaceShownHit(replacement, read); });
+}
+
+void CSearchReplaceDlg::ReplaceShownHit(const QString& replacement, ParagraphsRead& read)
+{
+    // Dropped last: this runs inside its answer.
+    const std::unique_ptr<CParagraphsReadAside> done = std::move(m_replacing);
+    if (!m_hitShown || !m_textPage)
+        return;
+    if (!read.page || read.page->GetHandle() != m_textHandle) {
+        // Pages were taken away or moved meanwhile: the hit shown is on no page at its place.
+        ClearShownHit();
+        m_hitShown = false;
+        m_textPage.reset();
+        return;
+    }
     const int hitStart = m_textPage->GetHitCharIndex();
     CTextReplacer replacer(m_doc, m_text, m_flags, replacement);
     TextReplaceCount left;
-    if (!replacer.ReplaceHit(m_page, m_hitRect, &left)) {
+    if (!replacer.ReplaceHit(m_page, m_hitRect, read, &left)) {
         // Said why, as Replace All does: the hit stays shown, and Find goes on past it.
         if (left.Left() > 0)
             MessageBox(this, ReplaceSummary(left), QString(), MB_OK | MB_ICONINFORMATION);
@@ -178,7 +199,8 @@ void CSearchReplaceDlg::ReplaceAll()
         return;
     StopReading();
     // Each page is read on a worker while the window takes input (the progress window's cancel
-    // stops the run), then changed here, on the window thread, before the next is read.
+    // stops the run), then changed here, on the window thread, before the next is read; the
+    // window takes input between two writes of a page too (a cancel then stops after the page).
     const QString title = LoadLangString(IDS_SEARCH_REPLACE).replace(QStringLiteral("&&"), QStringLiteral("&"));
     auto progress = std::make_unique<CBrxEdtProgressWnd>(nullptr, title, FALSE, TRUE, TRUE);
     progress->SetText(title);
@@ -196,7 +218,8 @@ void CSearchReplaceDlg::ReplaceAll()
         [p] {
             p->PeekAndPump(TRUE, true);
             return !p->IsCancelled();
-        });
+        },
+        [p] { p->PeekAndPump(TRUE); });
     progress.reset();
     if (count.replaced > 0) {
         m_doc->SetModified(1);
@@ -222,6 +245,7 @@ void CSearchReplaceDlg::ResetPosition(int page)
 void CSearchReplaceDlg::StopReading()
 {
     m_reading.reset(); // stops the worker; its answer is dropped
+    m_replacing.reset();
     m_readingDirection = 0;
     m_replaceWhenFound = false;
 }
@@ -253,11 +277,15 @@ void CSearchReplaceDlg::Step(int direction)
     const QString text = GetDlgItemText(IDC_REPLACE_FIND_TEXT);
     if (!engine || !m_pageView || text.isEmpty())
         return;
+    // A replacement waiting for its paragraphs steps on by itself once it has replaced.
+    if (m_replacing && direction > 0)
+        return;
     if (m_reading) {
         if (direction == m_readingDirection)
             return; // this step is under way already
         StopReading();
     }
+    m_replacing.reset();
     const int flags = SearchFlags();
     const int current = m_pageView->GetCurrentPage();
     // Another text, other options, or the user went elsewhere in this document: start from the

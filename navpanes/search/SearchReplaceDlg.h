@@ -9,13 +9,16 @@
 // deletes text. Enter replaces while the replacement has the focus, else it steps to the next hit.
 //
 // A step reads the pages' text on a worker, one page at a time (CTextReadAside), and shows the hit
-// when it arrives: the form and the window take input meanwhile. Typing, another option, Esc,
-// Replace all, hiding the form (another form, another tab) and closing it stop the read and drop
-// its answer; a press of the same step while it reads is taken as that step.
+// when it arrives: the form and the window take input meanwhile. Replace reads the page's
+// paragraphs on a worker the same way (CParagraphsReadAside) and replaces the hit once they are
+// there. Typing, another option, Esc, Replace all, hiding the form (another form, another tab) and
+// closing it stop the read and drop its answer; a press of the same step while it reads is taken
+// as that step, and Replace or Next pressed while a replacement reads are taken as it.
 
 #include "docview/TextReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/PdfTextPage.h"
+#include "navpanes/search/TextReplacer.h"
 #include "platform/Dialog.h"
 
 #include <QPointer>
@@ -37,9 +40,9 @@ public:
     // Forgets the position: the next step starts on this page.
     void ResetPosition(int page);
     int GetPosition() const { return m_page; }
-    // Whether a step waits for a page's text read aside.
-    bool IsReading() const { return m_reading != nullptr; }
-    // Stops a step under way; its answer is dropped.
+    // Whether a step waits for a page's text read aside, or a replacement for its paragraphs.
+    bool IsReading() const { return m_reading != nullptr || m_replacing != nullptr; }
+    // Stops a step or a replacement under way; its answer is dropped.
     void StopReading();
 
 protected:
@@ -56,6 +59,8 @@ private:
     // Goes on from m_page: searches its text once read, else starts reading it aside.
     void Advance(int direction);
     void OnPageRead(int direction, PdfPageHandle page, unsigned edition, EngineRef<IPdfEngineTextPage> text);
+    // The hit shown replaced with the paragraphs of its page `read` aside.
+    void ReplaceShownHit(const QString& replacement, ParagraphsRead& read);
     // The step found no further hit that way.
     void RunOut(int direction);
     void UpdateButtons();
@@ -67,10 +72,11 @@ private:
     CVorelPDFDoc* m_doc;
     QPointer<CBrxEdt_PDFView> m_pageView;
     int m_page = -1;
-    EngineRef<IPdfEngineTextPage> m_textPage;  // the text page of m_page, positioned at the shown hit
-    PdfPageHandle m_textHandle = nullptr;      // the page it was read from
-    unsigned m_textEdition = 0;                // and that page's content edition then
-    std::unique_ptr<CTextReadAside> m_reading; // the text of m_page, read for a step under way
+    EngineRef<IPdfEngineTextPage> m_textPage;          // the text page of m_page, positioned at the shown hit
+    PdfPageHandle m_textHandle = nullptr;              // the page it was read from
+    unsigned m_textEdition = 0;                        // and that page's content edition then
+    std::unique_ptr<CTextReadAside> m_reading;         // the text of m_page, read for a step under way
+    std::unique_ptr<CParagraphsReadAside> m_replacing; // the paragraphs of m_page, read to replace its hit
     int m_readingDirection = 0;
     bool m_replaceWhenFound = false; // Replace pressed with no hit shown: replaces the hit the step finds
     QString m_text;

@@ -107,16 +107,99 @@ void CParaReplaceUndo::Apply(bool redo)
     }
 }
 
+namespace {
+
+// Reads `page`'s paragraphs into `analyser` on a worker as a recording reads; `edition` receives the
+// page's content edition they are of. A read is taken only when the page had the same edition as it
+// began and as it ended: one a change met may hold the page from before it, and the first read of a
+// page parses its objects, which counts as a change too, so the page is read again.
+bool ReadParagraphsOnWorker(IPdfEnginePage* page, IPdfEngineStructAnalyser* analyser, const std::atomic<int>* stop,
+                            unsigned* edition)
+{
+    while (!stop->load()) {
+        const unsigned before = page->GetContentEdition();
+        if (!analyser->AnalyseAside(page, stop))
+            return false;
+        if (page->GetContentEdition() == before) {
+            *edition = before;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The page at place `index` of the document as it stands when it is `page`, else null.
+EngineRef<IPdfEnginePage> PageStillThere(IDocServices* doc, int index, const IPdfEnginePage& page)
+{
+    const RecordingsCalledOff off(doc ? doc->GetEngineDocument() : nullptr);
+    auto now = EnginePage(doc, index);
+    return now && now->GetHandle() == page.GetHandle() ? std::move(now) : nullptr;
+}
+
+} // namespace
+
+CParagraphsReadAside::CParagraphsReadAside(IDocServices* doc, int page, Done done)
+    : m_doc(doc), m_index(page), m_done(std::move(done))
+{
+    Start();
+}
+
+void CParagraphsReadAside::Start()
+{
+    m_worker.reset();
+    {
+        // Taking the page waits for the document, which the views' recordings give back first.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        m_read.page = EnginePage(m_doc, m_index);
+    }
+    m_read.analyser.reset(m_read.page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
+    if (!m_read.analyser) {
+        // Answered from the event loop, as a read would be: the caller is not called back inside
+        // its own call.
+        m_worker.emplace([](const std::atomic<int>*) { return false; }, [this](bool read) { Arrived(read); });
+        return;
+    }
+    IPdfEnginePage* page = m_read.page.get();
+    IPdfEngineStructAnalyser* analyser = m_read.analyser.get();
+    unsigned* edition = &m_read.edition;
+    m_worker.emplace(
+        [page, analyser, edition](const std::atomic<int>* stop) {
+            return ReadParagraphsOnWorker(page, analyser, stop, edition);
+        },
+        [this](bool read) { Arrived(read); });
+}
+
+void CParagraphsReadAside::Arrived(bool read)
+{
+    m_worker.reset();
+    // Changed after the read began (a change the window made before this answer came), or no
+    // longer at that place (a page that could not be read, since taken away): the page there now
+    // is read.
+    if (m_read.page &&
+        (read ? !IsReadCurrent(m_doc, m_index, m_read) : !PageStillThere(m_doc, m_index, *m_read.page))) {
+        Start();
+        return;
+    }
+    if (!read)
+        m_read.analyser.reset();
+    // Last: `done` may drop this.
+    const Done done = std::move(m_done);
+    done(std::move(m_read));
+}
+
+bool IsReadCurrent(IDocServices* doc, int page, const ParagraphsRead& read)
+{
+    const auto now = read.page ? PageStillThere(doc, page, *read.page) : nullptr;
+    return now && now->GetContentEdition() == read.edition;
+}
+
 template <class Pick>
-TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick, IPdfEngineStructAnalyser* read)
+TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick pick, ParagraphsRead& read)
 {
     TextReplaceCount count;
     if (m_replacement.isEmpty())
         return count; // this form never deletes text
-    auto engine = EnginePage(m_doc, page);
-    EngineRef<IPdfEngineStructAnalyser> analysed(engine && !read ? AnalysePage(engine.get()) : nullptr);
-    IPdfEngineStructAnalyser* analyser = read ? read : analysed.get();
-    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
+    IPdfEngineParagraph* para = read.analyser ? read.analyser->GetParagraphById(id) : nullptr;
     if (!para)
         return count;
     std::vector<std::pair<int, int>> matches = pick(para, FindInParagraphText(para->GetText(), m_text, m_flags));
@@ -124,6 +207,8 @@ TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick p
         count.notEditable = int(matches.size());
         return count;
     }
+    if (matches.empty())
+        return count;
     EngineRef<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
     const std::u32string replacement = m_replacement.toStdU32String();
     // Last first, so the earlier ranges keep their indices.
@@ -133,36 +218,39 @@ TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick p
         else
             CountLeft(count, para->GetRefusal(), 1);
     }
-    if (count.replaced > 0 && !para->Commit()) {
-        // Nothing written: the page stays as it was.
-        CountLeft(count, para->GetRefusal(), count.replaced);
+    const bool written = count.replaced > 0 && para->Commit();
+    if (!written) {
+        // Nothing written: the page stays as it was, and the paragraphs, which may hold the change
+        // refused, are read again before another write.
+        if (count.replaced > 0)
+            CountLeft(count, para->GetRefusal(), count.replaced);
         count.replaced = 0;
-    }
-    if (count.replaced == 0)
+        read.edition = 0;
         return count;
-    m_doc->GetUndoManager()->AddItem(new CParaReplaceUndo(m_doc, engine->GetHandle(), std::move(record), QString()));
+    }
+    // The write read the page again: the paragraphs are the page as it is now.
+    read.edition = read.page->GetContentEdition();
+    m_doc->GetUndoManager()->AddItem(new CParaReplaceUndo(m_doc, read.page->GetHandle(), std::move(record), QString()));
     RefreshPage(m_doc, page);
     return count;
 }
 
-int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCount* count)
+int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, ParagraphsRead& read, TextReplaceCount* count)
 {
     const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
-    auto engine = EnginePage(m_doc, page);
-    auto analyser = engine ? AnalysePage(engine.get()) : nullptr;
     const PdfPointF centre{(firstRect.left + firstRect.right) / 2, (firstRect.bottom + firstRect.top) / 2};
-    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphAt(centre.x, centre.y, 1) : nullptr;
+    IPdfEngineParagraph* para = read.analyser && IsReadCurrent(m_doc, page, read)
+                                    ? read.analyser->GetParagraphAt(centre.x, centre.y, 1)
+                                    : nullptr;
     if (!para) {
         if (count)
             count->notEditable = 1;
         return 0;
     }
-    const unsigned id = para->GetId();
-    analyser.reset();
-    engine.reset();
     // The match whose first line lies nearest the hit shown.
-    const TextReplaceCount done =
-        ReplaceInParagraph(page, id, [&](IPdfEngineParagraph* p, std::vector<std::pair<int, int>> all) {
+    const TextReplaceCount done = ReplaceInParagraph(
+        page, para->GetId(),
+        [&](IPdfEngineParagraph* p, std::vector<std::pair<int, int>> all) {
             std::vector<std::pair<int, int>> nearest;
             float best = std::numeric_limits<float>::max();
             for (const auto& m : all) {
@@ -176,7 +264,8 @@ int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCo
                 }
             }
             return nearest;
-        });
+        },
+        read);
     if (count)
         *count = done;
     return done.replaced;
@@ -184,49 +273,17 @@ int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, TextReplaceCo
 
 // What a worker read of one page for Replace all.
 struct CTextReplacer::PageRead {
-    EngineRef<IPdfEnginePage> page;
-    unsigned edition = 0;                         // the page's content edition when the read started
-    int hits = 0;                                 // the search's hits in the page's text
-    EngineRef<IPdfEngineStructAnalyser> analyser; // the page's paragraphs, read when it has hits
-    std::vector<unsigned> ids;                    // those holding a match
+    int hits = 0;              // the search's hits in the page's text
+    ParagraphsRead paragraphs; // the page's paragraphs, read when it has hits
 };
 
-bool CTextReplacer::ReadPage(int page, PageRead& read, const Wait& wait) const
+bool CTextReplacer::ReadParagraphs(int page, ParagraphsRead& read, const Wait& wait) const
 {
-    read = PageRead{};
-    {
-        // Taking the page waits for the document, which the views' recordings give back first.
-        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
-        read.page = EnginePage(m_doc, page);
-    }
-    if (!read.page)
-        return true;
-    read.edition = read.page->GetContentEdition();
-    EngineRef<IPdfEngineTextPage> text(read.page->GetTextPage());
-    if (!text)
-        return true;
-    // Both reads go as recordings do: a change calls them off, and they read the page again as
-    // the change left it. A page that cannot be read has no hit.
     bool answered = false;
-    CReadAside aside(
-        [&read, text = text.get(), this](const std::atomic<int>* stop) {
-            if (!text->PrepareAside(stop))
-                return false;
-            read.hits = std::max(text->FindFirst(m_text, m_flags, kPdfFindForward), 0);
-            if (read.hits == 0)
-                return true;
-            EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-            if (!analyser || !analyser->AnalyseAside(read.page.get(), stop))
-                return true;
-            for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
-                IPdfEngineParagraph* para = analyser->GetParagraph(i);
-                if (!FindInParagraphText(para->GetText(), m_text, m_flags).empty())
-                    read.ids.push_back(para->GetId());
-            }
-            read.analyser = std::move(analyser);
-            return true;
-        },
-        [&answered](bool) { answered = true; });
+    const CParagraphsReadAside aside(m_doc, page, [&](ParagraphsRead r) {
+        read = std::move(r);
+        answered = true;
+    });
     while (!answered) {
         if (wait && !wait())
             return false; // leaving stops the worker
@@ -236,30 +293,93 @@ bool CTextReplacer::ReadPage(int page, PageRead& read, const Wait& wait) const
     return true;
 }
 
-TextReplaceCount CTextReplacer::ReplaceOnPage(int page, PageRead& read)
+bool CTextReplacer::ReadPage(int page, PageRead& read, const Wait& wait) const
 {
-    TextReplaceCount count;
-    if (read.hits == 0)
-        return count;
-    const RecordingsCalledOff off(m_doc->GetEngineDocument());
-    // The paragraphs read aside serve the page's first write while the page is as it was read;
-    // every later write reads the page as the write before left it.
-    auto now = EnginePage(m_doc, page);
-    IPdfEngineStructAnalyser* first =
-        now && read.analyser && now->GetHandle() == read.page->GetHandle() && now->GetContentEdition() == read.edition
-            ? read.analyser.get()
-            : nullptr;
-    for (unsigned id : read.ids) {
-        count.Add(ReplaceInParagraph(
-            page, id, [](IPdfEngineParagraph*, auto all) { return all; }, first));
-        first = nullptr;
+    read = PageRead{};
+    EngineRef<IPdfEnginePage> engine;
+    {
+        // Taking the page waits for the document, which the views' recordings give back first.
+        const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
+        engine = EnginePage(m_doc, page);
     }
-    // Hits the page's text shows that no paragraph reads (text no paragraph holds) are left too.
-    count.notEditable += std::max(read.hits - count.replaced - count.Left(), 0);
-    return count;
+    EngineRef<IPdfEngineTextPage> text(engine ? engine->GetTextPage() : nullptr);
+    if (!text)
+        return true;
+    // Read as recordings are: a change calls the read off, and it reads the page again as the
+    // change left it. A page that cannot be read has no hit.
+    bool answered = false;
+    {
+        const CReadAside aside(
+            [&read, text = text.get(), this](const std::atomic<int>* stop) {
+                if (text->PrepareAside(stop))
+                    read.hits = std::max(text->FindFirst(m_text, m_flags, kPdfFindForward), 0);
+                return true;
+            },
+            [&answered](bool) { answered = true; });
+        while (!answered) {
+            if (wait && !wait())
+                return false; // leaving stops the worker
+            if (!wait)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    if (read.hits == 0)
+        return true;
+    return ReadParagraphs(page, read.paragraphs, wait);
 }
 
-TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate, const Wait& wait)
+std::vector<unsigned> CTextReplacer::ParagraphsWithMatches(const ParagraphsRead& read,
+                                                           const std::vector<unsigned>& except) const
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; read.analyser && i < read.analyser->GetParagraphCount(); ++i) {
+        IPdfEngineParagraph* para = read.analyser->GetParagraph(i);
+        if (std::find(except.begin(), except.end(), para->GetId()) == except.end() &&
+            !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+            ids.push_back(para->GetId());
+    }
+    return ids;
+}
+
+bool CTextReplacer::ReplaceOnPage(int page, PageRead& read, const Wait& wait, const Pump& pump, TextReplaceCount& count)
+{
+    if (read.hits == 0)
+        return true;
+    TextReplaceCount done;
+    // Each write reads its page again, its paragraph alone where that reads as the whole page
+    // would: the paragraphs read stay the page as it is for the next write. The window's events
+    // run between two writes; a change that came meanwhile, or a write refused, has the
+    // paragraphs read again aside, and those holding a match looked for again (a paragraph the
+    // change rewrote may read under another id), the ones this run wrote aside.
+    std::vector<unsigned> todo = ParagraphsWithMatches(read.paragraphs, {}), written;
+    while (!todo.empty()) {
+        if (!written.empty() && pump)
+            pump();
+        if (!IsReadCurrent(m_doc, page, read.paragraphs)) {
+            if (!ReadParagraphs(page, read.paragraphs, wait)) {
+                count.Add(done);
+                return false;
+            }
+            todo = ParagraphsWithMatches(read.paragraphs, written);
+            if (!read.paragraphs.analyser)
+                break; // no longer readable, or gone: the hits not written are left
+            continue;
+        }
+        const unsigned id = todo.front();
+        todo.erase(todo.begin());
+        written.push_back(id);
+        const RecordingsCalledOff off(m_doc->GetEngineDocument());
+        done.Add(ReplaceInParagraph(
+            page, id, [](IPdfEngineParagraph*, auto all) { return all; }, read.paragraphs));
+    }
+    // Hits the page's text shows that no paragraph reads (text no paragraph holds) are left too.
+    done.notEditable += std::max(read.hits - done.replaced - done.Left(), 0);
+    count.Add(done);
+    return true;
+}
+
+TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGate& gate, const Wait& wait,
+                                           const Pump& pump)
 {
     TextReplaceCount count;
     IPdfEngineDocument* engine = m_doc ? m_doc->GetEngineDocument() : nullptr;
@@ -272,11 +392,11 @@ TextReplaceCount CTextReplacer::ReplaceAll(const QString& undoName, const PageGa
     count.pages = pages;
     PageRead read;
     for (int page = 0; page < pages; ++page) {
-        if ((gate && !gate(page, pages)) || !ReadPage(page, read, wait)) {
+        if ((gate && !gate(page, pages)) || !ReadPage(page, read, wait) ||
+            !ReplaceOnPage(page, read, wait, pump, count)) {
             count.stoppedAt = page;
             break;
         }
-        count.Add(ReplaceOnPage(page, read));
         read = PageRead{}; // the page's objects let go of before the next is read
         if (gate && !gate(page + 1, pages)) {
             count.stoppedAt = page + 1 < pages ? page + 1 : -1;

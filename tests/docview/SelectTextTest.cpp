@@ -3,9 +3,11 @@
 #include "InputTestSupport.h"
 
 #include "docview/HandTool.h"
+#include "docview/PageRefresh.h"
 #include "docview/selecttext/SelTextPane.h"
 #include "docview/selecttext/SelectTextTool.h"
 #include "engine/PdfDocument.h"
+#include "engine/PdfParagraph.h"
 #include "platform/Controls.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -32,6 +34,27 @@ protected:
         return {s, e};
     }
     int CharCount(int page) { return view->GetPage(page)->GetTextPage()->GetCharCount(); }
+    // The commands on a page's text selection, and the selected text asked for.
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    std::vector<Command> SelectionCommands(CBrxEdtPage* page)
+    {
+        return {
+            {"copy", [=, this] { Tool()->Copy(page); }},
+            {"clear", [=, this] { Tool()->OnSelectionCommand(page, ID_EDIT_CLEAR_ALL); }},
+            {"translate", [=, this] { Tool()->OnSelectionCommand(page, ID_SELECTION_TRANSLATE); }},
+            {"bookmark", [=, this] { Tool()->OnSelectionCommand(page, ID_SELECTION_BOOKMARK); }},
+            {"highlight", [=, this] { Tool()->OnSelectionCommand(page, ID_SELECTION_HIGHLIGHT); }},
+            {"selected text",
+             [=] {
+                 QString text;
+                 page->GetSelectedText(&text);
+                 EXPECT_TRUE(text.isEmpty());
+             }},
+        };
+    }
 };
 
 const QList<QStringList> kThreePages{
@@ -216,31 +239,65 @@ TEST_F(SelectText, SelectionCommandsWithNothingSelectedReadNoText)
 {
     Open({{QStringLiteral("Words to select here")}});
     auto* page = view->GetPage(0);
-    struct Case {
-        const char* name;
-        std::function<void()> command;
-    } const cases[] = {
-        {"copy", [&] { Tool()->Copy(page); }},
-        {"clear", [&] { Tool()->OnSelectionCommand(page, ID_EDIT_CLEAR_ALL); }},
-        {"translate", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_TRANSLATE); }},
-        {"bookmark", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_BOOKMARK); }},
-        {"highlight", [&] { Tool()->OnSelectionCommand(page, ID_SELECTION_HIGHLIGHT); }},
-        {"selected text",
-         [&] {
-             QString text;
-             page->GetSelectedText(&text);
-             EXPECT_TRUE(text.isEmpty());
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Command& c : SelectionCommands(page)) {
         SCOPED_TRACE(c.name);
         page->ReloadTextPage();
-        c.command();
+        c.run();
         EXPECT_FALSE(page->IsTextPageRead());
     }
     const int from = IndexOf(0, QStringLiteral("to")), to = IndexOf(0, QStringLiteral("select")) + 5;
     page->SetTextSelection(from, to);
     EXPECT_EQ(Tool()->Copy(page), 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
+}
+
+// A change to a page's text lets that text go, and the selection with it: the selection counted
+// the old text's characters, which an edit before it moves. Kept, it would show over other words
+// and a copy would read the new text on the window thread and copy those. Dropped, nothing shows
+// selected, the selection bar closes, and each command on the selection has nothing to act on and
+// reads nothing, at once while a worker holds the document; the new text selects and copies anew.
+TEST_F(SelectText, AChangeToThePagesTextDropsItsSelection)
+{
+    Open({{QStringLiteral("Words to select here")}});
+    auto* page = view->GetPage(0);
+    const int from = IndexOf(0, QStringLiteral("to")), to = IndexOf(0, QStringLiteral("select")) + 5;
+    Drag(CharPoint(0, from), CharPoint(0, to, 3.0f));
+    ASSERT_EQ(Range(0), std::make_pair(from, to));
+    ASSERT_NE(Tool()->GetSelectionBar(), nullptr);
+
+    // An edit before the selection, written as the touch-up tool and the search form write one.
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_TRUE(analyser && analyser->Analyse(page->GetEnginePage()));
+        IPdfEngineParagraph* para = analyser->GetParagraphCount() > 0 ? analyser->GetParagraph(0) : nullptr;
+        ASSERT_NE(para, nullptr);
+        ASSERT_GT(para->ReplaceText(0, 5, U"Many more words", nullptr), 0);
+        ASSERT_TRUE(para->Commit());
+    }
+    RefreshChangedPage(page);
+    EXPECT_EQ(Range(0), std::make_pair(-1, -1));
+    QCoreApplication::processEvents(); // the view's paint
+    EXPECT_FALSE(Tool()->GetSelectionBar() && Tool()->GetSelectionBar()->isVisible());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    {
+        vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+        for (const Command& c : SelectionCommands(page)) {
+            SCOPED_TRACE(c.name);
+            c.run();
+            EXPECT_FALSE(page->IsTextPageRead());
+        }
+        worker.LetGo();
+        EXPECT_FALSE(worker.TimedOut());
+    }
+    SendCommand(view, ID_EDIT_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+
+    const int now = IndexOf(0, QStringLiteral("to"));
+    ASSERT_EQ(now, from + 10);
+    Drag(CharPoint(0, now), CharPoint(0, now + 8, 3.0f));
+    SendCommand(view, ID_EDIT_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("to select"));
 }
 

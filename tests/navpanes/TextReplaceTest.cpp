@@ -8,6 +8,7 @@
 
 #include "app/Language.h"
 #include "document/VorelPDFDoc.h"
+#include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "docview/TextReadAside.h"
 #include "docview/ViewPage.h"
@@ -15,6 +16,7 @@
 #include "engine/PdfDocument.h"
 #include "engine/PdfEngine.h"
 #include "engine/PdfPage.h"
+#include "engine/PdfParagraph.h"
 #include "engine/PdfTextPage.h"
 #include "navpanes/search/NavSearchingView.h"
 #include "navpanes/search/SearchReplaceDlg.h"
@@ -25,6 +27,7 @@
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WorkerHoldingDocument.h"
 #include "ui/ProgressWnd.h"
 
 #include <QApplication>
@@ -32,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,19 @@ protected:
         const vtest::ProcessResult check = vtest::RunTool("qpdf", {"--check", path});
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
         return vtest::RunTool("pdftotext", {path, "-"}).out.simplified();
+    }
+    // Page `page`'s paragraphs read aside, as the form reads them before it replaces a hit.
+    ParagraphsRead ReadAside(int page)
+    {
+        std::optional<ParagraphsRead> read;
+        const CParagraphsReadAside aside(doc.get(), page, [&](ParagraphsRead r) { read = std::move(r); });
+        EXPECT_TRUE(vtest::WaitUntil([&] { return read.has_value(); }));
+        return read ? std::move(*read) : ParagraphsRead{};
+    }
+    int ReplaceHit(CTextReplacer& replacer, int page, const PdfRectF& hit, TextReplaceCount* left = nullptr)
+    {
+        ParagraphsRead read = ReadAside(page);
+        return replacer.ReplaceHit(page, hit, read, left);
     }
     PdfRectF FirstHitRect(int page, const QString& text)
     {
@@ -228,10 +246,11 @@ TEST_F(TextReplaceTest, OneHitOverALineBreakIsReplacedWhole)
     ASSERT_FALSE(hit.IsEmpty());
     // A hit in text that cannot be edited is left, and said so.
     TextReplaceCount left;
-    EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "x").ReplaceHit(0, FirstHitRect(0, "hidden"), &left), 0);
+    CTextReplacer refused(doc.get(), "foo", 0, "x");
+    EXPECT_EQ(ReplaceHit(refused, 0, FirstHitRect(0, "hidden"), &left), 0);
     EXPECT_EQ(left.notEditable, 1);
     EXPECT_FALSE(doc->IsModified());
-    ASSERT_EQ(replacer.ReplaceHit(0, hit), 1);
+    ASSERT_EQ(ReplaceHit(replacer, 0, hit), 1);
     const QString after = SavedText("after.pdf");
     EXPECT_TRUE(after.contains("a foo rug, then foo slept")) << after.toStdString();
     EXPECT_FALSE(after.contains("mat")) << after.toStdString();
@@ -308,7 +327,8 @@ TEST_F(TextReplaceTest, ReplacingNeedsBothTextsAndNeverDeletes)
         f.form.Replace();
         f.form.ReplaceAll();
         EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "").ReplaceAll("Replace Text").replaced, 0);
-        EXPECT_EQ(CTextReplacer(doc.get(), "foo", 0, "").ReplaceHit(0, FirstHitRect(0, "foo")), 0);
+        CTextReplacer empty(doc.get(), "foo", 0, "");
+        EXPECT_EQ(ReplaceHit(empty, 0, FirstHitRect(0, "foo")), 0);
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(doc->GetUndoManager()->GetCount(), 0);
         EXPECT_TRUE(told.isEmpty());
@@ -447,6 +467,21 @@ protected:
         f->GetDlgItemAs<CEdit>(IDC_REPLACE_FIND_TEXT)->SetWindowText(text);
         f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPLACE_FIND_TEXT, EN_CHANGE), 0);
     }
+    static void TypeReplacement(CSearchReplaceDlg* f, const QString& text)
+    {
+        f->GetDlgItemAs<CEdit>(IDC_REPLACE_WITH_TEXT)->SetWindowText(text);
+        f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPLACE_WITH_TEXT, EN_CHANGE), 0);
+    }
+    // The document saved under `name` (checked by qpdf), and its text as pdftotext reads it.
+    QString Saved(const QString& name)
+    {
+        const QString saved = dir.filePath(name);
+        static_cast<SaveToPrompts*>(doc->Prompts())->SetTarget(saved);
+        EXPECT_TRUE(doc->SaveAs());
+        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", saved}).exitCode, 0);
+        return saved;
+    }
+    QString SavedText(const QString& name) { return vtest::RunTool("pdftotext", {Saved(name), "-"}).out.simplified(); }
     // The hit the view marks on page `index`; empty when none.
     PdfRectF Marked(int index) { return view->GetPage(index) ? view->GetPage(index)->GetHighlightRect() : PdfRectF{}; }
     bool StepEnded()
@@ -594,13 +629,6 @@ TEST_F(ReplaceFormReading, ReplaceAllReadsThePagesAsideAndChangesThemAfter)
 {
     if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
         GTEST_SKIP() << "pdftotext and qpdf are needed";
-    auto savedText = [&](const QString& name) {
-        const QString saved = dir.filePath(name);
-        static_cast<SaveToPrompts*>(doc->Prompts())->SetTarget(saved);
-        EXPECT_TRUE(doc->SaveAs());
-        EXPECT_EQ(vtest::RunTool("qpdf", {"--check", saved}).exitCode, 0);
-        return vtest::RunTool("pdftotext", {saved, "-"}).out.simplified();
-    };
     struct Case {
         int stopReadingPage; // the page whose read the wait stops (-1: none)
         int replaced, stoppedAt;
@@ -630,13 +658,120 @@ TEST_F(ReplaceFormReading, ReplaceAllReadsThePagesAsideAndChangesThemAfter)
         EXPECT_EQ(count.stoppedAt, c.stoppedAt);
         EXPECT_GE(waits, c.stopReadingPage < 0 ? 3 : c.stopReadingPage + 1) << "a page was read on the window thread";
         EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
-        const QString text = savedText(QStringLiteral("replaced.pdf"));
+        const QString text = SavedText(QStringLiteral("replaced.pdf"));
         for (const QString& line : c.reads)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << ": " << text.toStdString();
         doc->GetUndoManager()->Undo();
         doc->GetUndoManager()->TruncateRedo();
-        EXPECT_TRUE(savedText(QStringLiteral("undone.pdf")).contains("Target one Target two Target three"));
+        EXPECT_TRUE(SavedText(QStringLiteral("undone.pdf")).contains("Target one Target two Target three"));
     }
+}
+
+// Replace reads the page's paragraphs on a worker: pressed while a worker holds the document, as a
+// recording of a heavy page does, it returns at once and the window goes on; the hit is replaced
+// once they are read, and the form goes on to the next hit. Replace or Next pressed meanwhile are
+// that replacement; Esc drops it; a change meanwhile (an undo) has the page read again as it then
+// stands. The undo draws every page as before.
+TEST_F(ReplaceFormReading, ReplaceReadsTheParagraphsAsideAndReplacesOnceTheyAreRead)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf") || !vtest::HaveTool("mutool"))
+        GTEST_SKIP() << "pdftotext, qpdf and mutool are needed";
+    const QString original = Saved(QStringLiteral("original.pdf"));
+    view->GoToPage(1);
+    QCoreApplication::processEvents();
+    TypeText(form.get(), QStringLiteral("target"));
+    TypeReplacement(form.get(), QStringLiteral("Arrow"));
+    form->FindNext();
+    ASSERT_TRUE(StepEnded());
+    ASSERT_EQ(form->GetPosition(), 1);
+    ASSERT_NEAR(Marked(1).bottom, 600, 4);
+    {
+        vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+        form->Replace();
+        EXPECT_TRUE(form->IsReading()) << "the paragraphs were read on the window thread";
+        form->Replace();
+        form->FindNext();
+        EXPECT_EQ(doc->GetUndoManager()->GetCount(), 0);
+        worker.LetGo();
+        EXPECT_FALSE(worker.TimedOut());
+    }
+    ASSERT_TRUE(StepEnded());
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), 1) << "one replacement";
+    EXPECT_NEAR(Marked(1).bottom, 300, 4) << "the form went on to the next hit";
+
+    form->Replace();
+    ASSERT_TRUE(form->IsReading());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->IsReading());
+    WaitForARead(1);
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), 1) << "Esc dropped the replacement";
+
+    {
+        vtest::WorkerHoldingDocument worker(doc->GetEngineDocument());
+        form->Replace();
+        ASSERT_TRUE(form->IsReading());
+        worker.LetGo();
+    }
+    doc->GetUndoManager()->Undo(); // while the paragraphs are read
+    ASSERT_TRUE(StepEnded());
+    const QString text = SavedText(QStringLiteral("replaced.pdf"));
+    EXPECT_TRUE(text.contains("Target one Arrow two Target three")) << text.toStdString();
+
+    // The hit's page taken away while its paragraphs are read: the hit is on no page at its place,
+    // and nothing is replaced, nor a refusal told.
+    ASSERT_EQ(form->GetPosition(), 2);
+    QStringList told;
+    SetMessageBoxResponder([&](const QString& said, const QString&, UINT) {
+        told << said;
+        return IDOK;
+    });
+    const int history = doc->GetUndoManager()->GetCount();
+    form->Replace();
+    ASSERT_TRUE(form->IsReading());
+    ASSERT_TRUE(doc->DeletePages(2, 1));
+    ASSERT_TRUE(StepEnded());
+    EXPECT_EQ(doc->GetUndoManager()->GetCount(), history + 1) << "the deletion alone";
+    EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+    SetMessageBoxResponder({});
+
+    while (doc->GetUndoManager()->CanUndo())
+        doc->GetUndoManager()->Undo();
+    const QString undone = Saved(QStringLiteral("undone.pdf"));
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(vtest::CompareImages(vtest::MutoolRender(dir, original, page, 36),
+                                       vtest::MutoolRender(dir, undone, page, 36), 0)
+                      .maxDiff,
+                  0)
+            << "page " << page + 1;
+}
+
+// Replace all runs the window's events between two writes of a page: a change made then (the
+// page's second hit edited by hand) has the page's paragraphs read again aside, so the next write
+// replaces in the page as it now stands and keeps that change.
+TEST_F(ReplaceFormReading, ReplaceAllReadsAPageChangedBetweenItsWritesAgain)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    int pumps = 0;
+    const TextReplaceCount count = CTextReplacer(doc.get(), "target", 0, "Arrow").ReplaceAll("Replace", {}, {}, [&] {
+        if (pumps++ > 0)
+            return;
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        EngineRef<IPdfEnginePage> page(doc->GetEngineDocument()->GetPage(1));
+        EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_TRUE(analyser && analyser->Analyse(page.get()));
+        for (int i = 0; i < analyser->GetParagraphCount(); ++i)
+            if (IPdfEngineParagraph* para = analyser->GetParagraph(i); para->GetText() == "Target two") {
+                ASSERT_GT(para->ReplaceText(7, 10, U"deux", nullptr), 0);
+                ASSERT_TRUE(para->Commit());
+            }
+        RefreshChangedPage(view->GetPage(1));
+    });
+    EXPECT_GE(pumps, 1) << "the window's events ran between the writes of page 2";
+    EXPECT_EQ(count.replaced, 3);
+    EXPECT_EQ(count.Left(), 0);
+    const QString text = SavedText(QStringLiteral("replaced.pdf"));
+    EXPECT_TRUE(text.contains("Arrow one Arrow deux Arrow three")) << text.toStdString();
 }
 
 } // namespace
