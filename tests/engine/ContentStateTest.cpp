@@ -6,6 +6,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
+#include "engine/mupdf/objects/MuPageModel.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QImage>
@@ -424,4 +425,30 @@ TEST_F(ContentStateTest, ObjectsChangedBetweenKeystrokesAreWrittenWithTheirChang
                            {SaveChecked(doc.get(), QStringLiteral("%1-text.pdf").arg(c.name)), QStringLiteral("-")})
                 .out.contains(QStringLiteral("BARed title")));
     }
+}
+
+// A font the editor added stays on the page while a Tf operator of the content names it, also
+// where no glyph shows in it: the Tf words that name a font, as the content is searched for them.
+TEST(ContentFontNames, ATfWordNamesTheNameItsLastSlashBegins)
+{
+    const std::string far(190, ' ');
+    const struct {
+        std::string content, name;
+        bool named;
+    } cases[] = {
+        {"BT /VF1 12 Tf (a) Tj ET\n", "VF1", true},
+        {"BT /VF12 12 Tf ET\n", "VF1", false},           // a longer name
+        {"BT /VF1 9 TL /VF12 12 Tf ET\n", "VF12", true}, // its second slash
+        {"BT /VF1 9 TL /VF12 12 Tf ET\n", "VF1", false}, // another slash nearer the Tf
+        {"/VF1 12 Tfx\n", "VF1", false},                 // Tf not a word of its own
+        {"/VF1 12 Tf", "VF1", true},                     // at the end of the content
+        {"/VF1 12 Tf/VS2 8 Tf\n", "VS2", true},          // a delimiter right after
+        {"/VF1Tf\n", "VF1", true},                       // the name runs into the Tf
+        {"/VF1 " + far + "12 Tf\n", "VF1", true},        // 198 bytes after the slash
+        {"/VF1 " + far + "   12 Tf\n", "VF1", false},    // over 200
+        {"/VF1 12 TJ\n", "VF1", false},
+        {"BT /F1 12 Tf (VF1 Tf) Tj ET\n", "VF1", false}, // no slash of its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mupm::NamesFont(c.content, c.name), c.named) << c.content.substr(0, 40) << " / " << c.name;
 }

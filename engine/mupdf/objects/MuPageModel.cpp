@@ -558,10 +558,6 @@ const Model::Written& Model::Current() const
 
 std::shared_ptr<const std::string> Model::Serialize() const { return Current().text; }
 
-namespace {
-
-// Whether a Tf operator of `content` names font `name`: a "Tf" that is a word of its own is taken
-// to name the name that the last slash before it (within 200 bytes) begins.
 bool NamesFont(const std::string& content, const std::string& name)
 {
     const std::string slashed = "/" + name;
@@ -581,8 +577,6 @@ bool NamesFont(const std::string& content, const std::string& name)
     }
     return false;
 }
-
-} // namespace
 
 std::set<std::string> Model::FontsInUse(const std::set<std::string>& names) const
 {

@@ -250,6 +250,10 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
 // it can be shown on another page or travel through the clipboard).
 bool Portable(const Object& o);
 
+// Whether a Tf operator of `content` names font `name`: a "Tf" followed by white space or a
+// delimiter is taken to name what the last slash before it (within 200 bytes) begins.
+bool NamesFont(const std::string& content, const std::string& name);
+
 // Fonts the editor adds to a page are named "VF<n>" (cut from installed faces) and "VS<n>"
 // (standard fonts), also when a later session reads them back from the page.
 bool EditorFontName(const char* name);
