@@ -125,7 +125,8 @@ def run(name, driver, road, kind):
     out = os.path.join(work, "out")
     # The test builds compare each paragraph a keystroke read alone with the whole page read again:
     # off here, so that a keystroke costs what it costs a user.
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src, VOREL_READ_CHECK="off")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", VOREL_SOURCE_DIR=src, VOREL_READ_CHECK="off",
+               VOREL_WRITE_CHECK="off")
     p = subprocess.Popen([driver, "--out", out, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, env=env)
     stop = threading.Event()

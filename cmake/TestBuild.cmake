@@ -21,3 +21,6 @@ set(VOREL_LOCK_CHECK ON CACHE BOOL "")
 # A keystroke that reads again only the paragraph it wrote is compared with the whole page read
 # again; a difference is reported as the lock check's faults are (engine/mupdf/para/MuParaPageRead.h).
 set(VOREL_READ_CHECK ON CACHE BOOL "")
+# A page's content written again from the text kept of its last write (only the changed objects
+# written anew) is compared with the content written whole; a difference is reported as above.
+set(VOREL_WRITE_CHECK ON CACHE BOOL "")

@@ -286,13 +286,13 @@ void MuPage::GetDisplayMatrix(IPdfEngineMatrix* matrix, int left, int top, int w
 
 int MuPage::Regenerate() { return RegenerateFrom(nullptr); }
 
-int MuPage::Regenerate(std::string content) { return RegenerateFrom(&content); }
+int MuPage::Regenerate(std::shared_ptr<const std::string> content) { return RegenerateFrom(std::move(content)); }
 
-int MuPage::RegenerateFrom(std::string* content)
+int MuPage::RegenerateFrom(std::shared_ptr<const std::string> content)
 {
     DocChange change(m_doc.Mutex());
     if (m_model && m_model->Dirty()) {
-        if (!WriteModel(content))
+        if (!WriteModel(std::move(content)))
             return 0;
         DropParsed();
     } else {

@@ -42,8 +42,8 @@ public:
                           int rotation) const override;
     int Regenerate() override;
     // The same, writing `content` when the model has changes: its serialisation, made by a caller
-    // that needed the text itself (so a page of thousands of objects is serialised once).
-    int Regenerate(std::string content);
+    // that needed the text itself.
+    int Regenerate(std::shared_ptr<const std::string> content);
     IPdfEngineTextPage* GetTextPage() override;
     IPdfEngineAnnotList* GetAnnotList() override;
     int GetObjectCount() override;
@@ -148,13 +148,13 @@ private:
     std::map<unsigned, std::unique_ptr<MuPageObject>> m_objects;
 
     MuPageObject* Wrap(unsigned id);
-    bool WriteModel(std::string* content = nullptr);
+    bool WriteModel(std::shared_ptr<const std::string> content = nullptr);
     // A copy of object `num` of the document, shared by the captures of the page that hold it.
     std::shared_ptr<const mu::KeptObject> KeptCopy(int num);
     const pdf_document* m_keptFrom = nullptr; // and the document generation the copies were made in
     unsigned m_keptGeneration = 0;
     std::map<int, std::weak_ptr<const mu::KeptObject>> m_kept;
-    int RegenerateFrom(std::string* content);
+    int RegenerateFrom(std::shared_ptr<const std::string> content);
     mutable unsigned m_indexGeneration = 0;
 
     // `kept` if it was read in the document's current generation, else read() under the lock and

@@ -6,6 +6,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
+#include "engine/mupdf/objects/MuPageModel.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <QImage>
@@ -354,4 +355,100 @@ TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)
         SCOPED_TRACE(name.toStdString());
         run(name, edit);
     }
+}
+
+// A keystroke writes only the objects it changed and copies the rest of the content from the last
+// write: an object it did not touch that changes afterwards (moved, removed, turned, or put back by
+// undo of the page) is written with its change, and keeps it through the keystrokes after it.
+TEST_F(ContentStateTest, ObjectsChangedBetweenKeystrokesAreWrittenWithTheirChange)
+{
+    AllowMessages();
+    const QRgb yellow = qRgb(255, 255, 0);
+    // The yellow box of kPage spans x 10-160 and y 140-170 in the page; pixels at 72 dpi run down.
+    const QPoint boxAt(140, 300 - 165), belowBox(140, 300 - 55), turnedBoxAt(85, 300 - 100);
+    struct Case {
+        const char* name;
+        std::function<bool(IPdfEnginePage*, IPdfEnginePageObject* box)> change;
+        QPoint yellowAt, notYellowAt;
+    };
+    const Case cases[] = {
+        {"moved", [](IPdfEnginePage*, IPdfEnginePageObject* box) { return box->Translate(0, -100) == 1; }, belowBox,
+         boxAt},
+        {"removed", [](IPdfEnginePage* page, IPdfEnginePageObject* box) { return page->RemoveObject(box) == 1; },
+         QPoint(-1, -1), boxAt},
+        {"turned", [](IPdfEnginePage*, IPdfEnginePageObject* box) { return box->Rotate(1) == 1; }, turnedBoxAt, boxAt},
+        // Moved, then the page put back as captured before the move: the box is where it was.
+        {"put back",
+         [](IPdfEnginePage* page, IPdfEnginePageObject* box) {
+             Ptr<IPdfEngineContentState> before(page->CaptureContent());
+             return before && box->Translate(0, -100) == 1 && page->Regenerate() == 1 &&
+                    page->RestoreContent(before.get()) == 1;
+         },
+         boxAt, belowBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocPtr doc = Open(MakePage(QStringLiteral("%1.pdf").arg(c.name)));
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        auto type = [&](const char32_t* text) {
+            ASSERT_EQ(analyser->Analyse(page.get()), 1);
+            for (int i = 0; i < analyser->GetParagraphCount(); ++i) {
+                IPdfEngineParagraph* para = analyser->GetParagraph(i);
+                if (para->GetText().contains(QStringLiteral("Red title"))) {
+                    ASSERT_GT(para->InsertText(0, nullptr, 0, 0, text, -1, -1, -1, nullptr), 0);
+                    ASSERT_EQ(para->Commit(), 1);
+                    return;
+                }
+            }
+            FAIL() << "no title paragraph";
+        };
+        int saved = 0;
+        auto check = [&] {
+            const QImage drawn = Render(SaveChecked(doc.get(), QStringLiteral("%1-%2.pdf").arg(c.name).arg(++saved)));
+            ASSERT_EQ(drawn.size(), QSize(300, 300));
+            if (c.yellowAt.x() >= 0) {
+                EXPECT_EQ(drawn.pixel(c.yellowAt), yellow);
+            }
+            EXPECT_NE(drawn.pixel(c.notYellowAt), yellow);
+        };
+        type(U"A");
+        IPdfEnginePageObject* box = page->GetObjectAt(140, 165, 0);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(c.change(page.get(), box));
+        ASSERT_EQ(page->Regenerate(), 1);
+        check();
+        type(U"B");
+        check();
+        EXPECT_TRUE(
+            vtest::RunTool(QStringLiteral("pdftotext"),
+                           {SaveChecked(doc.get(), QStringLiteral("%1-text.pdf").arg(c.name)), QStringLiteral("-")})
+                .out.contains(QStringLiteral("BARed title")));
+    }
+}
+
+// A font the editor added stays on the page while a Tf operator of the content names it, also
+// where no glyph shows in it: the Tf words that name a font, as the content is searched for them.
+TEST(ContentFontNames, ATfWordNamesTheNameItsLastSlashBegins)
+{
+    const std::string far(190, ' ');
+    const struct {
+        std::string content, name;
+        bool named;
+    } cases[] = {
+        {"BT /VF1 12 Tf (a) Tj ET\n", "VF1", true},
+        {"BT /VF12 12 Tf ET\n", "VF1", false},           // a longer name
+        {"BT /VF1 9 TL /VF12 12 Tf ET\n", "VF12", true}, // its second slash
+        {"BT /VF1 9 TL /VF12 12 Tf ET\n", "VF1", false}, // another slash nearer the Tf
+        {"/VF1 12 Tfx\n", "VF1", false},                 // Tf not a word of its own
+        {"/VF1 12 Tf", "VF1", true},                     // at the end of the content
+        {"/VF1 12 Tf/VS2 8 Tf\n", "VS2", true},          // a delimiter right after
+        {"/VF1Tf\n", "VF1", true},                       // the name runs into the Tf
+        {"/VF1 " + far + "12 Tf\n", "VF1", true},        // 198 bytes after the slash
+        {"/VF1 " + far + "   12 Tf\n", "VF1", false},    // over 200
+        {"/VF1 12 TJ\n", "VF1", false},
+        {"BT /F1 12 Tf (VF1 Tf) Tj ET\n", "VF1", false}, // no slash of its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mupm::NamesFont(c.content, c.name), c.named) << c.content.substr(0, 40) << " / " << c.name;
 }

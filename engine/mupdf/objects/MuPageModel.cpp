@@ -3,8 +3,10 @@
 #include "engine/PdfNumber.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuOwned.h"
+#include "platform/LockReports.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace mupm {
@@ -46,10 +48,27 @@ fz_rect Object::Bounds() const
 
 std::uint64_t Model::Hash(const std::string& bytes)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes)
-        h = (h ^ c) * 1099511628211ull;
-    return h ^ bytes.size();
+    // Eight bytes a step: a page's content of megabytes is hashed at every write and check.
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h ^= w * 0xC2B2AE3D27D4EB4Full;
+        h = (h << 31) | (h >> 33);
+        return h * kMul;
+    };
+    std::uint64_t h = 1469598103934665603ull ^ bytes.size();
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, left);
+    h = mix(h, tail ^ (std::uint64_t(left) << 56));
+    h ^= h >> 29;
+    h *= kMul;
+    return h ^ (h >> 32);
 }
 
 std::string Model::MatrixOp(const fz_matrix& m)
@@ -125,6 +144,7 @@ Object* Model::Edit(unsigned id)
         *slot = std::make_shared<Object>(**slot);
         m_order[m_index[id]] = slot->get();
     }
+    Touch(**slot);
     // Taken to be changed: readers of the page's count see it before the caller marks it dirty.
     if (m_changes)
         m_changes->fetch_add(1, std::memory_order_acq_rel);
@@ -170,6 +190,7 @@ int Model::RemoveMany(const std::vector<unsigned>& ids)
         } else if (!detached.emplace(o, true).second) {
             continue;
         }
+        Touch(*o);
         ++removed;
     }
     if (!detached.empty()) {
@@ -207,6 +228,9 @@ std::unique_ptr<Model> Model::Copy() const
     // are this model's (every change here keeps them current), not built again.
     copy->m_order = m_order;
     copy->m_index = m_index;
+    copy->m_written = m_written;
+    copy->m_touched = m_touched;
+    copy->m_endsTouched = m_endsTouched;
     return copy;
 }
 
@@ -238,6 +262,7 @@ Object* Model::Insert(int index, const Object& obj)
         m_parsedObjects[a] = std::make_shared<Object>(obj); // a copy of the model may share the old one
         m_parsedObjects[a]->anchor = a;
         m_present[a] = true;
+        Touch(*m_parsedObjects[a]);
         Changed();
         Rebuild();
         return m_parsedObjects[a].get();
@@ -254,6 +279,7 @@ Object* Model::Insert(int index, const Object& obj)
         m_top.insert(m_top.begin() + std::min(index - topStart, int(m_top.size())), std::move(p));
     else
         m_top.insert(m_top.begin(), std::move(p));
+    m_endsTouched = true;
     Changed();
     Rebuild();
     return raw;
@@ -303,6 +329,7 @@ Object* Model::AddDetached(Object obj, bool top)
         m_top.push_back(std::move(p));
     else
         m_bottom.insert(m_bottom.begin(), std::move(p));
+    m_endsTouched = true;
     Changed();
     Rebuild();
     return raw;
@@ -338,6 +365,8 @@ std::shared_ptr<fz_image> HoldImage(fz_image* adopted)
     });
 }
 
+bool EditorFontName(const char* name) { return std::strncmp(name, "VF", 2) == 0 || std::strncmp(name, "VS", 2) == 0; }
+
 bool Portable(const Object& o)
 {
     if (!o.state)
@@ -368,55 +397,202 @@ bool Model::UsesName(const std::string& name) const
     return false;
 }
 
-std::string Model::Serialize() const
+void Model::AppendPlace(size_t i, std::string& out) const
 {
-    const std::string& parsed = *m_parsed;
+    const Object& o = *m_parsedObjects[i];
+    if (!m_present[i]) {
+        // Gone from here (removed, or moved to the top or back): what follows still starts in
+        // the state this object left.
+        out += LeftState(o);
+    } else if (Unchanged(o)) {
+        out.append(*m_parsed, m_start[i], m_end[i] - m_start[i]);
+    } else if (o.bare && fz_is_identity(o.edit)) {
+        // Rewritten text leaves the text state as the original did: no q/Q around it.
+        out += o.body;
+        if (!o.body.empty() && o.body.back() != '\n')
+            out += '\n';
+    } else {
+        const fz_matrix c = o.state ? o.state->ctm : fz_identity;
+        out += "q\n";
+        out += MatrixOp(fz_concat(fz_concat(c, o.edit), fz_invert_matrix(c)));
+        out += CropOps(o);
+        out += o.body;
+        if (!o.body.empty() && o.body.back() != '\n')
+            out += '\n';
+        out += "Q\n";
+        out += LeftState(o);
+    }
+}
+
+std::string Model::Before() const
+{
     std::string out;
-    out.reserve(parsed.size() + 256);
     for (const auto& o : m_bottom)
         out += SelfContained(*o);
-    const bool wrap = !m_top.empty();
-    if (wrap)
+    if (!m_top.empty())
         out += "q\n";
-    size_t pos = 0;
-    for (size_t i = 0; i < m_parsedObjects.size(); ++i) {
-        out.append(parsed, pos, m_start[i] - pos);
-        const Object& o = *m_parsedObjects[i];
-        if (!m_present[i]) {
-            // Gone from here (removed, or moved to the top or back): what follows still starts in
-            // the state this object left.
-            out += LeftState(o);
-        } else {
-            if (Unchanged(o)) {
-                out.append(parsed, m_start[i], m_end[i] - m_start[i]);
-            } else if (o.bare && fz_is_identity(o.edit)) {
-                // Rewritten text leaves the text state as the original did: no q/Q around it.
-                out += o.body;
-                if (!o.body.empty() && o.body.back() != '\n')
-                    out += '\n';
-            } else {
-                const fz_matrix c = o.state ? o.state->ctm : fz_identity;
-                out += "q\n";
-                out += MatrixOp(fz_concat(fz_concat(c, o.edit), fz_invert_matrix(c)));
-                out += CropOps(o);
-                out += o.body;
-                if (!o.body.empty() && o.body.back() != '\n')
-                    out += '\n';
-                out += "Q\n";
-                out += LeftState(o);
-            }
-        }
-        pos = m_end[i];
-    }
-    out.append(parsed, pos, std::string::npos);
-    if (wrap) {
+    return out;
+}
+
+void Model::AppendAfter(std::string& out) const
+{
+    if (!m_top.empty()) {
         if (!out.empty() && out.back() != '\n')
             out += '\n';
         out += "Q\n";
     }
     for (const auto& o : m_top)
         out += SelfContained(*o);
+}
+
+// The content as last made: the text, where its parsed part begins, and where each parsed
+// place's own text begins (the parsed text between places is copied before it), the last entry
+// where the last place's text ends.
+struct Model::Written {
+    std::shared_ptr<const std::string> text;
+    size_t parsedBegin = 0;
+    std::vector<size_t> at;
+};
+
+namespace {
+
+#ifdef VOREL_WRITE_CHECK
+bool WriteCheckOn()
+{
+    // The bench measures a keystroke as users meet it, without the check.
+    const char* check = std::getenv("VOREL_WRITE_CHECK");
+    return !(check && std::string(check) == "off");
+}
+#endif
+
+} // namespace
+
+void Model::KeepParsed()
+{
+    auto kept = std::make_shared<Written>();
+    kept->text = m_parsed;
+    kept->at = m_start;
+    kept->at.push_back(m_end.empty() ? 0 : m_end.back());
+    m_written = std::move(kept);
+    m_touched.clear();
+    for (size_t i = 0; i < m_parsedObjects.size(); ++i)
+        if (!m_present[i] || !Unchanged(*m_parsedObjects[i]))
+            m_touched.push_back(i);
+    m_endsTouched = !m_bottom.empty() || !m_top.empty();
+}
+
+std::string Model::Whole(Written& layout) const
+{
+    const std::string& parsed = *m_parsed;
+    const size_t n = m_parsedObjects.size();
+    std::string out = Before();
+    out.reserve(out.size() + parsed.size() + 256);
+    layout.parsedBegin = out.size();
+    layout.at.resize(n + 1);
+    size_t pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        out.append(parsed, pos, m_start[i] - pos);
+        layout.at[i] = out.size();
+        AppendPlace(i, out);
+        pos = m_end[i];
+    }
+    layout.at[n] = out.size();
+    out.append(parsed, pos, std::string::npos);
+    AppendAfter(out);
     return out;
+}
+
+const Model::Written& Model::Current() const
+{
+    if (!m_written || !m_touched.empty() || m_endsTouched) {
+        const size_t n = m_parsedObjects.size();
+        std::sort(m_touched.begin(), m_touched.end());
+        m_touched.erase(std::unique(m_touched.begin(), m_touched.end()), m_touched.end());
+        auto next = std::make_shared<Written>();
+        std::string out;
+        // Most places changed: as fast to write them all.
+        if (!m_written || n == 0 || m_touched.size() > n / 2) {
+            out = Whole(*next);
+        } else {
+            // The text between changed places is copied from the last one, its offsets shifted.
+            const Written& last = *m_written;
+            const std::string& was = *last.text;
+            out = Before();
+            out.reserve(was.size() + out.size() + 256);
+            next->parsedBegin = out.size();
+            next->at.resize(n + 1);
+            size_t from = last.parsedBegin; // the next byte of the last text to copy
+            size_t done = 0;                // places whose offset is set
+            for (size_t t : m_touched) {
+                out.append(was, from, last.at[t] - from);
+                for (; done < t; ++done)
+                    next->at[done] = out.size() - (last.at[t] - last.at[done]);
+                next->at[t] = out.size();
+                done = t + 1;
+                AppendPlace(t, out);
+                from = t + 1 < n ? last.at[t + 1] - (m_start[t + 1] - m_end[t]) : last.at[n];
+            }
+            out.append(was, from, last.at[n] - from);
+            for (; done <= n; ++done)
+                next->at[done] = out.size() - (last.at[n] - last.at[done]);
+            out.append(*m_parsed, m_end[n - 1], std::string::npos);
+            AppendAfter(out);
+        }
+        next->text = std::make_shared<const std::string>(std::move(out));
+        m_written = std::move(next);
+        m_touched.clear();
+        m_endsTouched = false;
+    }
+#ifdef VOREL_WRITE_CHECK
+    if (WriteCheckOn()) {
+        Written whole;
+        if (Whole(whole) != *m_written->text || whole.at != m_written->at ||
+            whole.parsedBegin != m_written->parsedBegin)
+            vorel::lockcheck::Report("the page's content made from the text kept of its last write differs from the "
+                                     "content written whole",
+                                     "write check");
+    }
+#endif
+    return *m_written;
+}
+
+std::shared_ptr<const std::string> Model::Serialize() const { return Current().text; }
+
+bool NamesFont(const std::string& content, const std::string& name)
+{
+    const std::string slashed = "/" + name;
+    for (size_t s = content.find(slashed); s != std::string::npos; s = content.find(slashed, s + 1)) {
+        const size_t nextSlash = std::min(content.find('/', s + 1), content.size());
+        for (size_t at = content.find("Tf", s + 1); at < nextSlash && at - s <= 200; at = content.find("Tf", at + 2)) {
+            const size_t after = at + 2;
+            if (after < content.size() && !std::isspace((unsigned char)content[after]) && content[after] != '/' &&
+                content[after] != '[' && content[after] != '<' && content[after] != '(')
+                continue;
+            size_t end = s + 1;
+            while (end < at && !std::isspace((unsigned char)content[end]) && !std::strchr("/[]<>()", content[end]))
+                ++end;
+            if (content.compare(s + 1, end - s - 1, name) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::set<std::string> Model::FontsInUse(const std::set<std::string>& names) const
+{
+    std::set<std::string> used;
+    if (names.empty())
+        return used;
+    for (const Object* o : m_order)
+        if (o->text)
+            for (const TextStyle& ts : o->text->styles)
+                if (names.count(ts.fontName))
+                    used.insert(ts.fontName);
+    const std::string& content = *Serialize();
+    for (const std::string& name : names)
+        if (!used.count(name) && NamesFont(content, name))
+            used.insert(name);
+    return used;
 }
 
 std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top)
@@ -433,10 +609,11 @@ std::string Model::SerializeWith(const std::map<unsigned, std::string>& bodies, 
             o->body = body;
             o->bare = o->anchor >= 0 && fz_is_identity(o->edit);
         }
-    std::string out = Serialize();
+    std::string out = *Serialize();
     for (Saved& s : saved) {
         s.o->body = std::move(s.body);
         s.o->bare = s.bare;
+        Touch(*s.o); // the text kept shows the bodies drawn, not the model's
     }
     if (!top.empty())
         out = "q\n" + out + "\nQ\nq\n" + top + "\nQ\n";

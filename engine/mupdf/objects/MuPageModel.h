@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,8 +135,15 @@ public:
     // Every change to the objects from now on also counts in `counter` (the page's, which readers
     // that do not take the document lock compare). Copies do not count in it.
     void CountChangesIn(std::atomic<unsigned>* counter) { m_changes = counter; }
-    // The content text for the current objects.
-    std::string Serialize() const;
+    // The content text for the current objects. The text last made is kept (shared with copies of
+    // the model): only the places of parsed objects changed since (Edit, Remove, Insert) are
+    // written again, the text between them copied.
+    std::shared_ptr<const std::string> Serialize() const;
+    // Of `names`, the fonts an object shows text in or a Tf operator of the content names.
+    std::set<std::string> FontsInUse(const std::set<std::string>& names) const;
+    // The text just parsed stands as the content last made (the parser's last step): objects that
+    // show as parsed are not written again.
+    void KeepParsed();
     // The content text with some text objects' bodies replaced and more text drawn on top, for
     // showing changes not written yet. The model is left as it is.
     std::string SerializeWith(const std::map<unsigned, std::string>& bodies, const std::string& top);
@@ -188,6 +196,28 @@ private:
     // The slot holding the object with `id`, or null.
     Held* Slot(unsigned id);
 
+    // The content last made, and where each parsed place's text lies in it.
+    struct Written;
+    mutable std::shared_ptr<const Written> m_written;
+    mutable std::vector<size_t> m_touched; // parsed places written again at the next Serialize
+    mutable bool m_endsTouched = false;    // objects moved to the back or the top changed
+    void Touch(const Object& o)
+    {
+        if (o.anchor >= 0)
+            m_touched.push_back(size_t(o.anchor));
+        else
+            m_endsTouched = true;
+    }
+    // m_written made current.
+    const Written& Current() const;
+    // The content written from every object, and where each place's text lies in it.
+    std::string Whole(Written& layout) const;
+    // Appends the text of parsed place `i` (without the parsed text before it).
+    void AppendPlace(size_t i, std::string& out) const;
+    // The text written before and after the parsed places (objects moved to the back or the top).
+    std::string Before() const;
+    void AppendAfter(std::string& out) const;
+
     // Canonical text of the parsed content; never changed after parsing, so copies share it.
     std::shared_ptr<const std::string> m_parsed = std::make_shared<const std::string>();
     std::vector<Held> m_parsedObjects;       // by anchor index
@@ -219,6 +249,14 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
 // True when the object's state names nothing of its page's resources besides its own image (so
 // it can be shown on another page or travel through the clipboard).
 bool Portable(const Object& o);
+
+// Whether a Tf operator of `content` names font `name`: a "Tf" followed by white space or a
+// delimiter is taken to name what the last slash before it (within 200 bytes) begins.
+bool NamesFont(const std::string& content, const std::string& name);
+
+// Fonts the editor adds to a page are named "VF<n>" (cut from installed faces) and "VS<n>"
+// (standard fonts), also when a later session reads them back from the page.
+bool EditorFontName(const char* name);
 
 // The page's content bytes as one text (streams joined the way the interpreter joins them),
 // and whether a token is split between two streams. Throws mu::Error on library failure; call it

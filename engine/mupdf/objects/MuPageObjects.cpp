@@ -399,14 +399,14 @@ int MuPage::IsContentModified()
     return m_model && m_model->Dirty() ? 1 : 0;
 }
 
-bool MuPage::WriteModel(std::string* content)
+bool MuPage::WriteModel(std::shared_ptr<const std::string> content)
 {
     fz_context* ctx = mu::Ctx();
     pdf_document* doc = m_doc.Pdf();
     pdf_obj* pageObj = PageObject();
     if (!doc || !pageObj || !m_model)
         return false;
-    auto text = std::make_shared<const std::string>(content ? std::move(*content) : m_model->Serialize());
+    const std::shared_ptr<const std::string> text = content ? std::move(content) : m_model->Serialize();
     mu::Owned<fz_buffer> buf(ctx);
     const bool ok = mu::TryCall(ctx, [&] {
         buf.reset(
@@ -430,6 +430,6 @@ bool MuPage::WriteModel(std::string* content)
         });
         it = added.erase(it);
     }
-    m_model->SetWritten(std::move(text));
+    m_model->SetWritten(text);
     return true;
 }

@@ -1233,6 +1233,7 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     for (auto& o : model->m_parsedObjects)
         o->home = home;
     model->Rebuild();
+    model->KeepParsed();
     return model;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuKeptObject.h"
 #include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/objects/MuPageModel.h"
 #include "engine/mupdf/objects/MuTextData.h"
 
 #include <algorithm>
@@ -544,13 +545,9 @@ std::string StandardVariant(const QString& name, bool bold, bool italic)
     return {};
 }
 
-bool AddedByEditor(const char* name) { return std::strncmp(name, "VF", 2) == 0 || std::strncmp(name, "VS", 2) == 0; }
+bool AddedByEditor(const char* name) { return mupm::EditorFontName(name); }
 
-namespace {
-
-} // namespace
-
-void FontCache::Prune(const std::set<std::string>& used)
+void FontCache::Prune(const std::function<std::set<std::string>(const std::set<std::string>&)>& inUse)
 {
     fz_context* ctx = mu::Ctx();
     // The library runs in steps that hold nothing with a destructor; the names are kept between.
@@ -568,15 +565,20 @@ void FontCache::Prune(const std::set<std::string>& used)
                      }) ||
         !fonts)
         return;
-    std::vector<std::string> drop;
+    std::set<std::string> added;
     for (int i = 0; i < count; ++i) {
         const char* key = "";
         if (!mu::TryCall(ctx, [&] { key = pdf_to_name(ctx, pdf_dict_get_key(ctx, fonts, i)); }))
             return;
-        if (AddedByEditor(key) && !used.count(key))
-            drop.emplace_back(key);
+        if (AddedByEditor(key))
+            added.emplace(key);
     }
-    for (const std::string& key : drop) {
+    if (added.empty())
+        return;
+    const std::set<std::string> used = inUse(added);
+    for (const std::string& key : added) {
+        if (used.count(key))
+            continue;
         // A dropped font is remembered, so that an undo or redo that brings its text back can
         // bring it back too.
         int num = 0;

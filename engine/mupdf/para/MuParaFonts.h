@@ -79,9 +79,10 @@ public:
     // Whether `resource` is a font this editor added to the page (Embed, Standard); `face`
     // receives the installed face it was cut from (empty for a standard font).
     bool AddedHere(const std::string& resource, std::string* face) const;
-    // Removes fonts this editor added to the page that no text names any more. Their objects are
+    // Removes fonts this editor added to the page that no text names any more: those of them the
+    // page's own resources hold that `inUse` (given them) does not answer. Their objects are
     // remembered: an undo may put back text that shows them.
-    void Prune(const std::set<std::string>& used);
+    void Prune(const std::function<std::set<std::string>(const std::set<std::string>&)>& inUse);
     // Copies of the fonts among `names` that this editor added to the page (those Prune may drop),
     // as the page holds them now; one copy per font while the document stays the same.
     KeptFonts Keep(const std::set<std::string>& names);

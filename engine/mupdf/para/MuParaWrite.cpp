@@ -143,25 +143,6 @@ std::string MarkDict(const ParaMarkOut& m)
            joins + ">> BDC\n";
 }
 
-// Every font resource the content selects with Tf.
-void NamedFonts(const std::string& content, std::set<std::string>& out)
-{
-    for (size_t at = content.find("Tf"); at != std::string::npos; at = content.find("Tf", at + 2)) {
-        const size_t after = at + 2;
-        if (after < content.size() && !std::isspace((unsigned char)content[after]) && content[after] != '/' &&
-            content[after] != '[' && content[after] != '<' && content[after] != '(')
-            continue;
-        // Back over the size and to the name before it.
-        const size_t slash = content.rfind('/', at);
-        if (slash == std::string::npos || at - slash > 200)
-            continue;
-        size_t end = slash + 1;
-        while (end < at && !std::isspace((unsigned char)content[end]) && !std::strchr("/[]<>()", content[end]))
-            ++end;
-        out.insert(content.substr(slash + 1, end - slash - 1));
-    }
-}
-
 // A paragraph's mark: its id, box and line breaks, read back by the analyser.
 ParaMarkOut MarkFor(const MuParagraph& p)
 {
@@ -1060,25 +1041,24 @@ bool MuStructAnalyser::Apply(MuParagraph& p, Composed& composed)
     return true;
 }
 
-std::string MuStructAnalyser::PruneFonts(const MuParagraph* written)
+std::shared_ptr<const std::string> MuStructAnalyser::PruneFonts(const MuParagraph* written)
 {
     mupm::Model* model = m_page->ObjectModel();
-    std::set<std::string> fontsUsed;
-    for (const mupm::Object* o : model->Order())
-        if (o->text)
-            for (const mupm::TextStyle& ts : o->text->styles)
-                fontsUsed.insert(ts.fontName);
-    // Fonts the content names without showing a glyph in them (state left for what follows).
-    std::string content = model->Serialize();
-    NamedFonts(content, fontsUsed);
-    for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
-        if (other->m_modified && other != written) {
-            for (const Char& c : other->m_state.chars)
-                fontsUsed.insert(other->m_state.styles[size_t(c.style)].font);
-            if (!other->m_state.styles.empty()) // an empty box types in its first style
-                fontsUsed.insert(other->m_state.styles.front().font);
-        }
-    m_fonts.Prune(fontsUsed);
+    // Only the text of objects changed since the last write is made again.
+    std::shared_ptr<const std::string> content = model->Serialize();
+    m_fonts.Prune([&](const std::set<std::string>& added) {
+        // Fonts the content names without showing a glyph in them (state left for what follows)
+        // are in use too.
+        std::set<std::string> used = model->FontsInUse(added);
+        for (const MuParagraph* other : m_list) // fonts chosen for text not committed yet stay
+            if (other->m_modified && other != written) {
+                for (const Char& c : other->m_state.chars)
+                    used.insert(other->m_state.styles[size_t(c.style)].font);
+                if (!other->m_state.styles.empty()) // an empty box types in its first style
+                    used.insert(other->m_state.styles.front().font);
+            }
+        return used;
+    });
     return content;
 }
 
@@ -1086,7 +1066,7 @@ bool MuStructAnalyser::Finish(MuParagraph* written, bool alone, MuParagraph* res
 {
     if (!m_page->ObjectModel())
         return false;
-    if (!m_page->Regenerate(PruneFonts(written))) // the text just read: the page is serialised once
+    if (!m_page->Regenerate(PruneFonts(written)))
         return false;
     if (written)
         written->m_modified = false;

@@ -294,7 +294,7 @@ private:
     bool Apply(MuParagraph& p, mupara::Composed& composed);
     // Drops the fonts this editor added that no text and no paragraph still being edited (other
     // than `written`) needs; the page's content as the model writes it.
-    std::string PruneFonts(const MuParagraph* written);
+    std::shared_ptr<const std::string> PruneFonts(const MuParagraph* written);
     // Changes several paragraphs and writes the page once.
     template <class F> int Batch(const unsigned* ids, int count, F change);
     // Puts the snapshot's text objects back (`alone`: the paragraph is then read again by itself,
