@@ -6,6 +6,8 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 
+#include "platform/Rounding.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -21,14 +23,33 @@ const QColor kPlainColour(125, 125, 125);
 
 } // namespace
 
+PageToView::PageToView(CBrxEdtPage* page) : m_display(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0))
+{
+    if (page && m_display)
+        page->GetDisplayMatrix(m_display.get());
+}
+
+CPoint PageToView::operator()(const PdfPointF& point) const
+{
+    float x = point.x, y = point.y;
+    if (m_display)
+        m_display->TransformPoint(&x, &y);
+    return CPoint(RoundToInt(x), RoundToInt(y));
+}
+
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para)
 {
-    if (!page || !para || para->IsFrameless())
+    return page ? FrameRect(PageToView(page), para) : CRect();
+}
+
+CRect FrameRect(const PageToView& toView, IPdfEngineParagraph* para)
+{
+    if (!para || para->IsFrameless())
         return CRect();
     PdfPointF q[4];
     para->GetBounds(q);
     // From the upper left corner to the lower right one.
-    const CPoint a = page->PageToDevice(q[3]), b = page->PageToDevice(q[1]);
+    const CPoint a = toView(q[3]), b = toView(q[1]);
     CRect r(a.x, a.y, b.x, b.y);
     r.NormalizeRect();
     return r;
@@ -132,6 +153,18 @@ void DrawFrame(QPainter* painter, const CRect& f, bool selected, bool hover)
         for (const CRect& h : handles)
             painter->fillRect(QRect(h.left, h.top, h.Width(), h.Height()), colour);
     }
+    painter->restore();
+}
+
+void DrawPlainFrames(QPainter* painter, const std::vector<QRect>& frames)
+{
+    if (!painter || frames.empty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(kPlainColour, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRects(frames.data(), int(frames.size()));
     painter->restore();
 }
 

@@ -8,7 +8,10 @@
 #include "docview/ReadAside.h"
 #include "engine/EngineHandles.h"
 #include "engine/EngineTypes.h"
+#include "engine/PdfMatrix.h"
 #include "platform/WinTypes.h"
+
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -33,8 +36,20 @@ constexpr int kHandleCount = 8;
 constexpr int kHandleHalf = 4;
 constexpr int kBandOutside = 14; // the band reaches this far outside the frame, never inside it
 
+// A page's points in view pixels, as CBrxEdtPage::PageToDevice places them, with the page's
+// display matrix taken once: a page of many paragraphs frames them all with one.
+class PageToView {
+public:
+    explicit PageToView(CBrxEdtPage* page);
+    CPoint operator()(const PdfPointF& point) const;
+
+private:
+    EngineRef<IPdfEngineMatrix> m_display;
+};
+
 // The paragraph's box in view pixels, normalised; empty for a turned paragraph, which has no frame.
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para);
+CRect FrameRect(const PageToView& toView, IPdfEngineParagraph* para);
 // Lays out every paragraph `analyser` read (a paragraph lays itself out on first use, reading the
 // page's fonts under the document's lock): done where the page was read or changed, so that a
 // paint asking for the frames finds them laid out and never waits for the document.
@@ -55,6 +70,9 @@ CRect PaintedArea(const CRect& frame);
 CRect Resized(const CRect& frame, int handle, int dx, int dy);
 // Grey when plain, blue when selected (with the handles) or under the pointer.
 void DrawFrame(QPainter* painter, const CRect& frame, bool selected, bool hover);
+// Plain frames (neither edited nor under the pointer) drawn at once: a page of many paragraphs
+// draws all its frames in one call.
+void DrawPlainFrames(QPainter* painter, const std::vector<QRect>& frames);
 
 // Paragraphs of the pages a view shows, for the frames and the pointer. A page is read on a
 // worker, as a recording reads it (a change calls the read off and it reads the page again after

@@ -1602,6 +1602,13 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
         const PdfPageHandle handle = p->GetEnginePage()->GetHandle();
         const bool edited = m_para->Page() == p;
         const bool contentOn = m_content->IsOn(p);
+        const paraframe::PageToView toView(p);
+        std::vector<QRect> plain;
+        struct Marked {
+            CRect frame;
+            bool entered;
+        };
+        std::vector<Marked> marked; // drawn over the plain ones
         for (int k = 0, count = analyser ? analyser->GetParagraphCount() : 0; k < count; ++k) {
             IPdfEngineParagraph* para = analyser->GetParagraph(k);
             const unsigned id = para ? para->GetId() : 0;
@@ -1609,13 +1616,19 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
                 (contentOn && m_content->Contains(CContentSelection::Entry{CContentSelection::kParagraph, id})))
                 continue;
             const bool entered = edited && id == m_para->ParagraphId();
-            CRect frame = paraframe::FrameRect(p, para);
+            CRect frame = paraframe::FrameRect(toView, para);
             if (entered && m_box.page == p)
                 frame = m_box.Frame();
-            if (!clip.isEmpty() && !clip.intersects(paraframe::PaintedArea(frame).ToQt()))
+            if (frame.IsRectEmpty() || (!clip.isEmpty() && !clip.intersects(paraframe::PaintedArea(frame).ToQt())))
                 continue;
-            paraframe::DrawFrame(painter, frame, entered, m_hover.page == handle && m_hover.id == id);
+            if (entered || (m_hover.page == handle && m_hover.id == id))
+                marked.push_back({frame, entered});
+            else
+                plain.push_back(QRect(frame.left, frame.top, frame.Width(), frame.Height()));
         }
+        paraframe::DrawPlainFrames(painter, plain);
+        for (const Marked& m : marked)
+            paraframe::DrawFrame(painter, m.frame, m.entered, !m.entered);
     }
 }
 
