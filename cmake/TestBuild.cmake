@@ -15,6 +15,10 @@ set(CMAKE_UNITY_BUILD ON CACHE BOOL "")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 32 CACHE STRING "")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG" CACHE STRING "")
+# The test programs' own sources (cases, fixtures' set-up; not the shared support in tests/common)
+# spend their run in the libraries they call, and their many small functions are most of the
+# optimiser's work: -Og compiles them in about two thirds of -O1's time.
+set(VOREL_TEST_CASES_FLAGS "-Og" CACHE STRING "")
 # The window thread asking for a document a recording holds, not called off, fails the test or
 # driver run that did it (engine/LockCheck.h).
 set(VOREL_LOCK_CHECK ON CACHE BOOL "")

@@ -89,7 +89,7 @@ void GiveBackFreedMemory();
 // Runs `f` inside fz_try; a library error is rethrown as mu::Error after fz_catch.
 template <class F> void Call(fz_context* ctx, F&& f)
 {
-    int failed = 0;
+    volatile int failed = 0; // set after a longjmp: kept out of registers
     fz_try(ctx) { f(); }
     fz_catch(ctx) { failed = 1; }
     if (failed)
@@ -99,7 +99,7 @@ template <class F> void Call(fz_context* ctx, F&& f)
 // Like Call, but answers false instead of throwing.
 template <class F> bool TryCall(fz_context* ctx, F&& f)
 {
-    int failed = 0;
+    volatile int failed = 0; // set after a longjmp: kept out of registers
     fz_try(ctx) { f(); }
     fz_catch(ctx) { failed = 1; }
     return !failed;
