@@ -408,7 +408,7 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         shape = crop == 1 || crop == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     else if (corner >= 0)
         shape = ObjectHandleCursor(corner);
-    else if (PickedObject(page, pt))
+    else if (ObjectsRead(page) && PickedObject(page, pt))
         shape = Qt::SizeAllCursor;
     else if (ParagraphAt(page, pt))
         shape = Qt::IBeamCursor;
@@ -416,6 +416,12 @@ void CTouchUpTool::ShowCursorFor(CBrxEdtPage* page, CPoint pt) const
         shape = Qt::CrossCursor;
     if (view->cursor().shape() != shape)
         view->setCursor(shape);
+}
+
+bool CTouchUpTool::ObjectsRead(CBrxEdtPage* page) const
+{
+    IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
+    return engine && (m_para->AnalyserFor(page->GetDocServices(), engine->GetHandle()) || m_frames->IsRead(page));
 }
 
 IPdfEnginePageObject* CTouchUpTool::ObjectOverText(CBrxEdtPage* page, CPoint pt) const
@@ -521,6 +527,10 @@ void CTouchUpTool::OnParagraphsNotice(IDocServices* doc, PdfPageHandle page, int
     // The page's frames appear.
     CBrxEdtPage* shown = doc->FindPageByEnginePage(page);
     Repaint(shown);
+    if (shown && m_pointer.page == page) {
+        m_hoverAgain = m_pointer;
+        m_lookAgain->Soon();
+    }
     if (m_waiting.doc != doc || m_waiting.page != page)
         return;
     m_waiting.page = nullptr;
@@ -649,6 +659,7 @@ void CTouchUpTool::HoverAt(CBrxEdtPage* page, CPoint pt)
     // A page the session reads on a worker (after an undo) is asked about once it is read: the
     // hover below holds the document, which that worker needs to finish.
     const bool reading = engine && m_para->IsReadingOnWorker();
+    m_pointer = {engine ? engine->GetHandle() : nullptr, pt};
     const DocumentHeldIfFree held(engine && !reading ? engine->GetDocument() : nullptr);
     if (engine && !held) {
         m_hoverAgain.page = engine->GetHandle();

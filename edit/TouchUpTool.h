@@ -139,6 +139,10 @@ private:
     IPdfEnginePageObject* ObjectOverText(CBrxEdtPage* page, CPoint pt) const;
     // What a press at pt picks among the page's images and paths (none when the text there wins).
     IPdfEnginePageObject* PickedObject(CBrxEdtPage* page, CPoint pt) const;
+    // Whether the page's objects are read, by the editing session or aside with its paragraphs:
+    // the hover looks at a page's objects only then, since the first look at them parses the
+    // whole page (seconds on a heavy one), which belongs on a worker.
+    bool ObjectsRead(CBrxEdtPage* page) const;
     IPdfEngineParagraph* ParagraphAt(CBrxEdtPage* page, CPoint pt) const;
     // A paragraph other than the entered one lies under pt.
     bool OtherParagraphAt(CBrxEdtPage* page, CPoint pt) const;
@@ -180,6 +184,9 @@ private:
         PdfPageHandle page = nullptr;
         CPoint pt;
     } m_hoverAgain;
+    // Where the pointer last rested: its cursor is looked at again when that page's paragraphs
+    // and objects arrive (until then it showed only what was read).
+    HoverAgain m_pointer;
     // The outline and box of each selected object (and the one cropped) as last read for a paint,
     // by the page's content edition; `stale` when a paint found the document held and drew the
     // last ones.

@@ -16,7 +16,7 @@ namespace {
 struct Disposal {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<PdfDisplayList*> lists;
+    std::deque<std::function<void()>> drops;
     std::thread thread;
     bool ending = false;
     int awaiting = 0; // handed over, not yet deleted
@@ -47,13 +47,14 @@ void Run(Disposal& d)
 #endif
     std::unique_lock lock(d.mutex);
     for (;;) {
-        d.wake.wait(lock, [&] { return d.ending || !d.lists.empty(); });
-        if (d.lists.empty())
+        d.wake.wait(lock, [&] { return d.ending || !d.drops.empty(); });
+        if (d.drops.empty())
             return; // ending, and nothing left
-        PdfDisplayList* list = d.lists.front();
-        d.lists.pop_front();
+        std::function<void()> drop = std::move(d.drops.front());
+        d.drops.pop_front();
         lock.unlock();
-        delete list;
+        drop();
+        drop = nullptr; // what it held goes here too, not under the lock
         lock.lock();
         --d.awaiting;
     }
@@ -65,21 +66,25 @@ namespace mu {
 
 void DisposeLater(PdfDisplayList* list)
 {
-    if (!list)
-        return;
+    if (list)
+        DropLater([list] { delete list; });
+}
+
+void DropLater(std::function<void()> drop)
+{
     Disposal& d = SharedDisposal();
     {
         std::lock_guard lock(d.mutex);
         if (!d.ending) {
             if (!d.thread.joinable())
                 d.thread = std::thread([&d] { Run(d); });
-            d.lists.push_back(list);
+            d.drops.push_back(std::move(drop));
             ++d.awaiting;
             d.wake.notify_one();
             return;
         }
     }
-    delete list; // the engine is going: nobody waits for this thread any more
+    drop(); // the engine is going: nobody waits for this thread any more
 }
 
 void EndDisposal()

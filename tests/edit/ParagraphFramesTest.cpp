@@ -461,4 +461,59 @@ TEST_F(ParagraphFrames, FramesFollowChangesOfThePage)
     EXPECT_FALSE(greyOnTop(moved));
 }
 
+// A page with a line of text and, right of it, a filled square (a path the tool can move).
+class TouchUpHover : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        if (!vtest::HaveTool("mutool"))
+            GTEST_SKIP() << "mutool is needed";
+        const QString content = dir.filePath("page.txt"), pdf = dir.filePath("square.pdf");
+        QFile f(content);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%%MediaBox 0 0 300 400\n%%Font F1 Helvetica\n"
+                "BT /F1 12 Tf 20 300 Td (Some words) Tj ET\n"
+                "0 0 0 rg 200 40 60 40 re f\n");
+        f.close();
+        ASSERT_EQ(vtest::RunTool("mutool", {"create", "-o", pdf, content}).exitCode, 0);
+        StartFile(pdf);
+        if (HasFatalFailure())
+            return;
+        host->resize(800, 1200);
+        Settle();
+    }
+    void MoveTo(QPoint p)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+};
+
+// The first look at a page's objects parses the whole page: seconds on a heavy one. The pointer
+// resting over a picture or path of a page whose paragraphs are not read yet shows only what is
+// read (the arrow), asks for the page, and shows the move cursor once the page arrives, without
+// another move.
+TEST_F(TouchUpHover, APointerOverAnObjectOfAPageNotReadYetWaitsForItsReading)
+{
+    const QPoint square = At(230, 60);
+    MoveTo(square);
+    ASSERT_EQ(view->cursor().shape(), Qt::SizeAllCursor) << "the square of the page read can be moved";
+    MoveTo(At(150, 200));
+    ASSERT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+
+    // As after a change: the page is read again when next asked for, and nothing reads it now.
+    tool->GetPageParagraphs()->Changed(doc.get(), {0});
+    ASSERT_FALSE(tool->GetPageParagraphs()->IsRead(view->GetPage(0)));
+    ASSERT_FALSE(tool->GetPageParagraphs()->IsReading());
+    MoveTo(square);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "the page's objects were looked at before they were read";
+    EXPECT_TRUE(tool->GetPageParagraphs()->IsReading());
+    EXPECT_TRUE(vtest::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return view->cursor().shape() == Qt::SizeAllCursor;
+    }));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "engine/PdfRender.h"
+#include "engine/mupdf/MuListDisposal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <cmath>
@@ -236,6 +237,32 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUnd
         EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, typed), "aaa");
         ASSERT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), text);
     }
+}
+
+// The paragraphs of a page are freed on the disposal thread when their analyser goes, but for a
+// paragraph keeping library objects for its undo (freed where the analyser goes). The undo
+// record keeps what it needs: undone with a new analyser once the old one is gone, the page draws
+// every pixel as before the typing.
+TEST_F(ParagraphReadAloneTest, AnAnalyserOfAHeavyPageGoesWithoutTakingItsUndoAlong)
+{
+    AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
+    ASSERT_TRUE(a.analyser);
+    IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
+    ASSERT_NE(heading, nullptr);
+    const unsigned id = heading->GetId();
+    const QImage original = Draw(a.page.get());
+    Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    int refusal = kPdfParaRefusedNone;
+    ASSERT_EQ(TypeAt(a.analyser.get(), id, 4, QStringLiteral("zz"), undo.get(), &refusal), Typed::Done);
+    ASSERT_NE(Draw(a.page.get()), original);
+
+    a.analyser.reset();
+    EXPECT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
+    Ptr<IPdfEngineStructAnalyser> again(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(again->Analyse(a.page.get()), 1);
+    EXPECT_EQ(undo->Undo(again.get()), 1);
+    EXPECT_EQ(Draw(a.page.get()), original);
+    ASSERT_NE(Starting(again.get(), QStringLiteral("Text runs page 1")), nullptr);
 }
 
 } // namespace

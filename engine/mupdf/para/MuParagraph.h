@@ -303,6 +303,9 @@ private:
     // Whether `p` as last read holds every glyph of each of the objects, or a change emptied the
     // object of its glyphs (the read is current).
     bool OwnsWhole(const MuParagraph& p, const std::vector<mupm::Object>& objects) const;
+    // Hands the paragraphs and what the last read found to the disposal thread (a heavy page's),
+    // those keeping library objects for an undo excepted.
+    void DropReadLater();
 
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;

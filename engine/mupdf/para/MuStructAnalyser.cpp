@@ -5,6 +5,7 @@
 
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuListDisposal.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/MuRecordingRun.h"
 #include "engine/mupdf/para/MuParaCjk.h"
@@ -1375,6 +1376,32 @@ MuStructAnalyser::~MuStructAnalyser()
         m_fonts.Reset(nullptr, nullptr);
         m_page->Release();
     }
+    DropReadLater();
+}
+
+void MuStructAnalyser::DropReadLater()
+{
+    // The paragraphs of a page of 100,000 text runs hold hundreds of thousands of small blocks:
+    // freeing them took a third of a second wherever an analyser was let go of (the touch-up tool's
+    // pages, a session leaving a page), mostly on the window thread. What holds nothing of the
+    // library goes to the disposal thread; a paragraph keeping objects or fonts for its undo goes
+    // here.
+    if (m_all.empty())
+        return;
+    struct Read {
+        std::map<unsigned, std::unique_ptr<MuParagraph>> all;
+        std::vector<MuParagraph*> list;
+        std::map<unsigned, fz_point> pins;
+        std::vector<fz_rect> drawings;
+        mupara::PageRead read;
+    };
+    for (auto it = m_all.begin(); it != m_all.end();) {
+        const mupara::Snapshot& kept = it->second->m_pendingAfter;
+        it = kept.objects.empty() && kept.fonts.empty() ? std::next(it) : m_all.erase(it);
+    }
+    auto read = std::make_shared<Read>(
+        Read{std::move(m_all), std::move(m_list), std::move(m_pins), std::move(m_drawings), std::move(m_read)});
+    mu::DropLater([read = std::move(read)]() mutable { read.reset(); });
 }
 
 void MuStructAnalyser::Release() { delete this; }
