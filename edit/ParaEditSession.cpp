@@ -198,7 +198,7 @@ void CParaEditSession::Resync(bool held)
 void CParaEditSession::PagesChanged(IDocServices* doc, const std::vector<int>& pageIndexes)
 {
     CBrxEdtPage* page = doc && doc == m_doc ? Page() : nullptr;
-    if (!page || !m_analyser || IsReadingAgain() ||
+    if (!page || !m_analyser || !m_id || IsReadingAgain() ||
         std::find(pageIndexes.begin(), pageIndexes.end(), page->GetPageIndex()) == pageIndexes.end())
         return;
     if (!m_analyser->IsReadCurrent())
@@ -212,7 +212,7 @@ void CParaEditSession::ReadAgain(IPdfEnginePage* engine)
     // the view has painted the changed page (the reading holds the document, which the paint also
     // reads), and its result is taken as soon as it is there. Until then every use of the analyser
     // waits for it in FinishReading (or reads the page itself when the worker has not started);
-    // the touch-up tool keeps its input meanwhile (IsReadingAgain).
+    // the touch-up tool keeps its input meanwhile (EnteredIsReadAgain).
     engine->AddRef();
     m_readingPage.reset(engine);
     m_readQueued = true;

@@ -135,13 +135,16 @@ public:
     IPdfEngineStructAnalyser* CurrentAnalyserFor(IDocServices* doc, PdfPageHandle page) const;
     void Resync(bool held = false);
     // Pages of `doc` changed by something other than the session (a replacement of the search
-    // form, its undo): the session's page among them is read again aside when its paragraphs no
-    // longer are the page.
+    // form, its undo): the session's page among them is read again aside when a paragraph is
+    // entered there and the paragraphs no longer are the page (else a press reads it anew).
     void PagesChanged(IDocServices* doc, const std::vector<int>& pageIndexes);
     // True while `page` is being read again after an undo entry changed it.
     bool IsReading(CBrxEdtPage* page) const;
     // True while the session's page is being read again (queued or on a worker).
     bool IsReadingAgain() const { return m_readQueued || m_reading.valid(); }
+    // True while the page of the entered paragraph is read again: a key would act on the
+    // paragraphs from before the change (nothing entered, a press reads the page as it stands).
+    bool EnteredIsReadAgain() const { return m_id != 0 && IsReadingAgain(); }
     // Called once a reading of the page is taken or dropped (the touch-up tool's input waits for it).
     void SetReadNotice(std::function<void()> notice) { m_readNotice = std::move(notice); }
     // True while a worker still reads a page for the session: whoever holds the document must not

@@ -470,15 +470,15 @@ IPdfEnginePageObject* CTouchUpTool::PickedObject(CBrxEdtPage* page, CPoint pt) c
 
 bool CTouchUpTool::IsWaitingForPage() const
 {
-    return m_waiting.page != nullptr || !m_waiting.input.empty() || m_para->IsReadingAgain();
+    return m_waiting.page != nullptr || !m_waiting.input.empty() || m_para->EnteredIsReadAgain();
 }
 
 bool CTouchUpTool::KeepForLater(std::function<void()> input)
 {
-    // Behind a page waited for, behind input kept, and while the session reads its page again
-    // after an undo (a key then would act on the paragraphs from before it).
+    // Behind a page waited for, behind input kept, and while the session reads the entered
+    // paragraph's page again after an undo (a key then would act on the paragraphs from before it).
     const bool keep =
-        m_waiting.page || (!m_waiting.replaying && (!m_waiting.input.empty() || m_para->IsReadingAgain()));
+        m_waiting.page || (!m_waiting.replaying && (!m_waiting.input.empty() || m_para->EnteredIsReadAgain()));
     if (!keep)
         return false;
     m_waiting.input.push_back(std::move(input));
@@ -571,7 +571,7 @@ void CTouchUpTool::ApplyKeptKey(UINT key, UINT flags)
 
 void CTouchUpTool::ApplyWaitingInput()
 {
-    if (m_waiting.page || m_waiting.input.empty() || m_para->IsReadingAgain())
+    if (m_waiting.page || m_waiting.input.empty() || m_para->EnteredIsReadAgain())
         return;
     // One input a turn of the event loop: a key's write on a heavy page takes a while, and the
     // window paints and takes new input (kept behind these) in between.

@@ -93,7 +93,7 @@ public:
     std::shared_ptr<paraframe::CPageParagraphs> GetPageParagraphs() const { return m_frames; }
     // True while a press waits for its page's paragraphs, read on a worker (the press and the
     // input that came after it are applied in order once they arrive), and while the editing
-    // session reads its page again after an undo (input is kept until then).
+    // session reads the entered paragraph's page again after an undo (input is kept until then).
     bool IsWaitingForPage() const;
     int KeepsInput() override { return IsWaitingForPage() && !m_waiting.replaying ? 1 : 0; }
 

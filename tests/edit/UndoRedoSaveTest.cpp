@@ -444,10 +444,7 @@ protected:
     void SetUp() override
     {
         PDF_LoadSDK();
-        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
-            GTEST_SKIP() << "mutool and pdftotext are needed";
-        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf")));
-        StartFile(dir.filePath("mixed.pdf"));
+        StartMixed();
     }
 };
 

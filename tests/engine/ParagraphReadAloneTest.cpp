@@ -23,6 +23,12 @@ namespace {
 
 class ParagraphReadAloneTest : public EngineTest {
 protected:
+    // A change undone, redone and undone again.
+    struct UndoStep {
+        bool undo;
+        const char* name;
+    };
+    static constexpr UndoStep kUndoRedoUndo[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
     // Every paragraph as the page reads afresh: its text, editability and box, and its id unless it
     // is `typedId` (an analyser that wrote a paragraph keeps its id, a new one reads it anew).
     static void ExpectAsReadAfresh(IPdfEngineStructAnalyser* a, IPdfEnginePage* page, unsigned typedId)
@@ -61,11 +67,7 @@ protected:
                                     const QImage& changed)
     {
         std::string roads;
-        const struct {
-            bool undo;
-            const char* name;
-        } steps[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
-        for (const auto& step : steps) {
+        for (const UndoStep& step : kUndoRedoUndo) {
             SCOPED_TRACE(step.name);
             const int before = RestoresAlone(a.analyser.get());
             EXPECT_EQ(step.undo ? record->Undo(a.analyser.get()) : record->Redo(a.analyser.get()), 1);
@@ -248,11 +250,7 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
             ASSERT_EQ(TypeAt(other.get(), footer->GetId(), 0, QStringLiteral("W"), footerUndo.get(), &refusal),
                       Typed::Done);
         }
-        const struct {
-            bool undo;
-            const char* name;
-        } steps[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
-        for (const auto& step : steps) {
+        for (const UndoStep& step : kUndoRedoUndo) {
             SCOPED_TRACE(step.name);
             const int paragraphs = through->GetParagraphCount();
             const int alone = RestoresAlone(through);
@@ -262,7 +260,7 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
             EXPECT_EQ(RestoresAlone(through), alone);
             // The footer's change stays until it is undone, through its own analyser (which the
             // heading's undo left behind the page too).
-            if (c.road == Road::ChangedSince && &step == steps) {
+            if (c.road == Road::ChangedSince && &step == kUndoRedoUndo) {
                 EXPECT_GT(PixelsDiffering(Draw(a.page.get()), original), 0);
                 ASSERT_EQ(footerUndo->Undo(other.get()), 1);
                 EXPECT_EQ(other->IsReadCurrent(), 0);
