@@ -72,6 +72,12 @@ subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "
 subprocess.run([sys.executable, text_generator, text_files["light"], "1000", "2"], check=True)
 
 
+def knows_wait_find_replace(driver):
+    """Whether the driver has the step (its usage is in the program)."""
+    with open(driver, "rb") as f:
+        return b"wait-find [replace" in f.read()
+
+
 def script_for(road, kind, build):
     """The road's script reading the `kind` of pages for the test's small heavy files, every other
     input absolute, for the driver `build` ("new" or "old")."""
@@ -83,7 +89,7 @@ def script_for(road, kind, build):
     if kind == "heavy" and args.kind != "forms":
         # The last page's heading, for the roads that look for it: the heavy kinds have three pages.
         text = text.replace("Heavy page 10", "Heavy page 3")
-    if build == "old":
+    if build == "old" and not knows_wait_find_replace(dict(builds)["old"]):
         # A driver from before the search-and-replace form read its pages aside has no
         # `wait-find replace`: its step was over when the click returned.
         text = re.sub(r"^wait-find replace.*$", "idle", text, flags=re.M)

@@ -12,7 +12,7 @@ namespace {
 
 // A document that is closing, losing the front or being saved takes the text editing out of its
 // page first, so the session never holds a page that is gone or read before the save. Pages whose
-// content changed are read again for their paragraph frames.
+// content changed are read again for their paragraph frames, and by the session when it is on one.
 class CParaDocNotices : public IDocEventSink, public IPageEventSink {
 public:
     CParaDocNotices(std::weak_ptr<CParaEditSession> session, std::weak_ptr<CContentSelection> content,
@@ -35,6 +35,8 @@ public:
             frames->Changed(doc, pages);
         if (const auto content = m_content.lock())
             content->PagesChanged(doc, pages);
+        if (const auto session = m_session.lock())
+            session->PagesChanged(doc, pages);
     }
     void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
 

@@ -149,6 +149,8 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     }
     Leave();
     m_analyser = std::move(analyser);
+    // After an undo the session reads the page again aside itself (Resync).
+    m_analyser->SetReadAside(1);
     m_doc = page->GetDocServices();
     m_handle = page->GetEnginePage()->GetHandle();
     m_edition = page->GetEnginePage()->GetContentEdition();
@@ -164,12 +166,19 @@ IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPa
     return m_analyser.get();
 }
 
+IPdfEngineStructAnalyser* CParaEditSession::CurrentAnalyserFor(IDocServices* doc, PdfPageHandle page) const
+{
+    if (!m_analyser || doc != m_doc || page != m_handle || m_readQueued || m_reading.valid())
+        return nullptr;
+    return m_analyser->IsReadCurrent() ? m_analyser.get() : nullptr;
+}
+
 void CParaEditSession::Resync(bool held)
 {
-    FinishReading();
     CBrxEdtPage* page = Page();
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
     if (!engine || !m_analyser) {
+        DropReading();
         m_analyser.reset();
         m_id = 0;
         return;
@@ -178,15 +187,32 @@ void CParaEditSession::Resync(bool held)
     // paragraphs as read and laid out (an undo or redo that read only its paragraph): those few
     // are laid out here, and the page is not read again.
     constexpr int kLaidOutHere = 8;
-    if (held && m_analyser->GetUnlaidCount() <= kLaidOutHere) {
+    if (held && !IsReadingAgain() && m_analyser->IsReadCurrent() && m_analyser->GetUnlaidCount() <= kLaidOutHere) {
         paraframe::LayOutParagraphs(m_analyser.get());
         TakeReading(true, engine->GetContentEdition());
         return;
     }
+    ReadAgain(engine);
+}
+
+void CParaEditSession::PagesChanged(IDocServices* doc, const std::vector<int>& pageIndexes)
+{
+    CBrxEdtPage* page = doc && doc == m_doc ? Page() : nullptr;
+    if (!page || !m_analyser || !m_id || IsReadingAgain() ||
+        std::find(pageIndexes.begin(), pageIndexes.end(), page->GetPageIndex()) == pageIndexes.end())
+        return;
+    if (!m_analyser->IsReadCurrent())
+        ReadAgain(page->GetEnginePage());
+}
+
+void CParaEditSession::ReadAgain(IPdfEnginePage* engine)
+{
+    DropReading();
     // Reading a page of thousands of objects takes longer than a frame. It starts on a worker once
     // the view has painted the changed page (the reading holds the document, which the paint also
     // reads), and its result is taken as soon as it is there. Until then every use of the analyser
-    // waits for it in FinishReading (or reads the page itself when the worker has not started).
+    // waits for it in FinishReading (or reads the page itself when the worker has not started);
+    // the touch-up tool keeps its input meanwhile (EnteredIsReadAgain).
     engine->AddRef();
     m_readingPage.reset(engine);
     m_readQueued = true;
@@ -195,6 +221,21 @@ void CParaEditSession::Resync(bool held)
         if (const std::shared_ptr<CParaEditSession> session = self.lock())
             session->StartReading();
     });
+}
+
+void CParaEditSession::DropReading()
+{
+    const bool pending = IsReadingAgain();
+    m_readQueued = false;
+    if (m_reading.valid()) {
+        // It reads as a recording: once stopped it gives the page back at once, keeping nothing.
+        m_stopReading->store(1);
+        m_reading.wait();
+        m_reading = {};
+    }
+    m_readingPage.reset();
+    if (pending && m_readNotice)
+        m_readNotice();
 }
 
 void CParaEditSession::StartReading()
@@ -276,18 +317,19 @@ void CParaEditSession::TakeReading(bool read, unsigned edition)
     if (!read || !page) {
         m_analyser.reset();
         m_id = 0;
-        return;
-    }
-    // The entered paragraph may be gone (undo of its creation) or shorter.
-    if (IPdfEngineParagraph* para = m_id ? m_analyser->GetParagraphById(m_id) : nullptr) {
+    } else if (IPdfEngineParagraph* para = m_id ? m_analyser->GetParagraphById(m_id) : nullptr) {
+        // The entered paragraph may be gone (undo of its creation) or shorter.
         m_caret = std::clamp(m_caret, 0, para->GetCharCount());
         m_anchor = std::clamp(m_anchor, 0, para->GetCharCount());
     } else {
         m_id = 0;
     }
     // The paint left the page's paragraph frames out while it was read.
-    if (IPDFViewSite* site = GetViewSite(page))
+    if (IPDFViewSite* site = page ? GetViewSite(page) : nullptr)
         site->Invalidate();
+    // Last: what the notice runs may use the session as read.
+    if (m_readNotice)
+        m_readNotice();
 }
 
 CParaEditSession::Press CParaEditSession::PressAt(CBrxEdtPage* page, UINT flags, CPoint pt)
@@ -417,11 +459,16 @@ void CParaEditSession::Forget(IDocServices* doc)
 {
     if (doc != m_doc)
         return;
-    // The page is dropped: a reading not begun is not made; one underway is waited for, as it
-    // fills the analyser.
-    m_readQueued = false;
-    FinishReading();
-    m_readingPage.reset();
+    // The page is dropped: a reading pending is not made; one underway gives up (keeping nothing).
+    // A paragraph whose write failed gets its last try (Leave) on the page as it stands.
+    DropReading();
+    bool unwritten = false;
+    for (int i = 0; m_analyser && i < m_analyser->GetParagraphCount(); ++i)
+        unwritten |= m_analyser->GetParagraph(i)->IsModified() != 0;
+    if (CBrxEdtPage* page = unwritten && !m_analyser->IsReadCurrent() ? Page() : nullptr) {
+        const RecordingsCalledOff off(m_doc->GetEngineDocument());
+        m_analyser->Analyse(page->GetEnginePage());
+    }
     Leave();
     m_analyser.reset();
     m_doc = nullptr;

@@ -125,13 +125,28 @@ public:
     // session is not on it) and reads the page again after the entry changed it. The reading runs
     // on a worker; whatever asks for the page's paragraphs before it is done waits for it, except
     // the paint, which leaves the paragraphs' frames out until then (see IsReading). `held`: the
-    // entry changed the page through AnalyserFor's analyser, which read the change itself; when it
-    // read only the paragraphs changed, the page is not read again.
+    // entry changed the page through CurrentAnalyserFor's analyser; when that read again the
+    // paragraph changed (and kept the rest as read), the page is not read again.
     void EndRun() { m_run = nullptr; }
     IPdfEngineStructAnalyser* AnalyserFor(IDocServices* doc, PdfPageHandle page) const;
+    // The analyser holding the page when its paragraphs are the page as it stands, with no reading
+    // pending; else null (the page is then changed without the session's paragraphs, and read
+    // again aside by Resync or PagesChanged).
+    IPdfEngineStructAnalyser* CurrentAnalyserFor(IDocServices* doc, PdfPageHandle page) const;
     void Resync(bool held = false);
+    // Pages of `doc` changed by something other than the session (a replacement of the search
+    // form, its undo): the session's page among them is read again aside when a paragraph is
+    // entered there and the paragraphs no longer are the page (else a press reads it anew).
+    void PagesChanged(IDocServices* doc, const std::vector<int>& pageIndexes);
     // True while `page` is being read again after an undo entry changed it.
     bool IsReading(CBrxEdtPage* page) const;
+    // True while the session's page is being read again (queued or on a worker).
+    bool IsReadingAgain() const { return m_readQueued || m_reading.valid(); }
+    // True while the page of the entered paragraph is read again: a key would act on the
+    // paragraphs from before the change (nothing entered, a press reads the page as it stands).
+    bool EnteredIsReadAgain() const { return m_id != 0 && IsReadingAgain(); }
+    // Called once a reading of the page is taken or dropped (the touch-up tool's input waits for it).
+    void SetReadNotice(std::function<void()> notice) { m_readNotice = std::move(notice); }
     // True while a worker still reads a page for the session: whoever holds the document must not
     // wait for it (the worker needs the document to finish).
     bool IsReadingOnWorker() const;
@@ -146,6 +161,11 @@ private:
     // read): the entered paragraph's caret and range kept within it, the page's frames drawn again.
     void TakeReading(bool read, unsigned edition);
     void StartReading();
+    // Queues a reading of `engine` on a worker, after the view's paint (a reading pending is
+    // dropped first).
+    void ReadAgain(IPdfEnginePage* engine);
+    // Stops a reading pending without taking it (the worker gives up at once).
+    void DropReading();
     void WaitForReading() const { const_cast<CParaEditSession*>(this)->FinishReading(); }
     // Runs `change` with the run's undo record (a new run when `kind` differs); writes the paragraph
     // back and refreshes the page when something changed.
@@ -183,6 +203,7 @@ private:
     bool m_keepRange = false;
     Format m_format;
     std::function<void()> m_leaveNotice;
+    std::function<void()> m_readNotice;
     ReadPage m_readPage;
     // What the entered paragraph's frame, range and caret covered at the last repaint (view pixels).
     CRect m_shownArea;

@@ -20,11 +20,15 @@ void CParaUndoItem::Apply(bool undo)
     const std::shared_ptr<CParaEditSession> session = m_session.lock();
     if (session)
         session->EndRun();
-    IPdfEngineStructAnalyser* analyser = session ? session->AnalyserFor(m_doc, m_page) : nullptr;
+    // The session's paragraphs when they are the page as it stands: the paragraph put back is read
+    // again alone where it can be. Otherwise the page's objects are put back without reading its
+    // paragraphs, and whoever needs them reads them aside (the session, the touch-up tool's frames).
+    IPdfEngineStructAnalyser* analyser = session ? session->CurrentAnalyserFor(m_doc, m_page) : nullptr;
+    const bool held = analyser != nullptr;
     EngineRef<IPdfEngineStructAnalyser> own;
     if (!analyser) {
         own.reset(PDSDK_CreateLogicalStructAnalyser());
-        if (!own || !own->Analyse(page->GetEnginePage()))
+        if (!own || !own->Attach(page->GetEnginePage()))
             return;
         analyser = own.get();
     }
@@ -32,7 +36,9 @@ void CParaUndoItem::Apply(bool undo)
         return;
     page->SetEditFlags(page->GetEditFlags() | 2);
     m_doc->SetModified(1);
+    // Before the page's refresh, which tells the session of the change: it knows by then whether
+    // it reads the page again.
+    if (session && (held || session->Page() == page))
+        session->Resync(held);
     RefreshChangedPage(page);
-    if (session)
-        session->Resync(!own);
 }

@@ -117,6 +117,12 @@ CTouchUpTool::CTouchUpTool()
     m_applyNext->setInterval(0);
     QObject::connect(m_applyNext.get(), &QTimer::timeout, [this] { ApplyWaitingInput(); });
     m_para->SetLeaveNotice([this] { CloseTextBar(); });
+    // The session's page read again after an undo: the input kept meanwhile follows, on a turn of
+    // its own (the notice may come inside the undo).
+    m_para->SetReadNotice([this] {
+        if (!m_waiting.page && !m_waiting.input.empty())
+            m_applyNext->start();
+    });
     // A page the session enters was read on a worker for the press, which waited for it.
     m_para->SetReadPage([frames = std::weak_ptr<paraframe::CPageParagraphs>(m_frames)](CBrxEdtPage* page) {
         const auto kept = frames.lock();
@@ -131,6 +137,7 @@ CTouchUpTool::~CTouchUpTool()
 {
     // The session may outlive the tool (undo entries hold it).
     m_para->SetLeaveNotice(nullptr);
+    m_para->SetReadNotice(nullptr);
     m_para->SetReadPage(nullptr);
     m_frames->SetListener(nullptr);
     m_para->Leave();
@@ -467,9 +474,18 @@ IPdfEnginePageObject* CTouchUpTool::PickedObject(CBrxEdtPage* page, CPoint pt) c
     return ParagraphAt(page, pt) ? ObjectOverText(page, pt) : HitObject(page, pt);
 }
 
+bool CTouchUpTool::IsWaitingForPage() const
+{
+    return m_waiting.page != nullptr || !m_waiting.input.empty() || m_para->EnteredIsReadAgain();
+}
+
 bool CTouchUpTool::KeepForLater(std::function<void()> input)
 {
-    if (!m_waiting.page && (m_waiting.replaying || m_waiting.input.empty()))
+    // Behind a page waited for, behind input kept, and while the session reads the entered
+    // paragraph's page again after an undo (a key then would act on the paragraphs from before it).
+    const bool keep =
+        m_waiting.page || (!m_waiting.replaying && (!m_waiting.input.empty() || m_para->EnteredIsReadAgain()));
+    if (!keep)
         return false;
     m_waiting.input.push_back(std::move(input));
     return true;
@@ -565,7 +581,7 @@ void CTouchUpTool::ApplyKeptKey(UINT key, UINT flags)
 
 void CTouchUpTool::ApplyWaitingInput()
 {
-    if (m_waiting.page || m_waiting.input.empty())
+    if (m_waiting.page || m_waiting.input.empty() || m_para->EnteredIsReadAgain())
         return;
     // One input a turn of the event loop: a key's write on a heavy page takes a while, and the
     // window paints and takes new input (kept behind these) in between.
@@ -656,9 +672,10 @@ void CTouchUpTool::EndBoxDrag(UINT flags)
 void CTouchUpTool::HoverAt(CBrxEdtPage* page, CPoint pt)
 {
     IPdfEnginePage* engine = page ? page->GetEnginePage() : nullptr;
-    // A page the session reads on a worker (after an undo) is asked about once it is read: the
-    // hover below holds the document, which that worker needs to finish.
-    const bool reading = engine && m_para->IsReadingOnWorker();
+    // A page the session reads again (after an undo) is asked about once it is read: the hover
+    // below holds the document, which that worker needs to finish (and would read the page here
+    // before the worker started).
+    const bool reading = engine && m_para->IsReadingAgain();
     m_pointer = {engine ? engine->GetHandle() : nullptr, pt};
     const DocumentHeldIfFree held(engine && !reading ? engine->GetDocument() : nullptr);
     if (engine && !held) {

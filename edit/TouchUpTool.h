@@ -91,9 +91,10 @@ public:
     std::shared_ptr<CContentSelection> GetContentSelection() const { return m_content; }
     // The paragraphs of the shown pages, whose frames the tool draws.
     std::shared_ptr<paraframe::CPageParagraphs> GetPageParagraphs() const { return m_frames; }
-    // True while a press waits for its page's paragraphs, read on a worker: the press and the
-    // input that came after it are applied in order once they arrive.
-    bool IsWaitingForPage() const { return m_waiting.page != nullptr || !m_waiting.input.empty(); }
+    // True while a press waits for its page's paragraphs, read on a worker (the press and the
+    // input that came after it are applied in order once they arrive), and while the editing
+    // session reads the entered paragraph's page again after an undo (input is kept until then).
+    bool IsWaitingForPage() const;
     int KeepsInput() override { return IsWaitingForPage() && !m_waiting.replaying ? 1 : 0; }
 
     // Runs a command of menu IDR_EDIT_IMAGE on an object; false when it did nothing.

@@ -100,7 +100,12 @@ enum PdfParaUndoKind : int {
 };
 
 // One recorded paragraph change: the paragraph before the first and after the last operation it
-// was passed to, named by the paragraph's id. Undo and Redo write the paragraph back at once.
+// was passed to, named by the paragraph's id. Undo and Redo write the paragraph back at once: its
+// text objects put back as they were, which reads none of the page's paragraphs. An analyser
+// whose read is current reads again that paragraph alone where that reads as the whole page
+// would, else the whole page (but see SetReadAside); one not current (Attach, another change
+// since) reads nothing (IsReadCurrent). A paragraph new with the change, or whose objects changed
+// since, is laid out again from its state, which reads the page first.
 class IPdfEngineParaUndo {
 public:
     virtual void Release() = 0;
@@ -249,6 +254,18 @@ public:
     // page's fonts): every one after a read of the whole page on the window thread, only those
     // read again after a change that read again only the paragraphs it changed.
     virtual int GetUnlaidCount() const = 0;
+    // Takes the page without reading it: an undo record applied through this analyser puts the
+    // page's objects back without reading its paragraphs (0: not a page of this engine).
+    virtual int Attach(IPdfEnginePage* page) = 0;
+    // Nonzero while the paragraphs are the page as it stands: read, or written and read again,
+    // since its content last changed. An undo or redo that put objects back reading no paragraph
+    // leaves it 0: the page is read again (Analyse, AnalyseAside) before its paragraphs are used.
+    virtual int IsReadCurrent() const = 0;
+    // Set by a holder that reads the page again on a worker when its paragraphs are not current:
+    // an undo or redo through this analyser then reads again only the paragraph it put back, where
+    // that reads as the whole page would, and otherwise nothing (IsReadCurrent 0), instead of the
+    // whole page.
+    virtual void SetReadAside(int on) = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

@@ -19,14 +19,6 @@ namespace {
 
 int CodePointIndex(const QString& s, int utf16Index) { return int(QStringView(s).left(utf16Index).toUcs4().size()); }
 
-EngineRef<IPdfEngineStructAnalyser> AnalysePage(IPdfEnginePage* page)
-{
-    EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
-    if (!analyser || !page || !analyser->Analyse(page))
-        return nullptr;
-    return analyser;
-}
-
 EngineRef<IPdfEnginePage> EnginePage(IDocServices* doc, int page)
 {
     IPdfEngineDocument* engine = doc ? doc->GetEngineDocument() : nullptr;
@@ -100,7 +92,10 @@ void CParaReplaceUndo::Apply(bool redo)
         EngineRef<IPdfEnginePage> page(engine->GetPage(i));
         if (!page || page->GetHandle() != m_page)
             continue;
-        if (auto analyser = AnalysePage(page.get()))
+        // The paragraph's objects are put back without reading the page's paragraphs: the form,
+        // the touch-up tool and its editing session read them aside when they next need them.
+        EngineRef<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        if (analyser && analyser->Attach(page.get()))
             redo ? m_record->Redo(analyser.get()) : m_record->Undo(analyser.get());
         RefreshPage(m_doc, i);
         return;

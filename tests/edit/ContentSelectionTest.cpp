@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         PDF_LoadSDK();
-        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
-            GTEST_SKIP() << "mutool and pdftotext are needed";
-        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf")));
-        StartFile(dir.filePath("mixed.pdf"));
+        StartMixed();
     }
     void Band(float x0, float y0, float x1, float y1) { Drag(At(x0, y0), At(x1, y1)); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)

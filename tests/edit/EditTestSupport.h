@@ -111,6 +111,15 @@ protected:
             return;
         UseTouchUpTool();
     }
+    // Opens MakeMixedPdf's page (mixed.pdf in the test's folder) with "EditPara" current; skips
+    // without mutool and pdftotext, which make and judge it.
+    void StartMixed()
+    {
+        if (!vtest::HaveTool("mutool") || !vtest::HaveTool("pdftotext"))
+            GTEST_SKIP() << "mutool and pdftotext are needed";
+        ASSERT_TRUE(MakeMixedPdf(dir.filePath("mixed.pdf")));
+        StartFile(dir.filePath("mixed.pdf"));
+    }
     void UseTouchUpTool()
     {
         IModule* module = CreateEditContentModule(&app);

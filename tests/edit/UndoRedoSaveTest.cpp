@@ -4,10 +4,15 @@
 
 #include "EditTestSupport.h"
 
+#include "docview/PageRefresh.h"
 #include "edit/ContentSelection.h"
 #include "edit/ParaEditSession.h"
+#include "edit/ParaUndo.h"
+#include "engine/PdfDocument.h"
+#include "engine/PdfParagraph.h"
 #include "tests/common/PdfWords.h"
 #include "tests/common/RealCorpus.h"
+#include "tests/common/WorkerHoldingDocument.h"
 
 #include <QRegularExpression>
 
@@ -431,3 +436,80 @@ INSTANTIATE_TEST_SUITE_P(Corpus, TypedUndoRedoSaveReal,
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return vtest::RealCorpusTestName(p.param);
                          });
+
+namespace {
+
+class UndoThenKey : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        PDF_LoadSDK();
+        StartMixed();
+    }
+};
+
+} // namespace
+
+// "Lower" replaced by "Other" through paragraphs of their own, as the search form replaces, then
+// typed into at its start with the touch-up tool and that typing undone: the next undo, of the
+// replacement, puts the page's objects back without the editing session, whose paragraphs are
+// then behind the page. They are read again aside, and a key pressed at once waits for them (the
+// window going on while a worker holds the document) and types into the page as the undo left it,
+// not over the text the session read before. Undone right after a save (the document read again
+// from the file), the key leaves every pixel as the file had it.
+TEST_F(UndoThenKey, AKeyAfterAnUndoOfAnotherChangeWaitsForThePageReadAgain)
+{
+    CBrxEdtPage* page = view->GetPage(0);
+    CUndoManager* undo = doc->GetUndoManager();
+    {
+        const RecordingsCalledOff off(doc->GetEngineDocument());
+        EngineRef<IPdfEngineStructAnalyser> own(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(own->Analyse(page->GetEnginePage()), 1);
+        IPdfEngineParagraph* lower = nullptr;
+        for (int i = 0; i < own->GetParagraphCount() && !lower; ++i)
+            if (own->GetParagraph(i)->GetText().startsWith(QStringLiteral("Lower")))
+                lower = own->GetParagraph(i);
+        ASSERT_TRUE(lower);
+        EngineRef<IPdfEngineParaUndo> replaced(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_GT(lower->ReplaceText(0, 5, U"Other", replaced.get()), 0);
+        ASSERT_EQ(lower->Commit(), 1);
+        undo->AddItem(new CParaUndoItem(doc.get(), page->GetEnginePage()->GetHandle(), replaced.release(),
+                                        QStringLiteral("Replace"), {}));
+    }
+    RefreshChangedPage(page);
+    QCoreApplication::processEvents();
+    SettleTool();
+    Click(At(20.5f, 204));
+    ASSERT_TRUE(Session()->IsEntered());
+    ASSERT_EQ(Session()->Caret(), 0);
+    Type(QStringLiteral("Zq"));
+    ASSERT_TRUE(Session()->EnteredParagraph());
+    ASSERT_EQ(Session()->EnteredParagraph()->GetText(), QStringLiteral("ZqOther text"));
+    undo->Undo();
+    ASSERT_FALSE(Session()->IsReadingAgain()) << "the typing's undo reads its paragraph alone";
+    ASSERT_EQ(Session()->EnteredParagraph()->GetText(), QStringLiteral("Other text"));
+
+    undo->Undo();
+    EXPECT_TRUE(Session()->IsReadingAgain());
+    EXPECT_TRUE(tool->IsWaitingForPage());
+    {
+        vtest::WorkerHoldingDocument hold(doc->GetEngineDocument());
+        QTest::keyClicks(view, QStringLiteral("k"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tool->IsWaitingForPage()) << "the key did not wait for the page read again";
+        hold.LetGo();
+        EXPECT_FALSE(hold.TimedOut()) << "the window waited for the document";
+    }
+    SettleTool();
+    // The caret stays where the undone typing left it, after "Zq".
+    ASSERT_TRUE(Session()->EnteredParagraph());
+    EXPECT_EQ(Session()->EnteredParagraph()->GetText(), QStringLiteral("Lokwer text"));
+    const QString saved = SaveAs("saved.pdf");
+    EXPECT_EQ(SavedText(saved), QStringLiteral("Upper text Lokwer text"));
+
+    undo->Undo();
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_EQ(SavedText(undone), QStringLiteral("Upper text Lower text"));
+    EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")),
+              MutoolDrawn(dir.filePath("mixed.pdf"), dir.filePath("mixed.png")));
+}

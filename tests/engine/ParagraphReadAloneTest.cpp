@@ -24,6 +24,12 @@ namespace {
 
 class ParagraphReadAloneTest : public EngineTest {
 protected:
+    // A change undone, redone and undone again.
+    struct UndoStep {
+        bool undo;
+        const char* name;
+    };
+    static constexpr UndoStep kUndoRedoUndo[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
     // Every paragraph as the page reads afresh: its text, editability and box, and its id unless it
     // is `typedId` (an analyser that wrote a paragraph keeps its id, a new one reads it anew).
     static void ExpectAsReadAfresh(IPdfEngineStructAnalyser* a, IPdfEnginePage* page, unsigned typedId)
@@ -62,11 +68,7 @@ protected:
                                     const QImage& changed)
     {
         std::string roads;
-        const struct {
-            bool undo;
-            const char* name;
-        } steps[] = {{true, "undo"}, {false, "redo"}, {true, "undo again"}};
-        for (const auto& step : steps) {
+        for (const UndoStep& step : kUndoRedoUndo) {
             SCOPED_TRACE(step.name);
             const int before = RestoresAlone(a.analyser.get());
             EXPECT_EQ(step.undo ? record->Undo(a.analyser.get()) : record->Redo(a.analyser.get()), 1);
@@ -186,6 +188,98 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
     ASSERT_EQ(undo->Redo(a.analyser.get()), 1);
     EXPECT_EQ(a.analyser->GetParagraphCount(), 2);
     ExpectAsReadAfresh(a.analyser.get(), a.page.get(), id);
+}
+
+// An undo or redo through an analyser whose read does not stand for the page puts the paragraph's
+// text objects back and reads none of the page's paragraphs: one that never read the page (Attach:
+// the undo of a page the editing session does not hold, here after a save read the document
+// again), one read before another change to the page (an analyser of its own changed the footer,
+// as the search form's replacement does), and one whose holder reads the page again aside where
+// the paragraph cannot be read alone (SetReadAside, on the shared-object page). Each step draws
+// the page as it must be and reads nothing (the analyser's paragraphs as before the step, its read
+// not current); read afterwards, the paragraphs are as a fresh read gives them.
+TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
+{
+    enum class Road { NeverRead, ChangedSince, ReadAside };
+    const char* ownObjects = "BT /F1 18 Tf 40 250 Td (Heading) Tj ET\nBT /F1 10 Tf 40 200 Td (Body text) Tj ET\n"
+                             "BT /F1 8 Tf 40 40 Td (Footer) Tj ET";
+    struct Case {
+        const char* name;
+        const char* content; // null: the driver's page of thousands of text runs
+        Road road;
+    } const cases[] = {
+        {"never-read", ownObjects, Road::NeverRead},
+        {"never-read-runs", nullptr, Road::NeverRead},
+        {"changed-since", ownObjects, Road::ChangedSince},
+        {"read-aside",
+         "BT /F1 18 Tf 40 250 Td (Heading) Tj /F1 10 Tf 0 -50 Td (Body text) Tj ET\n"
+         "BT /F1 8 Tf 40 40 Td (Footer) Tj ET",
+         Road::ReadAside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf =
+            c.content ? MakePdfFromContents(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)),
+                                            {QString::fromLatin1(c.content)}, 300, 300, "%%Font F1 Helvetica\n")
+                      : QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf");
+        AnalysedPage a = OpenAnalysed(pdf);
+        ASSERT_TRUE(a.analyser);
+        if (c.road == Road::ReadAside)
+            a.analyser->SetReadAside(1);
+        IPdfEngineParagraph* heading =
+            Starting(a.analyser.get(), c.content ? QStringLiteral("Head") : QStringLiteral("Text runs"));
+        ASSERT_NE(heading, nullptr);
+        const unsigned id = heading->GetId();
+        const QString text = heading->GetText(0, -1);
+        const QImage original = Draw(a.page.get());
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        int refusal = kPdfParaRefusedNone;
+        ASSERT_EQ(TypeAt(a.analyser.get(), id, 0, QStringLiteral("Q"), undo.get(), &refusal), Typed::Done);
+        const QImage typed = Draw(a.page.get());
+
+        IPdfEngineStructAnalyser* through = a.analyser.get();
+        Ptr<IPdfEngineStructAnalyser> other(PDSDK_CreateLogicalStructAnalyser());
+        Ptr<IPdfEngineParaUndo> footerUndo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        if (c.road == Road::NeverRead) {
+            SaveChecked(a.doc.get(), QStringLiteral("%1-typed.pdf").arg(QLatin1String(c.name)));
+            ASSERT_EQ(other->Attach(a.page.get()), 1);
+            through = other.get();
+        } else if (c.road == Road::ChangedSince) {
+            ASSERT_EQ(other->Analyse(a.page.get()), 1);
+            IPdfEngineParagraph* footer = Starting(other.get(), QStringLiteral("Footer"));
+            ASSERT_NE(footer, nullptr);
+            ASSERT_EQ(TypeAt(other.get(), footer->GetId(), 0, QStringLiteral("W"), footerUndo.get(), &refusal),
+                      Typed::Done);
+        }
+        for (const UndoStep& step : kUndoRedoUndo) {
+            SCOPED_TRACE(step.name);
+            const int paragraphs = through->GetParagraphCount();
+            const int alone = RestoresAlone(through);
+            ASSERT_EQ(step.undo ? undo->Undo(through) : undo->Redo(through), 1);
+            EXPECT_EQ(through->IsReadCurrent(), 0);
+            EXPECT_EQ(through->GetParagraphCount(), paragraphs) << "the page's paragraphs were read";
+            EXPECT_EQ(RestoresAlone(through), alone);
+            // The footer's change stays until it is undone, through its own analyser (which the
+            // heading's undo left behind the page too).
+            if (c.road == Road::ChangedSince && &step == kUndoRedoUndo) {
+                EXPECT_GT(PixelsDiffering(Draw(a.page.get()), original), 0);
+                ASSERT_EQ(footerUndo->Undo(other.get()), 1);
+                EXPECT_EQ(other->IsReadCurrent(), 0);
+                ASSERT_EQ(footerUndo->Redo(other.get()), 1);
+                ASSERT_EQ(footerUndo->Undo(other.get()), 1);
+            }
+            EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), step.undo ? original : typed), 0);
+        }
+        // Read again, as the editing session reads it aside.
+        ASSERT_EQ(through->Analyse(a.page.get()), 1);
+        EXPECT_EQ(through->IsReadCurrent(), 1);
+        ExpectAsReadAfresh(through, a.page.get(), id);
+        ASSERT_NE(through->GetParagraphById(id), nullptr);
+        EXPECT_EQ(through->GetParagraphById(id)->GetText(0, -1), text);
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
+        EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")})
+                         .out.contains(QLatin1Char('Q') + text.left(4)));
+    }
 }
 
 // The page of thousands of small text runs the driver's road types on (each run its own text

@@ -202,6 +202,9 @@ public:
     int RemoveParagraphs(const unsigned* ids, int count) override;
     int TranslateParagraphs(const unsigned* ids, int count, float dx, float dy) override;
     int GetUnlaidCount() const override;
+    int Attach(IPdfEnginePage* page) override;
+    int IsReadCurrent() const override;
+    void SetReadAside(int on) override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -297,9 +300,11 @@ private:
     std::shared_ptr<const std::string> PruneFonts(const MuParagraph* written);
     // Changes several paragraphs and writes the page once.
     template <class F> int Batch(const unsigned* ids, int count, F change);
-    // Puts the snapshot's text objects back (`alone`: the paragraph is then read again by itself,
-    // where that reads as the whole page would).
-    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current, bool alone);
+    // Puts the snapshot's text objects back and writes the page (`alone`: the paragraph is then
+    // read again by itself, where that reads as the whole page would; else, or where it does not,
+    // the whole page when `readWhole`, otherwise nothing).
+    bool RestoreObjects(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current, bool alone,
+                        bool readWhole);
     // Whether `p` as last read holds every glyph of each of the objects, or a change emptied the
     // object of its glyphs (the read is current).
     bool OwnsWhole(const MuParagraph& p, const std::vector<mupm::Object>& objects) const;
@@ -319,6 +324,7 @@ private:
     mupara::PageRead m_read;    // what the last read found, for reading one paragraph again
     int m_readsAlone = 0;
     int m_restoresAlone = 0;
+    bool m_readAside = false; // SetReadAside
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

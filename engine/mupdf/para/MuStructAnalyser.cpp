@@ -1461,6 +1461,12 @@ bool MuStructAnalyser::Hold(IPdfEnginePage* page)
 
 int MuStructAnalyser::Analyse(IPdfEnginePage* page) { return Hold(page) && Reanalyse() ? 1 : 0; }
 
+int MuStructAnalyser::Attach(IPdfEnginePage* page) { return Hold(page) ? 1 : 0; }
+
+int MuStructAnalyser::IsReadCurrent() const { return ReadIsCurrent() ? 1 : 0; }
+
+void MuStructAnalyser::SetReadAside(int on) { m_readAside = on != 0; }
+
 int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop)
 {
     if (!stop || !Hold(page))
@@ -2201,7 +2207,7 @@ bool MuStructAnalyser::OwnsWhole(const MuParagraph& p, const std::vector<mupm::O
     });
 }
 
-bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current, bool alone)
+bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapshot* current, bool alone, bool readWhole)
 {
     mupm::Model* model = m_page->ObjectModel();
     if (!model || snap.objects.empty())
@@ -2235,7 +2241,16 @@ bool MuStructAnalyser::RestoreObjects(unsigned id, const Snapshot& snap, Snapsho
     model->MarkDirty();
     if (p)
         p->m_modified = false;
-    return Finish(nullptr, false, alone ? p : nullptr);
+    if (!m_page->Regenerate(PruneFonts(nullptr)))
+        return false;
+    if (alone && p && ReadAlone(*p, false))
+        return true;
+    if (readWhole)
+        return Reanalyse();
+    // Nothing more is read here: whoever uses the page's paragraphs next reads them again
+    // (IsReadCurrent), on a worker where it can.
+    m_read.current = false;
+    return true;
 }
 
 namespace {
@@ -2413,19 +2428,19 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     if (!m_page)
         return 0;
     DocLock lock(m_page->DocMutex());
-    // The page as last read, when nothing changed it since (the change undone was the last one):
-    // only the paragraph put back is read again, where that reads as the whole page would. Else
-    // the page is read whole first, and again after.
+    // The page's own objects as they were: exactly what was drawn, nothing laid out again, and
+    // none of the page's paragraphs read to put them back. When the last read still stands for the
+    // page (nothing changed it since: the change undone was the last one), the paragraph put back
+    // is read again alone, where that reads as the whole page would, else the whole page is read
+    // again (unless the holder reads it aside). A read not current (never made: Attach; another
+    // change came between) is left so: nothing is read.
     const bool asRead = ReadIsCurrent();
-    if (!asRead)
-        Reanalyse();
-    const auto* held = static_cast<const MuParagraph*>(GetParagraphById(id));
-    const bool alone = asRead && held && OwnsWhole(*held, snap.objects);
-    // The page's own objects as they were: exactly what was drawn, nothing laid out again.
-    if (RestoreObjects(id, snap, current, alone))
+    const auto* held = asRead ? static_cast<const MuParagraph*>(GetParagraphById(id)) : nullptr;
+    if (RestoreObjects(id, snap, current, held && OwnsWhole(*held, snap.objects), asRead && !m_readAside))
         return 1;
-    if (asRead)
-        Reanalyse();
+    // Laid out again from its state (a paragraph new with the change, objects changed since):
+    // that takes the page's paragraphs as they are now.
+    Reanalyse();
     auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
     if (!snap.exists) {
         return p ? RemoveParagraph(p, nullptr) : 1;
