@@ -249,6 +249,17 @@ public:
     // page's fonts): every one after a read of the whole page on the window thread, only those
     // read again after a change that read again only the paragraphs it changed.
     virtual int GetUnlaidCount() const = 0;
+    // With `aside` set, a write (Commit) that cannot read again only the paragraph it wrote reads
+    // nothing more, where it would otherwise read the whole page again on the calling thread (the
+    // write itself, checked against the paragraph as meant, is the same): the paragraphs are then
+    // no longer all the page's (IsCurrent) until the page is read again (AnalyseAside on a worker).
+    // Meanwhile only a paragraph still as read (IsCurrent(paragraph)) is written; any other is
+    // refused with nothing written.
+    virtual void SetReadAside(int aside) = 0;
+    // Nonzero when every paragraph is the page as it stands (null), or when that paragraph is: its
+    // text objects are as it was read from them (no write left them unread since), and nobody
+    // else changed the page since this analyser last read or wrote it.
+    virtual int IsCurrent(const IPdfEngineParagraph* paragraph = nullptr) const = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

@@ -315,6 +315,12 @@ int RestoresAlone(const IPdfEngineStructAnalyser* analyser)
     return mu ? mu->RestoresAlone() : 0;
 }
 
+int WholeReads(const IPdfEngineStructAnalyser* analyser)
+{
+    const auto* mu = dynamic_cast<const MuStructAnalyser*>(analyser);
+    return mu ? mu->WholeReads() : 0;
+}
+
 bool SameBarJoinedHyphens(const QString& got, const QString& want)
 {
     auto hyphen = [](QChar c) { return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x00AD); };

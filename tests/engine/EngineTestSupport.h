@@ -47,6 +47,8 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
 int ReadsAlone(const IPdfEngineStructAnalyser* analyser);
 // How many undos and redos the analyser read again only the paragraph they put back.
 int RestoresAlone(const IPdfEngineStructAnalyser* analyser);
+// How many times the analyser read the whole page.
+int WholeReads(const IPdfEngineStructAnalyser* analyser);
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
 // are gone because the word now stands whole on one line.
 bool SameBarJoinedHyphens(const QString& got, const QString& want);

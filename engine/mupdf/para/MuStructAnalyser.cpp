@@ -1495,6 +1495,8 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
             p->m_gone = true;
     m_list = std::move(list);
     m_read.edition = m_page->GetContentEdition();
+    m_unread = {};
+    ++m_wholeReads;
     return true;
 }
 
@@ -2231,6 +2233,8 @@ template <class F> int MuStructAnalyser::Batch(const unsigned* ids, int count, F
     if (!m_page)
         return 0;
     DocLock lock(m_page->DocMutex());
+    if (m_unread.any && !Reanalyse()) // paragraphs written unread are read again first
+        return 0;
     int changed = 0;
     std::set<unsigned> touched; // text objects rewritten by this batch so far
     for (unsigned id : Unique(ids, count)) {
