@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -61,27 +62,44 @@ float DistanceToRect(const PdfPointF corners[4], const PdfRectF& rect)
 
 } // namespace
 
-std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText, const QString& text, int flags)
+namespace {
+
+// The expression FindInParagraphText looks for; none for a text of white space only.
+std::optional<QRegularExpression> ParagraphTextPattern(const QString& text, int flags)
 {
-    std::vector<std::pair<int, int>> found;
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return found;
+        return std::nullopt;
     QStringList escaped;
     for (const QString& w : words)
         escaped << QRegularExpression::escape(w);
     QString pattern = escaped.join(QStringLiteral("\\s+"));
     if (flags & kPdfFindWholeWord)
         pattern = QStringLiteral("(?<![\\p{L}\\p{N}_])") + pattern + QStringLiteral("(?![\\p{L}\\p{N}_])");
-    QRegularExpression re(pattern, (flags & kPdfFindMatchCase) ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
-    auto it = re.globalMatch(paragraphText);
+    return QRegularExpression(pattern, (flags & kPdfFindMatchCase) ? QRegularExpression::NoPatternOption
+                                                                   : QRegularExpression::CaseInsensitiveOption);
+}
+
+std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText,
+                                                     const std::optional<QRegularExpression>& re)
+{
+    std::vector<std::pair<int, int>> found;
+    if (!re)
+        return found;
+    auto it = re->globalMatch(paragraphText);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         found.emplace_back(CodePointIndex(paragraphText, int(m.capturedStart())),
                            CodePointIndex(paragraphText, int(m.capturedEnd())));
     }
     return found;
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText, const QString& text, int flags)
+{
+    return FindInParagraphText(paragraphText, ParagraphTextPattern(text, flags));
 }
 
 CParaReplaceUndo::CParaReplaceUndo(IDocServices* doc, PdfPageHandle page, EngineRef<IPdfEngineParaUndo> record,
@@ -356,10 +374,13 @@ std::vector<unsigned> CTextReplacer::ParagraphsWithMatches(const ParagraphsRead&
                                                            const std::vector<unsigned>& except) const
 {
     std::vector<unsigned> ids;
+    // One expression for every paragraph of the page: made anew for each, it cost seconds on a
+    // page of 100,000 paragraphs.
+    const std::optional<QRegularExpression> re = ParagraphTextPattern(m_text, m_flags);
     for (int i = 0; read.analyser && i < read.analyser->GetParagraphCount(); ++i) {
         IPdfEngineParagraph* para = read.analyser->GetParagraph(i);
         if (std::find(except.begin(), except.end(), para->GetId()) == except.end() &&
-            !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+            !FindInParagraphText(para->GetText(), re).empty())
             ids.push_back(para->GetId());
     }
     return ids;
