@@ -59,6 +59,8 @@ bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb);
 // Pixels whose colour differs by more than anti-aliasing does (a channel by more than 40); -1 for
 // different sizes.
 int PixelsDiffering(const QImage& got, const QImage& want);
+// The page as the engine draws it whole at 72 dpi.
+QImage DrawWhole(IPdfEnginePage* page);
 // Pixels of `b` that differ from `a` outside the given rectangles of `page` (page points, y up,
 // each grown by 2 points), both images the page drawn whole as displayed (its crop box turned by
 // its rotation); -1 when the sizes differ. `page` may be null when no rectangle is given.

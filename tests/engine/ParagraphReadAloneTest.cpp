@@ -8,13 +8,10 @@
 // files are judged by qpdf and pdftotext.)
 
 #include "engine/PdfDocument.h"
-#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
-#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
-#include <cmath>
 #include <string>
 
 using namespace etest;
@@ -45,14 +42,6 @@ protected:
             EXPECT_NEAR(g.bottom, w.bottom, 0.01);
         }
     }
-    // The page drawn whole at 72 dpi.
-    static QImage Draw(IPdfEnginePage* page)
-    {
-        const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
-        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
-        page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
-        return PdfRenderPageToImage(page, m.get(), QRect(0, 0, w, h));
-    }
     // Undoes the change `record` holds, redoes it and undoes it again, with the analyser that made
     // it: each draws every pixel of the page before (`original`) or after (`changed`) the change
     // and reads as a new analyser reads the page. Which of them read only the paragraph put back
@@ -70,7 +59,7 @@ protected:
             const int before = RestoresAlone(a.analyser.get());
             EXPECT_EQ(step.undo ? record->Undo(a.analyser.get()) : record->Redo(a.analyser.get()), 1);
             roads += RestoresAlone(a.analyser.get()) > before ? 'a' : 'w';
-            EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), step.undo ? original : changed), 0);
+            EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), step.undo ? original : changed), 0);
             ExpectAsReadAfresh(a.analyser.get(), a.page.get(), id);
         }
         return roads;
@@ -125,7 +114,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         ASSERT_NE(heading, nullptr);
         const unsigned id = heading->GetId();
         const int paragraphs = a.analyser->GetParagraphCount();
-        const QImage original = Draw(a.page.get());
+        const QImage original = DrawWhole(a.page.get());
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         // At its end, inside it and at its start, one keystroke at a time.
@@ -143,7 +132,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         EXPECT_TRUE(text.contains(QStringLiteral("QHeadXing one"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Body"))) << text.toStdString();
 
-        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, Draw(a.page.get())), c.roads);
+        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, DrawWhole(a.page.get())), c.roads);
         EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Heading"));
         const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
         EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")}).out.contains('Q'));
@@ -168,7 +157,7 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
     IPdfEngineParagraph* body = Starting(a.analyser.get(), QStringLiteral("Bo text"));
     ASSERT_NE(body, nullptr);
     const unsigned id = body->GetId();
-    const QImage original = Draw(a.page.get());
+    const QImage original = DrawWhole(a.page.get());
     Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
     for (int n = 0; n < 8; ++n) {
         IPdfEngineParagraph* para = a.analyser->GetParagraphById(id);
@@ -178,7 +167,7 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
     }
     EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text"));
     EXPECT_EQ(a.analyser->GetParagraphCount(), 3); // the written line kept apart
-    const QImage shortened = Draw(a.page.get());
+    const QImage shortened = DrawWhole(a.page.get());
     EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, shortened), "aww");
     EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text runs on"));
     // Redone once more: read as a fresh read of the page reads it, one paragraph of two lines.
@@ -226,13 +215,13 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUnd
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
     const QString text = heading->GetText(0, -1);
-    const QImage original = Draw(a.page.get());
+    const QImage original = DrawWhole(a.page.get());
     for (int at = 0; at <= text.size(); ++at) {
         SCOPED_TRACE(at);
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         ASSERT_EQ(TypeAt(a.analyser.get(), id, at, QStringLiteral("z"), undo.get(), &refusal), Typed::Done);
-        const QImage typed = Draw(a.page.get());
+        const QImage typed = DrawWhole(a.page.get());
         EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, typed), "aaa");
         ASSERT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), text);
     }

@@ -5,14 +5,11 @@
 // and once read aside the paragraphs are those a new analyser reads.
 
 #include "engine/PdfDocument.h"
-#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
-#include "engine/PdfRender.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <atomic>
-#include <cmath>
 #include <string>
 #include <thread>
 
@@ -30,13 +27,6 @@ protected:
             {QStringLiteral("BT /F1 12 Tf 40 250 Td (Target one) Tj 0 -60 Td (Target two) Tj ET\n"
                             "BT /F1 12 Tf 40 100 Td (Target three) Tj ET")},
             300, 300, "%%Font F1 Helvetica\n");
-    }
-    static QImage Draw(IPdfEnginePage* page)
-    {
-        const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
-        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
-        page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
-        return PdfRenderPageToImage(page, m.get(), QRect(0, 0, w, h));
     }
     // Replaces the paragraph's first `length` characters by `text` ("Target" by "Arrow") and
     // writes it; Commit's answer.
@@ -67,9 +57,9 @@ TEST_F(ParagraphReadAsideTest, AWriteThatCannotReadItsParagraphAloneLeavesThePag
     EXPECT_EQ(a.analyser->IsCurrent(two), 0) << "its object was rewritten";
     EXPECT_EQ(a.analyser->IsCurrent(three), 1);
     // A paragraph of the rewritten object is refused, the page as it was; one of its own is written.
-    const QImage afterOne = Draw(a.page.get());
+    const QImage afterOne = DrawWhole(a.page.get());
     EXPECT_EQ(Replace(two), 0);
-    EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), afterOne), 0);
+    EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), afterOne), 0);
     ASSERT_EQ(Replace(three), 1);
     EXPECT_EQ(WholeReads(a.analyser.get()), 1);
 
@@ -78,7 +68,7 @@ TEST_F(ParagraphReadAsideTest, AWriteThatCannotReadItsParagraphAloneLeavesThePag
     ASSERT_TRUE(b.analyser);
     ASSERT_EQ(Replace(Starting(b.analyser.get(), QStringLiteral("Target one"))), 1);
     ASSERT_EQ(Replace(Starting(b.analyser.get(), QStringLiteral("Target three"))), 1);
-    EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), Draw(b.page.get())), 0);
+    EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), DrawWhole(b.page.get())), 0);
 
     // Read on a worker: every paragraph current, as a new analyser reads the page; then the one
     // refused is written.
