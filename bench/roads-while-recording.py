@@ -13,7 +13,8 @@ picture, the four kinds of mesh shading, 100,000 text runs), each under the same
 others. Every run also times `mutool draw` of the first page of the road's heavy file at 72 dpi
 (the reference: what drawing that page costs a program that only draws it). A road over text pages
 (tests/fixtures/driver/text-runs.pdf) gets two pages of 100,000 small text runs each from
-tests/fixtures/driver/text-runs.py instead, and two of 1,000 runs as its light pages. Each script brackets its road with
+tests/fixtures/driver/text-runs.py instead, and two of 1,000 runs as its light pages (a road over
+tests/fixtures/driver/text-targets.pdf the same with the generator's three "Target k" lines). Each script brackets its road with
 `turns-begin` and `turns-end`; the figure is the longest turn of the window's event loop between
 them (the longest any input waited), and for the quit road the time from the `quit` report to the
 program's end (`expect-exit`). The machine's load (the one-minute load average) is printed beside
@@ -46,6 +47,7 @@ kinds = os.path.join(src, "bench", "inputs", "heavy-kinds.py")
 fixtures = ("heavy-forms.pdf", "jpx-pictures.pdf")  # the heavy files the road scripts open
 text_generator = os.path.join(src, "tests", "fixtures", "driver", "text-runs.py")
 text_fixture = "text-runs.pdf"
+targets_fixture = "text-targets.pdf"  # the same pages with three short lines "Target k" on each
 
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
 parser.add_argument("--runs", type=int, default=3)
@@ -70,6 +72,9 @@ subprocess.run([sys.executable, generator, files["light"], "100", "100", "0"], c
 text_files = {"heavy": os.path.join(work, "text-heavy.pdf"), "light": os.path.join(work, "text-light.pdf")}
 subprocess.run([sys.executable, text_generator, text_files["heavy"], "100000", "2"], check=True)
 subprocess.run([sys.executable, text_generator, text_files["light"], "1000", "2"], check=True)
+target_files = {"heavy": os.path.join(work, "targets-heavy.pdf"), "light": os.path.join(work, "targets-light.pdf")}
+subprocess.run([sys.executable, text_generator, target_files["heavy"], "100000", "2", "1"], check=True)
+subprocess.run([sys.executable, text_generator, target_files["light"], "1000", "2", "1"], check=True)
 
 
 def knows_wait_find_replace(driver):
@@ -82,7 +87,8 @@ def script_for(road, kind, build):
     """The road's script reading the `kind` of pages for the test's small heavy files, every other
     input absolute, for the driver `build` ("new" or "old")."""
     text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
-    for small, pdf in [(f, files[kind]) for f in fixtures] + [(text_fixture, text_files[kind])]:
+    for small, pdf in [(f, files[kind]) for f in fixtures] + [(text_fixture, text_files[kind]),
+                                                             (targets_fixture, target_files[kind])]:
         text = text.replace("../../fixtures/driver/" + small, pdf)
         text = text.replace("${VOREL_SOURCE_DIR}/tests/fixtures/driver/" + small, pdf)
     text = text.replace("../../fixtures/", os.path.join(src, "tests", "fixtures") + "/")
@@ -175,6 +181,8 @@ def run(name, driver, road, kind):
 def heavy_file(road):
     """The heavy file the road's script reads: the text pages for a road over text runs."""
     text = open(os.path.join(scripts, "road_%s.vdrive" % road)).read()
+    if targets_fixture in text:
+        return target_files["heavy"]
     return text_files["heavy"] if text_fixture in text else files["heavy"]
 
 
@@ -183,7 +191,7 @@ for road in roads:
     for i in range(args.runs):
         load = float(open("/proc/loadavg").read().split()[0])
         pdf = heavy_file(road)
-        label = "mutool draw page 1" + (", text pages" if pdf == text_files["heavy"] else "")
+        label = "mutool draw page 1" + (", text pages" if pdf in (text_files["heavy"], target_files["heavy"]) else "")
         results.setdefault((label, "heavy", "ref"), []).append((reference_draw(pdf, work), load))
         for kind in ("heavy",) if args.heavy_only else ("heavy", "light"):
             for name, driver in builds:

@@ -150,7 +150,7 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     Leave();
     m_analyser = std::move(analyser);
     // After an undo the session reads the page again aside itself (Resync).
-    m_analyser->SetReadAside(1);
+    m_analyser->SetUndoReadAside(1);
     m_doc = page->GetDocServices();
     m_handle = page->GetEnginePage()->GetHandle();
     m_edition = page->GetEnginePage()->GetContentEdition();

@@ -103,7 +103,7 @@ enum PdfParaUndoKind : int {
 // was passed to, named by the paragraph's id. Undo and Redo write the paragraph back at once: its
 // text objects put back as they were, which reads none of the page's paragraphs. An analyser
 // whose read is current reads again that paragraph alone where that reads as the whole page
-// would, else the whole page (but see SetReadAside); one not current (Attach, another change
+// would, else the whole page (but see SetUndoReadAside); one not current (Attach, another change
 // since) reads nothing (IsReadCurrent). A paragraph new with the change, or whose objects changed
 // since, is laid out again from its state, which reads the page first.
 class IPdfEngineParaUndo {
@@ -264,8 +264,19 @@ public:
     // Set by a holder that reads the page again on a worker when its paragraphs are not current:
     // an undo or redo through this analyser then reads again only the paragraph it put back, where
     // that reads as the whole page would, and otherwise nothing (IsReadCurrent 0), instead of the
-    // whole page.
-    virtual void SetReadAside(int on) = 0;
+    // whole page. (SetReadAside below is the same for writes.)
+    virtual void SetUndoReadAside(int on) = 0;
+    // With `aside` set, a write (Commit) that cannot read again only the paragraph it wrote reads
+    // nothing more, where it would otherwise read the whole page again on the calling thread (the
+    // write itself, checked against the paragraph as meant, is the same): the paragraphs are then
+    // no longer all the page's (IsCurrent) until the page is read again (AnalyseAside on a worker).
+    // Meanwhile only a paragraph still as read (IsCurrent(paragraph)) is written; any other is
+    // refused with nothing written.
+    virtual void SetReadAside(int aside) = 0;
+    // Nonzero when every paragraph is the page as it stands (null), or when that paragraph is: its
+    // text objects are as it was read from them (no write left them unread since), and nobody
+    // else changed the page since this analyser last read or wrote it.
+    virtual int IsCurrent(const IPdfEngineParagraph* paragraph = nullptr) const = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

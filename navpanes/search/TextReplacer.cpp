@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -53,27 +54,44 @@ float DistanceToRect(const PdfPointF corners[4], const PdfRectF& rect)
 
 } // namespace
 
-std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText, const QString& text, int flags)
+namespace {
+
+// The expression FindInParagraphText looks for; none for a text of white space only.
+std::optional<QRegularExpression> ParagraphTextPattern(const QString& text, int flags)
 {
-    std::vector<std::pair<int, int>> found;
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return found;
+        return std::nullopt;
     QStringList escaped;
     for (const QString& w : words)
         escaped << QRegularExpression::escape(w);
     QString pattern = escaped.join(QStringLiteral("\\s+"));
     if (flags & kPdfFindWholeWord)
         pattern = QStringLiteral("(?<![\\p{L}\\p{N}_])") + pattern + QStringLiteral("(?![\\p{L}\\p{N}_])");
-    QRegularExpression re(pattern, (flags & kPdfFindMatchCase) ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
-    auto it = re.globalMatch(paragraphText);
+    return QRegularExpression(pattern, (flags & kPdfFindMatchCase) ? QRegularExpression::NoPatternOption
+                                                                   : QRegularExpression::CaseInsensitiveOption);
+}
+
+std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText,
+                                                     const std::optional<QRegularExpression>& re)
+{
+    std::vector<std::pair<int, int>> found;
+    if (!re)
+        return found;
+    auto it = re->globalMatch(paragraphText);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         found.emplace_back(CodePointIndex(paragraphText, int(m.capturedStart())),
                            CodePointIndex(paragraphText, int(m.capturedEnd())));
     }
     return found;
+}
+
+} // namespace
+
+std::vector<std::pair<int, int>> FindInParagraphText(const QString& paragraphText, const QString& text, int flags)
+{
+    return FindInParagraphText(paragraphText, ParagraphTextPattern(text, flags));
 }
 
 CParaReplaceUndo::CParaReplaceUndo(IDocServices* doc, PdfPageHandle page, EngineRef<IPdfEngineParaUndo> record,
@@ -133,8 +151,8 @@ EngineRef<IPdfEnginePage> PageStillThere(IDocServices* doc, int index, const IPd
 
 } // namespace
 
-CParagraphsReadAside::CParagraphsReadAside(IDocServices* doc, int page, Done done)
-    : m_doc(doc), m_index(page), m_done(std::move(done))
+CParagraphsReadAside::CParagraphsReadAside(IDocServices* doc, int page, Done done, ParagraphsRead again)
+    : m_doc(doc), m_index(page), m_done(std::move(done)), m_read(std::move(again))
 {
     Start();
 }
@@ -142,12 +160,17 @@ CParagraphsReadAside::CParagraphsReadAside(IDocServices* doc, int page, Done don
 void CParagraphsReadAside::Start()
 {
     m_worker.reset();
+    EngineRef<IPdfEnginePage> was = std::move(m_read.page);
     {
         // Taking the page waits for the document, which the views' recordings give back first.
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
         m_read.page = EnginePage(m_doc, m_index);
     }
-    m_read.analyser.reset(m_read.page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
+    // Another page at that place is read into an analyser of its own.
+    if (!m_read.page || !was || !m_read.analyser || was->GetHandle() != m_read.page->GetHandle())
+        m_read.analyser.reset(m_read.page ? PDSDK_CreateLogicalStructAnalyser() : nullptr);
+    if (m_read.analyser)
+        m_read.analyser->SetReadAside(1);
     if (!m_read.analyser) {
         // Answered from the event loop, as a read would be: the caller is not called back inside
         // its own call.
@@ -223,7 +246,8 @@ TextReplaceCount CTextReplacer::ReplaceInParagraph(int page, unsigned id, Pick p
         read.edition = 0;
         return count;
     }
-    // The write read the page again: the paragraphs are the page as it is now.
+    // The write read its paragraph again alone, or left the page to be read again aside (the
+    // paragraphs it did not touch still stand as read: IsCurrent).
     read.edition = read.page->GetContentEdition();
     m_doc->GetUndoManager()->AddItem(new CParaReplaceUndo(m_doc, read.page->GetHandle(), std::move(record), QString()));
     RefreshPage(m_doc, page);
@@ -266,6 +290,21 @@ int CTextReplacer::ReplaceHit(int page, const PdfRectF& firstRect, ParagraphsRea
     return done.replaced;
 }
 
+namespace {
+
+// Whether paragraph `id` of `read` still stands as read: no write through it left the text
+// objects it was read from unread.
+bool StillAsRead(const ParagraphsRead& read, unsigned id)
+{
+    if (!read.analyser || !read.page)
+        return false;
+    const RecordingsCalledOff off(read.page->GetDocument());
+    const IPdfEngineParagraph* para = read.analyser->GetParagraphById(id);
+    return !para || read.analyser->IsCurrent(para);
+}
+
+} // namespace
+
 // What a worker read of one page for Replace all.
 struct CTextReplacer::PageRead {
     int hits = 0;              // the search's hits in the page's text
@@ -275,10 +314,13 @@ struct CTextReplacer::PageRead {
 bool CTextReplacer::ReadParagraphs(int page, ParagraphsRead& read, const Wait& wait) const
 {
     bool answered = false;
-    const CParagraphsReadAside aside(m_doc, page, [&](ParagraphsRead r) {
-        read = std::move(r);
-        answered = true;
-    });
+    const CParagraphsReadAside aside(
+        m_doc, page,
+        [&](ParagraphsRead r) {
+            read = std::move(r);
+            answered = true;
+        },
+        std::move(read));
     while (!answered) {
         if (wait && !wait())
             return false; // leaving stops the worker
@@ -327,10 +369,13 @@ std::vector<unsigned> CTextReplacer::ParagraphsWithMatches(const ParagraphsRead&
                                                            const std::vector<unsigned>& except) const
 {
     std::vector<unsigned> ids;
+    // One expression for every paragraph of the page: made anew for each, it cost seconds on a
+    // page of 100,000 paragraphs.
+    const std::optional<QRegularExpression> re = ParagraphTextPattern(m_text, m_flags);
     for (int i = 0; read.analyser && i < read.analyser->GetParagraphCount(); ++i) {
         IPdfEngineParagraph* para = read.analyser->GetParagraph(i);
         if (std::find(except.begin(), except.end(), para->GetId()) == except.end() &&
-            !FindInParagraphText(para->GetText(), m_text, m_flags).empty())
+            !FindInParagraphText(para->GetText(), re).empty())
             ids.push_back(para->GetId());
     }
     return ids;
@@ -341,16 +386,19 @@ bool CTextReplacer::ReplaceOnPage(int page, PageRead& read, const Wait& wait, co
     if (read.hits == 0)
         return true;
     TextReplaceCount done;
-    // Each write reads its page again, its paragraph alone where that reads as the whole page
-    // would: the paragraphs read stay the page as it is for the next write. The window's events
-    // run between two writes; a change that came meanwhile, or a write refused, has the
-    // paragraphs read again aside, and those holding a match looked for again (a paragraph the
-    // change rewrote may read under another id), the ones this run wrote aside.
+    // Each write reads again only its paragraph, where that reads as the whole page would, and
+    // otherwise nothing: the page is read once aside, every paragraph holding a match written
+    // through that read while it still stands as read (no write rewrote its text objects). The
+    // window's events run between two writes; a change that came meanwhile, a write refused, or a
+    // paragraph whose objects a write of this run rewrote has the paragraphs read again aside
+    // (into the same analyser: those written keep their ids), and those holding a match looked
+    // for again (a paragraph a change rewrote may read under another id), the ones this run wrote
+    // aside.
     std::vector<unsigned> todo = ParagraphsWithMatches(read.paragraphs, {}), written;
     while (!todo.empty()) {
         if (!written.empty() && pump)
             pump();
-        if (!IsReadCurrent(m_doc, page, read.paragraphs)) {
+        if (!IsReadCurrent(m_doc, page, read.paragraphs) || !StillAsRead(read.paragraphs, todo.front())) {
             if (!ReadParagraphs(page, read.paragraphs, wait)) {
                 count.Add(done);
                 return false;

@@ -75,10 +75,13 @@ struct ParagraphsRead {
 // off and it reads the page again as the change left it), handed to `done` on the window thread as
 // the page stands then: a page changed after the read began is read again. `done` gets no page when
 // the document no longer has that page. Dropping this stops the read and drops its answer.
+// Paragraphs are read with SetReadAside: a write through them that cannot read its paragraph
+// alone leaves the page to be read again here. `again`: an earlier read of that page, read
+// again into the same analyser, so that the paragraphs written through it keep their ids.
 class CParagraphsReadAside {
 public:
     using Done = std::function<void(ParagraphsRead read)>;
-    CParagraphsReadAside(IDocServices* doc, int page, Done done);
+    CParagraphsReadAside(IDocServices* doc, int page, Done done, ParagraphsRead again = {});
     CParagraphsReadAside(const CParagraphsReadAside&) = delete;
     CParagraphsReadAside& operator=(const CParagraphsReadAside&) = delete;
 

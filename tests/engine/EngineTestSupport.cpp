@@ -1,6 +1,7 @@
 #include "tests/engine/EngineTestSupport.h"
 
 #include "engine/PdfMatrix.h"
+#include "engine/PdfRender.h"
 #include "engine/mupdf/para/MuParagraph.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace etest {
@@ -220,6 +222,14 @@ bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb)
            std::memcmp(a.constScanLine(ya), b.constScanLine(yb), size_t(a.width()) * 4) == 0;
 }
 
+QImage DrawWhole(IPdfEnginePage* page)
+{
+    const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
+    Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
+    page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
+    return PdfRenderPageToImage(page, m.get(), QRect(0, 0, w, h));
+}
+
 int PixelsDiffering(const QImage& got, const QImage& want)
 {
     if (got.size() != want.size())
@@ -313,6 +323,12 @@ int RestoresAlone(const IPdfEngineStructAnalyser* analyser)
 {
     const auto* mu = dynamic_cast<const MuStructAnalyser*>(analyser);
     return mu ? mu->RestoresAlone() : 0;
+}
+
+int WholeReads(const IPdfEngineStructAnalyser* analyser)
+{
+    const auto* mu = dynamic_cast<const MuStructAnalyser*>(analyser);
+    return mu ? mu->WholeReads() : 0;
 }
 
 bool SameBarJoinedHyphens(const QString& got, const QString& want)

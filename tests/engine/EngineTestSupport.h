@@ -47,6 +47,8 @@ Typed TypeAt(IPdfEngineStructAnalyser* analyser, unsigned id, int index, const Q
 int ReadsAlone(const IPdfEngineStructAnalyser* analyser);
 // How many undos and redos the analyser read again only the paragraph they put back.
 int RestoresAlone(const IPdfEngineStructAnalyser* analyser);
+// How many times the analyser read the whole page.
+int WholeReads(const IPdfEngineStructAnalyser* analyser);
 // Whether a paragraph's text `got` is `want`, but for hyphens that broke a word at a line end and
 // are gone because the word now stands whole on one line.
 bool SameBarJoinedHyphens(const QString& got, const QString& want);
@@ -57,6 +59,8 @@ bool SamePixelRow(const QImage& a, int ya, const QImage& b, int yb);
 // Pixels whose colour differs by more than anti-aliasing does (a channel by more than 40); -1 for
 // different sizes.
 int PixelsDiffering(const QImage& got, const QImage& want);
+// The page as the engine draws it whole at 72 dpi.
+QImage DrawWhole(IPdfEnginePage* page);
 // Pixels of `b` that differ from `a` outside the given rectangles of `page` (page points, y up,
 // each grown by 2 points), both images the page drawn whole as displayed (its crop box turned by
 // its rotation); -1 when the sizes differ. `page` may be null when no rectangle is given.

@@ -8,14 +8,11 @@
 // files are judged by qpdf and pdftotext.)
 
 #include "engine/PdfDocument.h"
-#include "engine/PdfMatrix.h"
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
-#include "engine/PdfRender.h"
 #include "engine/mupdf/MuListDisposal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
-#include <cmath>
 #include <string>
 
 using namespace etest;
@@ -52,14 +49,6 @@ protected:
             EXPECT_NEAR(g.bottom, w.bottom, 0.01);
         }
     }
-    // The page drawn whole at 72 dpi.
-    static QImage Draw(IPdfEnginePage* page)
-    {
-        const int w = int(std::lround(page->GetWidth())), h = int(std::lround(page->GetHeight()));
-        Ptr<IPdfEngineMatrix> m(PDSDK_NewMatrix());
-        page->GetDisplayMatrix(m.get(), 0, 0, w, h, 0);
-        return PdfRenderPageToImage(page, m.get(), QRect(0, 0, w, h));
-    }
     // Undoes the change `record` holds, redoes it and undoes it again, with the analyser that made
     // it: each draws every pixel of the page before (`original`) or after (`changed`) the change
     // and reads as a new analyser reads the page. Which of them read only the paragraph put back
@@ -73,7 +62,7 @@ protected:
             const int before = RestoresAlone(a.analyser.get());
             EXPECT_EQ(step.undo ? record->Undo(a.analyser.get()) : record->Redo(a.analyser.get()), 1);
             roads += RestoresAlone(a.analyser.get()) > before ? 'a' : 'w';
-            EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), step.undo ? original : changed), 0);
+            EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), step.undo ? original : changed), 0);
             ExpectAsReadAfresh(a.analyser.get(), a.page.get(), id);
         }
         return roads;
@@ -128,7 +117,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         ASSERT_NE(heading, nullptr);
         const unsigned id = heading->GetId();
         const int paragraphs = a.analyser->GetParagraphCount();
-        const QImage original = Draw(a.page.get());
+        const QImage original = DrawWhole(a.page.get());
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         // At its end, inside it and at its start, one keystroke at a time.
@@ -146,7 +135,7 @@ TEST_F(ParagraphReadAloneTest, OnlyAParagraphOfItsOwnObjectsAndLinesIsReadAlone)
         EXPECT_TRUE(text.contains(QStringLiteral("QHeadXing one"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Body"))) << text.toStdString();
 
-        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, Draw(a.page.get())), c.roads);
+        EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, DrawWhole(a.page.get())), c.roads);
         EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Heading"));
         const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-undone.pdf").arg(QLatin1String(c.name)));
         EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")}).out.contains('Q'));
@@ -171,7 +160,7 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
     IPdfEngineParagraph* body = Starting(a.analyser.get(), QStringLiteral("Bo text"));
     ASSERT_NE(body, nullptr);
     const unsigned id = body->GetId();
-    const QImage original = Draw(a.page.get());
+    const QImage original = DrawWhole(a.page.get());
     Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
     for (int n = 0; n < 8; ++n) {
         IPdfEngineParagraph* para = a.analyser->GetParagraphById(id);
@@ -181,7 +170,7 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
     }
     EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text"));
     EXPECT_EQ(a.analyser->GetParagraphCount(), 3); // the written line kept apart
-    const QImage shortened = Draw(a.page.get());
+    const QImage shortened = DrawWhole(a.page.get());
     EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, shortened), "aww");
     EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Bo text runs on"));
     // Redone once more: read as a fresh read of the page reads it, one paragraph of two lines.
@@ -195,7 +184,7 @@ TEST_F(ParagraphReadAloneTest, ARedoThatAFreshReadJoinsToTheParagraphAboveReadsT
 // the undo of a page the editing session does not hold, here after a save read the document
 // again), one read before another change to the page (an analyser of its own changed the footer,
 // as the search form's replacement does), and one whose holder reads the page again aside where
-// the paragraph cannot be read alone (SetReadAside, on the shared-object page). Each step draws
+// the paragraph cannot be read alone (SetUndoReadAside, on the shared-object page). Each step draws
 // the page as it must be and reads nothing (the analyser's paragraphs as before the step, its read
 // not current); read afterwards, the paragraphs are as a fresh read gives them.
 TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
@@ -225,7 +214,7 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
         AnalysedPage a = OpenAnalysed(pdf);
         ASSERT_TRUE(a.analyser);
         if (c.road == Road::ReadAside)
-            a.analyser->SetReadAside(1);
+            a.analyser->SetUndoReadAside(1);
         IPdfEngineParagraph* heading =
             Starting(a.analyser.get(), c.content ? QStringLiteral("Head") : QStringLiteral("Text runs"));
         ASSERT_NE(heading, nullptr);
@@ -321,13 +310,13 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUnd
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
     const QString text = heading->GetText(0, -1);
-    const QImage original = Draw(a.page.get());
+    const QImage original = DrawWhole(a.page.get());
     for (int at = 0; at <= text.size(); ++at) {
         SCOPED_TRACE(at);
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         ASSERT_EQ(TypeAt(a.analyser.get(), id, at, QStringLiteral("z"), undo.get(), &refusal), Typed::Done);
-        const QImage typed = Draw(a.page.get());
+        const QImage typed = DrawWhole(a.page.get());
         EXPECT_EQ(UndoRedoUndo(a, undo.get(), id, original, typed), "aaa");
         ASSERT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), text);
     }

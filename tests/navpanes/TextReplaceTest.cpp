@@ -386,6 +386,32 @@ TEST_F(TextReplaceTest, ReplaceAllStoppedBetweenPagesKeepsThePagesDone)
     }
 }
 
+// A page whose paragraphs cannot each be read again alone after their write (two drawn by one
+// text object, one beside them on its own), the replacement holding the word found: every hit is
+// replaced once, the paragraphs of the rewritten object read again aside keeping their ids (a
+// paragraph written under another id would be found holding the word and written again), and the
+// undo gives the page back.
+TEST_F(TextReplaceTest, ReplaceAllOverParagraphsThatCannotBeReadAloneReplacesEachHitOnce)
+{
+    if (!vtest::HaveTool("pdftotext") || !vtest::HaveTool("qpdf"))
+        GTEST_SKIP() << "pdftotext and qpdf are needed";
+    const QString shared = dir.filePath("shared.pdf");
+    WriteHelveticaPages(shared,
+                        {"BT /F1 12 Tf 72 700 Td (Target one) Tj 0 -60 Td (Target two) Tj ET\n"
+                         "BT /F1 12 Tf 72 500 Td (Target three) Tj ET\nBT /F1 12 Tf 72 300 Td (Target four) Tj ET"});
+    doc = std::make_unique<CVorelPDFDoc>();
+    doc->SetPrompts(std::make_unique<SaveToPrompts>(QString()));
+    ASSERT_TRUE(doc->OnOpenDocument(shared));
+    const QString before = SavedText("shared-before.pdf");
+    const TextReplaceCount count = CTextReplacer(doc.get(), "Target", 0, "Target X").ReplaceAll("Replace");
+    EXPECT_EQ(count.replaced, 4);
+    EXPECT_EQ(count.Left(), 0);
+    EXPECT_EQ(SavedText("shared-replaced.pdf"), "Target X one Target X two Target X three Target X four");
+    EXPECT_EQ(doc->GetUndoManager()->GetPosition(), 1);
+    doc->GetUndoManager()->Undo();
+    EXPECT_EQ(SavedText("shared-undone.pdf"), before);
+}
+
 // Replace all under its progress window: the cancel pressed while the first page is replaced stops
 // the run before the second; the summary still comes.
 TEST_F(TextReplaceTest, ReplaceAllRunsUnderAProgressWindowThatCancels)

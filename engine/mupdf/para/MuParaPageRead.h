@@ -6,6 +6,7 @@
 // the whole page would have given the same paragraphs; anywhere else the page is read whole.
 
 #include "engine/mupdf/MuPdf.h"
+#include <set>
 #include <vector>
 
 namespace mupara {
@@ -55,6 +56,14 @@ struct PageRead {
     // The page's paragraphs, in the order of the analyser's list, and their ids.
     std::vector<ReadParagraphFacts> paragraphs;
     std::vector<unsigned> ids;
+};
+
+// Writes since the last read that read nothing again (an analyser reading aside): the paragraphs
+// they wrote and the text objects those were drawn with no longer stand as read.
+struct UnreadWrites {
+    bool any = false;
+    std::set<unsigned> paragraphs, objects;
+    unsigned edition = 0; // the page's content edition the last of them left
 };
 
 } // namespace mupara

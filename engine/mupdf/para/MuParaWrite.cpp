@@ -846,6 +846,12 @@ bool MuStructAnalyser::Write(MuParagraph& p)
     if (!m_page)
         return false;
     DocChange change(m_page->DocMutex());
+    // While earlier writes left the page unread, only a paragraph they did not touch is written;
+    // another keeps the page and itself as they were.
+    if (m_unread.any && !StillAsRead(p)) {
+        p.TakeBack();
+        return false;
+    }
     // Only the paragraph written is read again where nothing else changed the page since its read.
     bool alone = false;
     if (p.m_moveOnly) {
@@ -1074,5 +1080,16 @@ bool MuStructAnalyser::Finish(MuParagraph* written, bool alone, MuParagraph* res
         return true;
     if (restored && ReadAlone(*restored, false))
         return true;
+    if (written && m_readAside) {
+        // Left unread for a read aside: the paragraph written and its text objects as they were
+        // read are no longer the page's.
+        m_unread.any = true;
+        m_unread.paragraphs.insert(written->m_id);
+        for (const Source& s : written->m_sources)
+            m_unread.objects.insert(s.object);
+        m_unread.edition = m_page->GetContentEdition();
+        m_read.current = false;
+        return true;
+    }
     return Reanalyse(written);
 }

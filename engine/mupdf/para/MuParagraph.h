@@ -204,7 +204,9 @@ public:
     int GetUnlaidCount() const override;
     int Attach(IPdfEnginePage* page) override;
     int IsReadCurrent() const override;
-    void SetReadAside(int on) override;
+    void SetUndoReadAside(int on) override;
+    void SetReadAside(int aside) override { m_readAside = aside != 0; }
+    int IsCurrent(const IPdfEngineParagraph* paragraph) const override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -222,6 +224,8 @@ public:
     int ReadsAlone() const { return m_readsAlone; }
     // How many undos and redos read again only the paragraph they put back.
     int RestoresAlone() const { return m_restoresAlone; }
+    // How many times the whole page was read (Analyse, AnalyseAside and the changes that read it).
+    int WholeReads() const { return m_wholeReads; }
     // Paragraphs only moved (each by its own shift), their text objects written once.
     bool StageMoves(const std::vector<MuParagraph*>& moved);
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
@@ -289,6 +293,8 @@ private:
     // The page read from now on; false when it is not one of this engine's.
     bool Hold(IPdfEnginePage* page);
     unsigned NewId() const;
+    // Whether `p` may be written while the page is left unread: its text objects are as read.
+    bool StillAsRead(const MuParagraph& p) const;
     // Drops fonts no text uses any more, regenerates the page and reads it again (`alone`: only
     // the paragraph written, where that reads as the whole page would; `restored`: only that
     // paragraph, whose text objects an undo or redo put back, where that reads so).
@@ -322,9 +328,14 @@ private:
     std::map<unsigned, fz_point> m_pins;
     bool m_dropEmptied = false; // Stage removes text objects it leaves without glyphs
     mupara::PageRead m_read;    // what the last read found, for reading one paragraph again
+    // A write that cannot read its paragraph alone leaves the page unread (SetReadAside): the text
+    // objects it wrote since the last read, and the page's content edition it left.
+    bool m_readAside = false;
+    mupara::UnreadWrites m_unread;
     int m_readsAlone = 0;
     int m_restoresAlone = 0;
-    bool m_readAside = false; // SetReadAside
+    bool m_undoReadAside = false; // SetUndoReadAside
+    int m_wholeReads = 0;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

@@ -1465,7 +1465,7 @@ int MuStructAnalyser::Attach(IPdfEnginePage* page) { return Hold(page) ? 1 : 0; 
 
 int MuStructAnalyser::IsReadCurrent() const { return ReadIsCurrent() ? 1 : 0; }
 
-void MuStructAnalyser::SetReadAside(int on) { m_readAside = on != 0; }
+void MuStructAnalyser::SetUndoReadAside(int on) { m_undoReadAside = on != 0; }
 
 int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop)
 {
@@ -1528,6 +1528,8 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
             p->m_gone = true;
     m_list = std::move(list);
     m_read.edition = m_page->GetContentEdition();
+    m_unread = {};
+    ++m_wholeReads;
     return true;
 }
 
@@ -2273,6 +2275,8 @@ template <class F> int MuStructAnalyser::Batch(const unsigned* ids, int count, F
     if (!m_page)
         return 0;
     DocLock lock(m_page->DocMutex());
+    if (m_unread.any && !Reanalyse()) // paragraphs written unread are read again first
+        return 0;
     int changed = 0;
     std::set<unsigned> touched; // text objects rewritten by this batch so far
     for (unsigned id : Unique(ids, count)) {
@@ -2436,7 +2440,7 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     // change came between) is left so: nothing is read.
     const bool asRead = ReadIsCurrent();
     const auto* held = asRead ? static_cast<const MuParagraph*>(GetParagraphById(id)) : nullptr;
-    if (RestoreObjects(id, snap, current, held && OwnsWhole(*held, snap.objects), asRead && !m_readAside))
+    if (RestoreObjects(id, snap, current, held && OwnsWhole(*held, snap.objects), asRead && !m_undoReadAside))
         return 1;
     // Laid out again from its state (a paragraph new with the change, objects changed since):
     // that takes the page's paragraphs as they are now.
