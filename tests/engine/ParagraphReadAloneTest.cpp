@@ -220,11 +220,11 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
         ASSERT_NE(heading, nullptr);
         const unsigned id = heading->GetId();
         const QString text = heading->GetText(0, -1);
-        const QImage original = Draw(a.page.get());
+        const QImage original = DrawWhole(a.page.get());
         Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
         int refusal = kPdfParaRefusedNone;
         ASSERT_EQ(TypeAt(a.analyser.get(), id, 0, QStringLiteral("Q"), undo.get(), &refusal), Typed::Done);
-        const QImage typed = Draw(a.page.get());
+        const QImage typed = DrawWhole(a.page.get());
 
         IPdfEngineStructAnalyser* through = a.analyser.get();
         Ptr<IPdfEngineStructAnalyser> other(PDSDK_CreateLogicalStructAnalyser());
@@ -251,13 +251,13 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
             // The footer's change stays until it is undone, through its own analyser (which the
             // heading's undo left behind the page too).
             if (c.road == Road::ChangedSince && &step == kUndoRedoUndo) {
-                EXPECT_GT(PixelsDiffering(Draw(a.page.get()), original), 0);
+                EXPECT_GT(PixelsDiffering(DrawWhole(a.page.get()), original), 0);
                 ASSERT_EQ(footerUndo->Undo(other.get()), 1);
                 EXPECT_EQ(other->IsReadCurrent(), 0);
                 ASSERT_EQ(footerUndo->Redo(other.get()), 1);
                 ASSERT_EQ(footerUndo->Undo(other.get()), 1);
             }
-            EXPECT_EQ(PixelsDiffering(Draw(a.page.get()), step.undo ? original : typed), 0);
+            EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), step.undo ? original : typed), 0);
         }
         // Read again, as the editing session reads it aside.
         ASSERT_EQ(through->Analyse(a.page.get()), 1);
@@ -333,18 +333,18 @@ TEST_F(ParagraphReadAloneTest, AnAnalyserOfAHeavyPageGoesWithoutTakingItsUndoAlo
     IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
-    const QImage original = Draw(a.page.get());
+    const QImage original = DrawWhole(a.page.get());
     Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
     int refusal = kPdfParaRefusedNone;
     ASSERT_EQ(TypeAt(a.analyser.get(), id, 4, QStringLiteral("zz"), undo.get(), &refusal), Typed::Done);
-    ASSERT_NE(Draw(a.page.get()), original);
+    ASSERT_NE(DrawWhole(a.page.get()), original);
 
     a.analyser.reset();
     EXPECT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
     Ptr<IPdfEngineStructAnalyser> again(PDSDK_CreateLogicalStructAnalyser());
     ASSERT_EQ(again->Analyse(a.page.get()), 1);
     EXPECT_EQ(undo->Undo(again.get()), 1);
-    EXPECT_EQ(Draw(a.page.get()), original);
+    EXPECT_EQ(DrawWhole(a.page.get()), original);
     ASSERT_NE(Starting(again.get(), QStringLiteral("Text runs page 1")), nullptr);
 }
 
