@@ -249,6 +249,9 @@ public:
     // page's fonts): every one after a read of the whole page on the window thread, only those
     // read again after a change that read again only the paragraphs it changed.
     virtual int GetUnlaidCount() const = 0;
+    // Lays out every paragraph not laid out yet: after a change, only those it let go of, so that
+    // its cost follows the change, not the page.
+    virtual void LayOut() = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;
