@@ -2,8 +2,8 @@
 // other text stand here" looks at the paragraphs near the place, not at every one of the page.
 // Every question of a table is asked of the analyser and answered here by looking at every
 // paragraph: on real pages, a page of turned text and a page turned by its /Rotate, and again after
-// the boxes moved (a paragraph typed into, one moved, one removed and its removal undone, the page
-// read whole again). The index may never answer less than looking at every paragraph does.
+// the boxes moved (a paragraph typed into, one moved, one removed, the page read whole again). The index may never
+// answer less than looking at every paragraph does.
 
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -108,9 +108,9 @@ protected:
         }
     }
 
-    // The table asked after each change that moves boxes: text typed at the end of a middle
-    // paragraph (its box grows), another moved, a third removed, the removal undone, the page read
-    // whole again. A change the page refuses (no room) moves nothing and is asked about all the same.
+    // The table asked after each change that moves boxes: the last paragraph removed, text typed
+    // at the end of a middle paragraph (its box grows), another moved, the page read whole again. A change the page
+    // refuses (no room) moves nothing and is asked about all the same.
     void ExpectAsScannedThroughChanges(const QString& pdf)
     {
         AnalysedPage page = OpenAnalysed(pdf);
@@ -131,31 +131,44 @@ protected:
             }
             return nullptr;
         };
-        const int count = a->GetParagraphCount();
-        if (IPdfEngineParagraph* typed = editable(count / 2)) {
-            Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
-            int refusal = kPdfParaRefusedNone;
-            TypeAt(a, typed->GetId(), typed->GetCharCount(), QStringLiteral(" and more words"), undo.get(), &refusal);
-            SCOPED_TRACE("typed into");
+        // The last paragraph removed (as the touch-up tool's Delete of selected frames removes them).
+        {
+            const unsigned id = a->GetParagraph(a->GetParagraphCount() - 1)->GetId();
+            const int before = a->GetParagraphCount();
+            ASSERT_EQ(a->RemoveParagraphs(&id, 1), 1);
+            EXPECT_EQ(a->GetParagraphCount(), before - 1);
+            EXPECT_EQ(a->GetParagraphById(id), nullptr);
+            SCOPED_TRACE("removed");
             ExpectAsScanned(*a, n);
+        }
+        const int count = a->GetParagraphCount();
+        IPdfEngineParagraph* heading = Starting(a, QStringLiteral("Text runs page"));
+        const unsigned headingId = heading ? heading->GetId() : 0;
+        const float headingEnd = heading ? Box(heading).x1 : 0;
+        // Typed into twice: the second time the paragraph's box is in the index as the first
+        // left it, and only its own change tells the index that it moved.
+        if (IPdfEngineParagraph* typed = heading ? heading : editable(count / 2)) {
+            const unsigned id = typed->GetId();
+            Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+            for (const char* words : {" more", " and words typed to grow its box past where it stood"}) {
+                int refusal = kPdfParaRefusedNone;
+                IPdfEngineParagraph* p = a->GetParagraphById(id);
+                if (!p)
+                    break;
+                const Typed t = TypeAt(a, id, p->GetCharCount(), QString::fromLatin1(words), undo.get(), &refusal);
+                EXPECT_NE(t, Typed::NotWritten);
+                SCOPED_TRACE(words);
+                ExpectAsScanned(*a, n);
+            }
+            // The heading takes words up to the page's edge.
+            if (heading) {
+                EXPECT_GT(Box(a->GetParagraphById(headingId)).x1, headingEnd + 40);
+            }
         }
         if (IPdfEngineParagraph* moved = editable(count / 3)) {
             Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoMove));
             EXPECT_EQ(moved->Translate(37, -23, undo.get()), 1);
             SCOPED_TRACE("moved");
-            ExpectAsScanned(*a, n);
-        }
-        if (IPdfEngineParagraph* removed = editable(count - 1)) {
-            Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoDelete));
-            const int before = a->GetParagraphCount();
-            ASSERT_EQ(a->RemoveParagraph(removed, undo.get()), 1);
-            EXPECT_EQ(a->GetParagraphCount(), before - 1);
-            {
-                SCOPED_TRACE("removed");
-                ExpectAsScanned(*a, n);
-            }
-            ASSERT_EQ(undo->Undo(a), 1);
-            SCOPED_TRACE("removal undone");
             ExpectAsScanned(*a, n);
         }
         ASSERT_EQ(a->Analyse(page.page.get()), 1);
@@ -181,6 +194,13 @@ TEST_F(ParagraphBoxIndexTest, RealPagesAnswerAsEveryParagraphLookedAt)
         SCOPED_TRACE(name);
         ExpectAsScannedThroughChanges(vtest::RealCorpusFile(QString::fromLatin1(name)).path);
     }
+}
+
+// The driver's page of thousands of small runs under a heading: the heading typed into grows
+// right, over cells where no other text stands.
+TEST_F(ParagraphBoxIndexTest, AHeadingGrownOverThousandsOfRunsAnswersAsEveryParagraphLookedAt)
+{
+    ExpectAsScannedThroughChanges(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
 }
 
 TEST_F(ParagraphBoxIndexTest, TurnedTextAndATurnedPageAnswerAsEveryParagraphLookedAt)

@@ -19,7 +19,7 @@ public:
     void Reset(const fz_rect& bounds, size_t count)
     {
         m_boxes.clear();
-        constexpr size_t kPerCell = 8, kMaxSide = 256;
+        constexpr size_t kPerCell = 2, kMaxSide = 256;
         const size_t side = std::clamp(size_t(std::sqrt(double(count / kPerCell + 1))), size_t(1), kMaxSide);
         m_cols = m_rows = int(side);
         const bool usable = !fz_is_empty_rect(bounds) && !fz_is_infinite_rect(bounds) && std::isfinite(bounds.x0) &&
