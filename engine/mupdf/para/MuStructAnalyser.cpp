@@ -391,20 +391,29 @@ bool IsTextWithGlyphs(const mupm::Object& o) { return o.kind == mupm::Kind::Text
 
 // Lines from the glyphs in content order; `zIndex` receives each text object's index in the
 // drawing order.
-std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
+bool CalledOff(const fz_cookie* cookie);
+
+// The lines of the page's text objects; false once `cookie` calls the read off (looked at every
+// thousand objects: a change waits for the read to give the page back).
+bool ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex, const fz_cookie* cookie, std::vector<PLine>& lines)
 {
-    std::vector<PLine> lines;
+    constexpr size_t kLookEvery = 1024;
     const auto& order = model.Order();
     for (size_t oi = 0; oi < order.size(); ++oi) {
+        if (oi % kLookEvery == kLookEvery - 1 && CalledOff(cookie))
+            return false;
         const mupm::Object& o = *order[oi];
         if (o.kind != mupm::Kind::Text || !o.text)
             continue;
         zIndex[o.id] = int(oi);
         AddLines(lines, o);
     }
-    for (PLine& l : lines)
-        SettleOnBaseline(l);
-    return lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % kLookEvery == kLookEvery - 1 && CalledOff(cookie))
+            return false;
+        SettleOnBaseline(lines[i]);
+    }
+    return true;
 }
 
 // Text drawn on the baseline of right-to-left text and next to it (the spaces, punctuation and
@@ -1292,8 +1301,7 @@ bool HasRightToLeft(const PLine& l)
 bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const std::map<unsigned, fz_point>& pins,
                const std::vector<fz_point>& written, fz_cookie* cookie, WholeRead& out)
 {
-    out.lines = ReadLines(model, out.zIndex);
-    if (CalledOff(cookie))
+    if (!ReadLines(model, out.zIndex, cookie, out.lines) || CalledOff(cookie))
         return false;
     out.rightToLeft = RefuseBesideRightToLeft(out.lines);
     AttachReadings(out.lines);
