@@ -170,10 +170,8 @@ void DrawPlainFrames(QPainter* painter, const std::vector<QRect>& frames)
 
 void LayOutParagraphs(IPdfEngineStructAnalyser* analyser)
 {
-    PdfPointF corners[4];
-    for (int k = 0, n = analyser ? analyser->GetParagraphCount() : 0; k < n; ++k)
-        if (IPdfEngineParagraph* para = analyser->GetParagraph(k))
-            para->GetBounds(corners);
+    if (analyser)
+        analyser->LayOut();
 }
 
 CPageParagraphs::~CPageParagraphs()

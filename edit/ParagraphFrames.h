@@ -50,9 +50,10 @@ private:
 // The paragraph's box in view pixels, normalised; empty for a turned paragraph, which has no frame.
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para);
 CRect FrameRect(const PageToView& toView, IPdfEngineParagraph* para);
-// Lays out every paragraph `analyser` read (a paragraph lays itself out on first use, reading the
-// page's fonts under the document's lock): done where the page was read or changed, so that a
-// paint asking for the frames finds them laid out and never waits for the document.
+// Lays out every paragraph `analyser` read that is not laid out yet (a paragraph lays itself out on
+// first use, reading the page's fonts under the document's lock; after a keystroke only the ones
+// it read again are not): done where the page was read or changed, so that a paint asking for the
+// frames finds them laid out and never waits for the document.
 void LayOutParagraphs(IPdfEngineStructAnalyser* analyser);
 // The bounding box of the paragraph in view pixels, turned or not.
 CRect ViewBounds(CBrxEdtPage* page, IPdfEngineParagraph* para);

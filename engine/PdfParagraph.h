@@ -277,6 +277,9 @@ public:
     // text objects are as it was read from them (no write left them unread since), and nobody
     // else changed the page since this analyser last read or wrote it.
     virtual int IsCurrent(const IPdfEngineParagraph* paragraph = nullptr) const = 0;
+    // Lays out every paragraph not laid out yet: after a change, only those it let go of, so that
+    // its cost follows the change, not the page.
+    virtual void LayOut() = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

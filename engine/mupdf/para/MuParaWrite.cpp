@@ -477,16 +477,19 @@ LinePlaces PlaceLines(mupm::Model& model, const std::vector<Source>& sources,
         lineOf[{s.object, s.glyph}] = s.line;
     std::map<int, std::pair<unsigned, int>> home; // read line -> its first glyph that goes
     std::pair<unsigned, int> first{0, -1};
-    for (const mupm::Object* o : model.Order()) {
-        const auto gone = removed.find(o->id);
-        if (gone == removed.end())
-            continue;
-        for (const int g : gone->second) {
+    // The objects in the page's drawing order: their places, not every object of the page.
+    std::vector<std::pair<int, unsigned>> order;
+    for (const auto& [id, glyphs] : removed)
+        if (const int at = model.IndexOf(id); at >= 0)
+            order.emplace_back(at, id);
+    std::sort(order.begin(), order.end());
+    for (const auto& [at, id] : order) {
+        for (const int g : removed.at(id)) {
             if (first.second < 0)
-                first = {o->id, g};
-            const auto line = lineOf.find({o->id, g});
+                first = {id, g};
+            const auto line = lineOf.find({id, g});
             if (line != lineOf.end())
-                home.emplace(line->second, std::make_pair(o->id, g));
+                home.emplace(line->second, std::make_pair(id, g));
         }
     }
     LinePlaces places;

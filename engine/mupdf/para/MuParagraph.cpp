@@ -199,6 +199,12 @@ const Layout& MuParagraph::Lay() const
     return m_layout;
 }
 
+void MuParagraph::Invalidate()
+{
+    m_layoutValid = false;
+    m_owner->BoxMayMove(*this);
+}
+
 int MuParagraph::GetEditability(QString* reason) const
 {
     if (m_gone) {
@@ -436,7 +442,7 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         // else stands: what follows it is not pushed down. (A box the user sized is theirs.)
         const bool wasReflowed = m_state.reflowed;
         m_state.reflowed = true;
-        m_layoutValid = false;
+        Invalidate();
         // Nor does a line kept to the end it had on the page push its text over that end: every
         // line below would be broken anew.
         m_refusal = (m_state.kept || m_state.markedBox) && (Lay().keptEndMoved || Crowding()) ? kPdfParaRefusedNoRoom
@@ -444,7 +450,7 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         if (m_refusal == kPdfParaRefusedNone && m_state.kept && LeaderMoves())
             m_refusal = kPdfParaRefusedLeader;
         m_state.reflowed = wasReflowed;
-        m_layoutValid = false;
+        Invalidate();
         if (m_refusal != kPdfParaRefusedNone) {
             m_state = before;
             m_caret = caret;
@@ -466,7 +472,7 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
     if (reflow)
         m_state.reflowed = true;
     m_modified = true;
-    m_layoutValid = false;
+    Invalidate();
     if (u)
         u->After(Snapshot{true, m_state, {}});
     return n;
@@ -886,10 +892,10 @@ int MuParagraph::DeleteRange(int from, int to, IPdfEngineParaUndo* undo)
             // Laid out as the change would be (see Change).
             const bool wasReflowed = m_state.reflowed;
             m_state.reflowed = true;
-            m_layoutValid = false;
+            Invalidate();
             const bool same = SameLines(was, a, Lay());
             m_state.reflowed = wasReflowed;
-            m_layoutValid = false;
+            Invalidate();
             if (same) {
                 m_refusal = kPdfParaRefusedLineEndStays;
                 return 0;
@@ -954,7 +960,7 @@ int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfE
         u->Before(m_id, pre);
     m_state.reflowed = true;
     m_modified = true;
-    m_layoutValid = false;
+    Invalidate();
     if (u)
         u->After(Snapshot{true, m_state, {}});
     return n;
@@ -1210,5 +1216,5 @@ void MuParagraph::TakeBack()
     }
     if (m_pendingUndo && m_pendingHadAfter)
         m_pendingUndo->After(m_pendingAfter);
-    m_layoutValid = false;
+    Invalidate();
 }

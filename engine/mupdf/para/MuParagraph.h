@@ -6,11 +6,13 @@
 
 #include "engine/PdfParagraph.h"
 #include "engine/mupdf/objects/MuPageModel.h"
+#include "engine/mupdf/para/MuParaBoxGrid.h"
 #include "engine/mupdf/para/MuParaFonts.h"
 #include "engine/mupdf/para/MuParaLayout.h"
 #include "engine/mupdf/para/MuParaPageRead.h"
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class MuPage;
@@ -109,7 +111,9 @@ public:
     const mupara::State& State() const { return m_state; }
     void SetModified(bool m) { m_modified = m; }
     const mupara::Layout& Lay() const;
-    void Invalidate() { m_layoutValid = false; }
+    // Lets the layout go (the state changed): laid out again when next asked, and its box put
+    // again in the analyser's index.
+    void Invalidate();
     // Page points of the first glyph of each line as laid out.
     std::vector<fz_point> LineStarts() const;
 
@@ -207,6 +211,7 @@ public:
     void SetUndoReadAside(int on) override;
     void SetReadAside(int aside) override { m_readAside = aside != 0; }
     int IsCurrent(const IPdfEngineParagraph* paragraph) const override;
+    void LayOut() override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -251,6 +256,12 @@ public:
     // above and below it, within ten of its heights, that share some of its width; empty when none
     // does.
     fz_rect ColumnOf(const fz_rect& line, const MuParagraph* self) const;
+    // A paragraph's box may have moved (its layout was let go of, it left or joined the list):
+    // put again in the index of boxes before the next question.
+    void BoxMayMove(const MuParagraph& p);
+    // Brings the index of boxes up to date (laying out the paragraphs whose boxes may have moved),
+    // but for `self`'s box, which a paragraph being changed asks about the others with.
+    void CurrentBoxes(const MuParagraph* self) const;
 
     // Points a style at the standard face of its family for its weight and slant, when its font is
     // of a standard family (otherwise bold and italic are drawn by stroking and slanting).
@@ -336,6 +347,11 @@ private:
     int m_restoresAlone = 0;
     bool m_undoReadAside = false; // SetUndoReadAside
     int m_wholeReads = 0;
+    // The page boxes of the paragraphs of the list, so that Occupied and ColumnOf look at those
+    // near the area asked about: all put again after a whole read, the others as they move.
+    mutable mupara::BoxGrid<const MuParagraph*> m_boxes;
+    mutable std::unordered_set<const MuParagraph*> m_boxesMoved;
+    mutable bool m_boxesAll = true;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

@@ -392,20 +392,29 @@ bool IsTextWithGlyphs(const mupm::Object& o) { return o.kind == mupm::Kind::Text
 
 // Lines from the glyphs in content order; `zIndex` receives each text object's index in the
 // drawing order.
-std::vector<PLine> ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex)
+bool CalledOff(const fz_cookie* cookie);
+
+// The lines of the page's text objects; false once `cookie` calls the read off (looked at every
+// thousand objects: a change waits for the read to give the page back).
+bool ReadLines(mupm::Model& model, std::map<unsigned, int>& zIndex, const fz_cookie* cookie, std::vector<PLine>& lines)
 {
-    std::vector<PLine> lines;
+    constexpr size_t kLookEvery = 1024;
     const auto& order = model.Order();
     for (size_t oi = 0; oi < order.size(); ++oi) {
+        if (oi % kLookEvery == kLookEvery - 1 && CalledOff(cookie))
+            return false;
         const mupm::Object& o = *order[oi];
         if (o.kind != mupm::Kind::Text || !o.text)
             continue;
         zIndex[o.id] = int(oi);
         AddLines(lines, o);
     }
-    for (PLine& l : lines)
-        SettleOnBaseline(l);
-    return lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % kLookEvery == kLookEvery - 1 && CalledOff(cookie))
+            return false;
+        SettleOnBaseline(lines[i]);
+    }
+    return true;
 }
 
 // Text drawn on the baseline of right-to-left text and next to it (the spaces, punctuation and
@@ -1293,8 +1302,7 @@ bool HasRightToLeft(const PLine& l)
 bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const std::map<unsigned, fz_point>& pins,
                const std::vector<fz_point>& written, fz_cookie* cookie, WholeRead& out)
 {
-    out.lines = ReadLines(model, out.zIndex);
-    if (CalledOff(cookie))
+    if (!ReadLines(model, out.zIndex, cookie, out.lines) || CalledOff(cookie))
         return false;
     out.rightToLeft = RefuseBesideRightToLeft(out.lines);
     AttachReadings(out.lines);
@@ -1436,6 +1444,16 @@ int MuStructAnalyser::GetUnlaidCount() const
     return int(std::count_if(m_list.begin(), m_list.end(), [](const MuParagraph* p) { return !p->m_layoutValid; }));
 }
 
+void MuStructAnalyser::LayOut()
+{
+    CurrentBoxes(nullptr);
+#ifdef VOREL_READ_CHECK
+    if (ReadCheckOn() && GetUnlaidCount() != 0)
+        vorel::lockcheck::Report("paragraphs left without a layout after the ones let go of were laid out again",
+                                 "read check");
+#endif
+}
+
 unsigned MuStructAnalyser::NewId() const
 {
     // Ids of paragraphs read from the page are 0x10000 and up; new ones count below them.
@@ -1482,6 +1500,8 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
                 return false;
             m_list[i]->Lay();
         }
+        if (read)
+            CurrentBoxes(nullptr);
         return read;
     });
     return ran && read ? 1 : 0;
@@ -1504,6 +1524,8 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
         return false;
     m_read = KeepRead(*model, r);
     m_drawings = std::move(r.drawings);
+    m_boxesAll = true;
+    m_boxesMoved.clear();
     std::vector<MuParagraph*> list;
     for (size_t gi = 0; gi < r.groups.size(); ++gi) {
         PRead& read = r.reads[gi];
@@ -1880,117 +1902,6 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
     return true;
 }
 
-namespace {
-
-// The boxes of the page's annotations that draw over it (form fields with their values, text
-// boxes), in page points: text grown next to one reads as one with what it shows.
-std::vector<fz_rect> DrawnAnnotationBoxes(fz_context* ctx, pdf_obj* pageObj)
-{
-    std::vector<fz_rect> out;
-    mu::TryCall(ctx, [&] {
-        pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
-        for (int i = 0, n = pdf_array_len(ctx, annots); i < n; ++i) {
-            pdf_obj* a = pdf_array_get(ctx, annots, i);
-            constexpr int kHidden = 2;
-            // A form field without an appearance is drawn from its value by every viewer.
-            const bool drawn = pdf_dict_get(ctx, a, PDF_NAME(AP)) ||
-                               pdf_name_eq(ctx, pdf_dict_get(ctx, a, PDF_NAME(Subtype)), PDF_NAME(Widget));
-            if ((pdf_dict_get_int(ctx, a, PDF_NAME(F)) & kHidden) || !drawn)
-                continue;
-            const fz_rect r = pdf_dict_get_rect(ctx, a, PDF_NAME(Rect));
-            if (!fz_is_empty_rect(r))
-                out.push_back(r);
-        }
-    });
-    return out;
-}
-
-// The box a paragraph covers on the page (page points).
-fz_rect PageBox(const MuParagraph& p)
-{
-    PdfPointF c[4];
-    p.GetBounds(c);
-    fz_rect box = fz_empty_rect;
-    for (const PdfPointF& q : c)
-        box = fz_include_point_in_rect(box, fz_make_point(q.x, q.y));
-    return box;
-}
-
-} // namespace
-
-bool MuStructAnalyser::Occupied(const fz_rect& area, const MuParagraph* self) const
-{
-    return NewlyOccupied(area, {}, self);
-}
-
-bool MuStructAnalyser::NewlyOccupied(const fz_rect& area, const std::vector<fz_rect>& near,
-                                     const MuParagraph* self) const
-{
-    auto meets = [](const fz_rect& box, const fz_rect& a) { return !fz_is_empty_rect(fz_intersect_rect(box, a)); };
-    auto known = [&](const fz_rect& box) {
-        return std::any_of(near.begin(), near.end(), [&](const fz_rect& k) { return meets(box, k); });
-    };
-    {
-        DocLock lock(m_page->DocMutex());
-        for (const fz_rect& r : DrawnAnnotationBoxes(mu::Ctx(), m_page->PageObject()))
-            if (meets(r, area) && !known(r))
-                return true;
-    }
-    for (const MuParagraph* p : m_list) {
-        if (p == self || p->m_gone)
-            continue;
-        const fz_rect box = PageBox(*p);
-        if (meets(box, area) && !known(box))
-            return true;
-    }
-    return false;
-}
-
-bool MuStructAnalyser::Drawn(const fz_rect& area, const std::vector<fz_rect>& own) const
-{
-    // Boxes that overlap by less than this merely touch: a glyph's box reaches past its ink by
-    // about as much. A rule crossed from side to side meets however thin it is.
-    constexpr float kTouch = 1.5f;
-    auto meets = [](const fz_rect& d, const fz_rect& a) {
-        const fz_rect i = fz_intersect_rect(d, a);
-        if (fz_is_empty_rect(i))
-            return false;
-        auto enough = [](float overlap, float extent) { return overlap > kTouch || overlap >= extent - 0.01f; };
-        return enough(i.x1 - i.x0, d.x1 - d.x0) && enough(i.y1 - i.y0, d.y1 - d.y0);
-    };
-    auto inside = [](const fz_rect& a, const fz_rect& d) {
-        return a.x0 >= d.x0 - kTouch && a.x1 <= d.x1 + kTouch && a.y0 >= d.y0 - kTouch && a.y1 <= d.y1 + kTouch;
-    };
-    for (const fz_rect& d : m_drawings) {
-        if (!meets(d, area))
-            continue;
-        const bool under = std::any_of(own.begin(), own.end(), [&](const fz_rect& r) { return meets(d, r); });
-        if (!under)
-            return true;
-        // A drawing around every line of the paragraph as read (a frame's rule, a shaded box) bounds
-        // it: a line that reaches past its edge crosses it.
-        const bool around = std::all_of(own.begin(), own.end(), [&](const fz_rect& r) { return inside(r, d); });
-        if (around && !inside(area, d))
-            return true;
-    }
-    return false;
-}
-
-fz_rect MuStructAnalyser::ColumnOf(const fz_rect& line, const MuParagraph* self) const
-{
-    constexpr float kColumnLines = 10;
-    const float reach = kColumnLines * (line.y1 - line.y0);
-    fz_rect column = fz_empty_rect;
-    for (const MuParagraph* p : m_list) {
-        if (p == self || p->m_gone || p->Lay().lines.size() < 2)
-            continue;
-        const fz_rect box = PageBox(*p);
-        if (box.x1 > line.x0 && box.x0 < line.x1 && box.y1 > line.y0 - reach && box.y0 < line.y1 + reach)
-            column = fz_union_rect(column, box);
-    }
-    return column;
-}
-
 float MuStructAnalyser::Measure(char32_t c, const Style& s, const std::string& code)
 {
     return AdvanceOf(m_fonts, c, s, code);
@@ -2122,6 +2033,7 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     st.styles.push_back(s);
     p->m_modified = true;
     m_list.push_back(p);
+    BoxMayMove(*p);
     return p;
 }
 
@@ -2140,6 +2052,7 @@ int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngine
         u->After(Snapshot{false, {}, {}});
     p->m_gone = true;
     m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
+    BoxMayMove(*p);
     return 1;
 }
 
