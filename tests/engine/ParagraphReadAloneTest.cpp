@@ -21,6 +21,14 @@ namespace {
 
 class ParagraphReadAloneTest : public EngineTest {
 protected:
+    // The driver's page of thousands of small text runs, read, and its heading in `heading` (null
+    // when the page or the heading cannot be had).
+    AnalysedPage OpenTextRuns(IPdfEngineParagraph** heading)
+    {
+        AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
+        *heading = a.analyser ? Starting(a.analyser.get(), QStringLiteral("Text runs page 1")) : nullptr;
+        return a;
+    }
     // A change undone, redone and undone again.
     struct UndoStep {
         bool undo;
@@ -276,9 +284,8 @@ TEST_F(ParagraphReadAloneTest, AnUndoThroughAReadNotCurrentReadsNoParagraph)
 // reads only the heading again, the block kept as read.
 TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsReadAlone)
 {
-    AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
-    ASSERT_TRUE(a.analyser);
-    IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
+    IPdfEngineParagraph* heading = nullptr;
+    AnalysedPage a = OpenTextRuns(&heading);
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
     QString want = heading->GetText(0, -1);
@@ -304,9 +311,8 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsRea
 // reading only the heading again and drawing the page as before or after the letter.
 TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUndoneAndRedoneAlone)
 {
-    AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
-    ASSERT_TRUE(a.analyser);
-    IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
+    IPdfEngineParagraph* heading = nullptr;
+    AnalysedPage a = OpenTextRuns(&heading);
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
     const QString text = heading->GetText(0, -1);
@@ -328,9 +334,8 @@ TEST_F(ParagraphReadAloneTest, EveryCaretPlaceOfAHeadingOverThousandsOfRunsIsUnd
 // every pixel as before the typing.
 TEST_F(ParagraphReadAloneTest, AnAnalyserOfAHeavyPageGoesWithoutTakingItsUndoAlong)
 {
-    AnalysedPage a = OpenAnalysed(QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"));
-    ASSERT_TRUE(a.analyser);
-    IPdfEngineParagraph* heading = Starting(a.analyser.get(), QStringLiteral("Text runs page 1"));
+    IPdfEngineParagraph* heading = nullptr;
+    AnalysedPage a = OpenTextRuns(&heading);
     ASSERT_NE(heading, nullptr);
     const unsigned id = heading->GetId();
     const QImage original = DrawWhole(a.page.get());
