@@ -5,9 +5,15 @@
 # and of the update description. The test programs and the other libraries are
 # compiled exactly as in the main build, so the compiler cache serves them; the sanitizers' runtime
 # is linked into the test programs, so it watches every allocation.
-set(VOREL_ASAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# -Og: the instrumented code takes GCC's optimiser about twice as long as plain code, and at -Og
+# these libraries compile in two thirds of -O1's time (the engine's largest batch 74 s against
+# 120 s) while their tests run as fast within a few per cent (their time goes to the PDF library,
+# the toolkit and the checkers, which are not instrumented).
+set(VOREL_ASAN_FLAGS -Og -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 set(VOREL_ASAN_TARGETS vorel_engine vorel_document vorel_docview vorel_home)
 set(VOREL_ASAN_SOURCES ${CMAKE_SOURCE_DIR}/online/TranslationReply.cpp ${CMAKE_SOURCE_DIR}/online/UpdateManifest.cpp)
+
+include(${CMAKE_CURRENT_LIST_DIR}/sanitize-common.cmake)
 
 function(vorel_instrument_memory)
   foreach(target ${VOREL_ASAN_TARGETS})
@@ -15,6 +21,7 @@ function(vorel_instrument_memory)
     # fatal. The main build holds the code to no warnings.
     target_compile_options(${target} PRIVATE ${VOREL_ASAN_FLAGS} -Wno-error)
   endforeach()
+  vorel_hasher_without_inline_hints()
   set_source_files_properties(${VOREL_ASAN_SOURCES} TARGET_DIRECTORY vorel_online
                               PROPERTIES COMPILE_OPTIONS "${VOREL_ASAN_FLAGS};-Wno-error")
   # Every test program links the sanitizers' runtime: most of them link an instrumented library,

@@ -12,13 +12,18 @@
 set(VOREL_TSAN_LIBRARIES vorel_platform vorel_engine vorel_app vorel_document vorel_docview vorel_navpanes vorel_home
                          vorel_print vorel_export)
 set(VOREL_TSAN_PROGRAMS test_engine test_document test_docview test_navpanes test_home test_print test_export)
-set(VOREL_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+# -Og, as in the address-sanitizer build: the instrumented libraries compile in two thirds of the
+# time, and the threads' tests take their time in waits and the libraries not instrumented.
+set(VOREL_TSAN_FLAGS -Og -fsanitize=thread -fno-omit-frame-pointer)
+
+include(${CMAKE_CURRENT_LIST_DIR}/sanitize-common.cmake)
 
 function(vorel_instrument_threads)
   foreach(target ${VOREL_TSAN_LIBRARIES})
     # As in the address-sanitizer build: GCC's warnings change under instrumentation.
     target_compile_options(${target} PRIVATE ${VOREL_TSAN_FLAGS} -Wno-error)
   endforeach()
+  vorel_hasher_without_inline_hints()
   # What the toolkit hands between threads, told to the sanitizer (tests/sanitizers/ToolkitHandOffs.cpp),
   # and the stage's self-check: a program holding a race of each kind the sanitizer must report.
   add_library(vorel_tsan_handoffs OBJECT ${CMAKE_SOURCE_DIR}/tests/sanitizers/ToolkitHandOffs.cpp)
