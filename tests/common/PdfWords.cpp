@@ -8,10 +8,37 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
 namespace vtest {
+
+namespace {
+
+// A number as the tools write it (plain ASCII, no locale): a sweep reads hundreds of thousands of
+// them, and QString's own conversion took a third of a join sweep's time. 0 where none is read.
+double Number(QStringView text)
+{
+    char ascii[64];
+    const size_t n = std::min<size_t>(size_t(text.size()), sizeof ascii);
+    for (size_t i = 0; i < n; ++i)
+        ascii[i] = char(text[qsizetype(i)].unicode());
+    double value = 0;
+    std::from_chars(ascii, ascii + n, value);
+    return value;
+}
+
+// The numbers of a space-separated list (a quad's eight).
+std::vector<double> Numbers(QStringView text)
+{
+    std::vector<double> numbers;
+    for (const QStringView part : text.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+        numbers.push_back(Number(part));
+    return numbers;
+}
+
+} // namespace
 
 std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options)
 {
@@ -42,10 +69,10 @@ std::vector<PdfWord> PdfWords(const QString& pdf, const PdfWordsOptions& options
         } else if (xml.name() == QLatin1String("word")) {
             const QXmlStreamAttributes a = xml.attributes();
             PdfWord w;
-            w.xMin = a.value(QLatin1String("xMin")).toDouble();
-            w.yMin = a.value(QLatin1String("yMin")).toDouble();
-            w.xMax = a.value(QLatin1String("xMax")).toDouble();
-            w.yMax = a.value(QLatin1String("yMax")).toDouble();
+            w.xMin = Number(a.value(QLatin1String("xMin")));
+            w.yMin = Number(a.value(QLatin1String("yMin")));
+            w.xMax = Number(a.value(QLatin1String("xMax")));
+            w.yMax = Number(a.value(QLatin1String("yMax")));
             w.page = page;
             w.block = block;
             w.line = line;
@@ -94,19 +121,19 @@ std::vector<PdfGlyph> PdfGlyphs(const QString& pdf, int page)
         const QXmlStreamAttributes a = xml.attributes();
         if (xml.name() == QLatin1String("font")) {
             font = a.value(QLatin1String("name")).toString();
-            size = a.value(QLatin1String("size")).toDouble();
+            size = Number(a.value(QLatin1String("size")));
         } else if (xml.name() == QLatin1String("char")) {
             PdfGlyph g;
             g.text = a.value(QLatin1String("c")).toString();
             g.font = font;
             g.size = size;
-            g.x = a.value(QLatin1String("x")).toDouble();
-            g.y = a.value(QLatin1String("y")).toDouble();
+            g.x = Number(a.value(QLatin1String("x")));
+            g.y = Number(a.value(QLatin1String("y")));
             // The quad's lower corners lie on the advance's two ends, moved off the baseline
             // together: the end is the origin moved by their difference.
-            const QStringList quad = a.value(QLatin1String("quad")).toString().split(QLatin1Char(' '));
-            g.endX = quad.size() == 8 ? g.x + quad[6].toDouble() - quad[4].toDouble() : g.x;
-            g.endY = quad.size() == 8 ? g.y + quad[7].toDouble() - quad[5].toDouble() : g.y;
+            const std::vector<double> quad = Numbers(a.value(QLatin1String("quad")));
+            g.endX = quad.size() == 8 ? g.x + quad[6] - quad[4] : g.x;
+            g.endY = quad.size() == 8 ? g.y + quad[7] - quad[5] : g.y;
             g.line = lines;
             glyphs.push_back(std::move(g));
         }
