@@ -25,6 +25,18 @@
 
 namespace mupara {
 
+namespace {
+
+bool NameHas(const QString& name, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 struct KeptFont {
     std::shared_ptr<const mu::KeptObject> copy; // the font dictionary
     std::string baseFont;
@@ -89,6 +101,8 @@ PageFont* FontCache::Page(const std::string& resource)
     if (!slot->desc)
         return nullptr;
     slot->name = QString::fromUtf8(baseFont);
+    slot->boldName = NameHas(slot->name, {"Bold", "Black", "Heavy", "Semibold"});
+    slot->italicName = NameHas(slot->name, {"Italic", "Oblique"});
     pdf_cmap* enc = slot->desc->encoding;
     bool oneByte = enc != nullptr;
     for (int i = 0; enc && i < enc->codespace_len; ++i)

@@ -24,6 +24,8 @@ struct PageFont {
     std::map<char32_t, std::string> codes; // Unicode -> character code bytes
     const char* collection = nullptr;      // the Unicode CMap of the collection it is known by, if any
     QString name;
+    // What the name says of the face, looked at once: every glyph's style asks.
+    bool boldName = false, italicName = false;
     bool twinKnown = false;
     std::string twin; // the installed face that is this font, once looked for
 };

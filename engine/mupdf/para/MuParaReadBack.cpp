@@ -50,6 +50,33 @@ bool Near(const fz_point& a, const fz_point& b, float d)
     return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d;
 }
 
+// The origins of the glyphs other paragraphs keep in the written objects, by x: a page set as one
+// text object keeps thousands, and each written glyph is looked for among them.
+class KeptOrigins {
+public:
+    explicit KeptOrigins(const std::vector<ReadGlyph>& kept)
+    {
+        m_origins.reserve(kept.size());
+        for (const ReadGlyph& k : kept)
+            m_origins.push_back(k.origin);
+        std::sort(m_origins.begin(), m_origins.end(), [](const fz_point& a, const fz_point& b) { return a.x < b.x; });
+    }
+
+    bool AnyNear(const fz_point& p, float d) const
+    {
+        // The range is wider than d, so that rounding at its ends cannot leave out what Near takes.
+        auto it = std::lower_bound(m_origins.begin(), m_origins.end(), p.x - 2 * d,
+                                   [](const fz_point& a, float x) { return a.x < x; });
+        for (; it != m_origins.end() && it->x <= p.x + 2 * d; ++it)
+            if (Near(*it, p, d))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<fz_point> m_origins;
+};
+
 // A glyph read in paragraph space, on the laid-out line nearest its baseline.
 struct Got {
     const ReadGlyph* g;
@@ -136,12 +163,13 @@ ReadBackFault JudgeReadBack(const State& st, const Layout& lay, const std::vecto
     room = fz_expand_rect(room, slack);
 
     const fz_matrix toPara = fz_invert_matrix(st.basis);
+    const KeptOrigins keptAt(kept);
     std::vector<Got> got;
     for (const ReadGlyph& g : written) {
         if (g.text.empty() || std::all_of(g.text.begin(), g.text.end(), IsBlank))
             continue;
         // Another paragraph's glyph that shares the written objects, where it stood.
-        if (std::any_of(kept.begin(), kept.end(), [&](const ReadGlyph& k) { return Near(k.origin, g.origin, 0.05f); }))
+        if (keptAt.AnyNear(g.origin, 0.05f))
             continue;
         const fz_point o = fz_transform_point(g.origin, toPara), e = fz_transform_point(g.end, toPara);
         if (!fz_is_point_inside_rect(o, room) || !fz_is_point_inside_rect(e, room))

@@ -269,14 +269,6 @@ void KeepLines(State& st)
     }
 }
 
-bool NameHas(const QString& name, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 struct PGroup {
     std::vector<PLine*> lines;
     float step = 0;
@@ -749,11 +741,9 @@ Style StyleOf(const PGlyph& g, fz_point dir, FontCache& fonts)
     s.fill = g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillSpace] + g.st->cats[mupm::kFillColour];
     s.argb = ColourOf(g.st->cats.empty() ? std::string() : g.st->cats[mupm::kFillColour]);
     PageFont* pf = fonts.Page(s.font);
-    const QString fname = pf ? pf->name : QString();
-    s.bold = s.render == 2 || NameHas(fname, {"Bold", "Black", "Heavy", "Semibold"});
+    s.bold = s.render == 2 || (pf && pf->boldName);
     const float ul = std::hypot(lin.c, lin.d);
-    s.italic =
-        NameHas(fname, {"Italic", "Oblique"}) || (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
+    s.italic = (pf && pf->italicName) || (ul > 0 && std::fabs((lin.c * dir.x + lin.d * dir.y) / ul) > 0.1f);
     // A glyph drawn with a rise keeps its size and rise: its size is already the mark's.
     if (std::fabs(g.st->rise) > 0.01f) {
         s.script = g.st->rise > 0 ? 1 : 2;
@@ -1946,7 +1936,7 @@ bool MuStructAnalyser::FontIsBold(const Style& s)
         Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
         return f && f->bold;
     }
-    return NameHas(pf->name, {"Bold", "Black", "Heavy", "Semibold"});
+    return pf->boldName;
 }
 
 bool MuStructAnalyser::FontIsItalic(const Style& s)
@@ -1956,7 +1946,7 @@ bool MuStructAnalyser::FontIsItalic(const Style& s)
         Face* f = s.font.empty() ? m_fonts.FaceOf(s.face) : nullptr;
         return f && f->italic;
     }
-    return NameHas(pf->name, {"Italic", "Oblique"});
+    return pf->italicName;
 }
 
 bool MuStructAnalyser::Shows(char32_t c, const Style& s)
