@@ -12,7 +12,7 @@
 set(VOREL_TSAN_LIBRARIES vorel_platform vorel_engine vorel_app vorel_document vorel_docview vorel_navpanes vorel_home
                          vorel_print vorel_export)
 set(VOREL_TSAN_PROGRAMS test_engine test_document test_docview test_navpanes test_home test_print test_export)
-# -Og, as in the address-sanitizer build: the instrumented libraries compile in two thirds of the
+# -Og, as in the address-sanitizer build: the instrumented libraries compile in three quarters of the
 # time, and the threads' tests take their time in waits and the libraries not instrumented.
 set(VOREL_TSAN_FLAGS -Og -fsanitize=thread -fno-omit-frame-pointer)
 
