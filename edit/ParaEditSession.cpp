@@ -11,7 +11,6 @@
 #include "docview/PageRefresh.h"
 #include "docview/PdfView.h"
 #include "edit/EditRefusals.h"
-#include "edit/PageContentUndo.h"
 #include "edit/PageObjActions.h"
 #include "edit/PageObjUndo.h"
 #include "edit/ParaUndo.h"
@@ -819,18 +818,6 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
     return true;
-}
-
-bool CParaEditSession::RemoveParagraph(CBrxEdtPage* page, unsigned id)
-{
-    IPdfEngineStructAnalyser* analyser = AnalyserOn(page);
-    IPdfEngineParagraph* para = analyser ? analyser->GetParagraphById(id) : nullptr;
-    if (!para || !para->GetEditability() || !pageobj::MayModify(page))
-        return false;
-    // The page itself is recorded: undo puts the text back exactly where it was in the drawing
-    // order (under what covered it), not as new text on top.
-    return RecordPageChange(page, QStringLiteral("Delete Text"), weak_from_this(),
-                            [&] { return RemoveParagraphs(page, {id}) > 0; });
 }
 
 int CParaEditSession::MoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids, float dx, float dy)

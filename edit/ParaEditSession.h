@@ -106,11 +106,10 @@ public:
     void Draw(CBrxEdtPage* page, QPainter* painter) const;
 
     // Whole paragraphs of a page, by id, for the content selection: the page's paragraphs (read
-    // when the session is not on it; the entered paragraph is left first), a move by page points
-    // and a removal, each one undo entry. False when nothing changed.
+    // when the session is not on it; the entered paragraph is left first) and a move by page
+    // points, one undo entry. False when nothing changed.
     IPdfEngineStructAnalyser* AnalyserOn(CBrxEdtPage* page);
     bool MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, float dy);
-    bool RemoveParagraph(CBrxEdtPage* page, unsigned id);
     // Several paragraphs moved or removed with one write of the page, without an undo entry (the
     // caller records the page around it); the number changed.
     int MoveParagraphs(CBrxEdtPage* page, const std::vector<unsigned>& ids, float dx, float dy);

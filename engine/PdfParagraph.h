@@ -244,7 +244,9 @@ public:
     // PdfRenderPageToImage (contents and annotations, `region` in device pixels under the page-
     // to-device `matrix`); the page content itself is not rewritten. Null when it cannot be drawn.
     virtual QImage RenderLive(const IPdfEngineMatrix* matrix, const QRect& region) = 0;
-    // Removes the paragraph's text from the page (written at once).
+    // Removes the paragraph's text from the page (written at once): RemoveParagraphs of it alone.
+    // `undo` (kPdfParaUndoRemove) keeps the page's content before and after, so that its undo
+    // draws every pixel as before. 0, with the page as it was, when the paragraph cannot be removed.
     virtual int RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo) = 0;
     // Several paragraphs (by id) removed, or moved by page points, with one write of the page;
     // the number changed. No undo record: callers capture the page (IPdfEnginePage::CaptureContent).

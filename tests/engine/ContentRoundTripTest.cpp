@@ -18,10 +18,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <set>
 
 using namespace etest;
 
@@ -1267,6 +1270,171 @@ TEST_P(ContentRoundTrip, JoiningLinesRemovesOneGapOrLetter)
               << " refused=" << refused << "\n";
     std::cout << "keystrokes read alone: " << readAlone << "\n";
     EXPECT_TRUE(!damageExpected || damaged > 0) << "no damaged place left: take the file off the list";
+}
+
+// The characters of a text as readers give them, blanks left out: ligatures as their letters, an
+// accent as its combining mark (pdfTeX draws it as a glyph of its own over the letter, which
+// pdftotext reads as one accented letter), hyphens in one form, or none with `hyphens` false (pdftotext joins a word
+// hyphenated at a line end without its hyphen).
+std::multiset<QChar> InkedLetters(const QString& text, bool hyphens = true)
+{
+    std::multiset<QChar> out;
+    // Spacing accents that have no decomposition of their own, as the marks they stand for.
+    static const std::map<char16_t, char16_t> kMarks = {{0x02C6, 0x0302}, {0x02C7, 0x030C}, {0x02D8, 0x0306},
+                                                        {0x02D9, 0x0307}, {0x02DA, 0x030A}, {0x02DC, 0x0303},
+                                                        {0x02DD, 0x030B}};
+    for (QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (c == QChar(0x2010) || c == QChar(0x2011) || c == QChar(0xAD))
+            c = QLatin1Char('-');
+        if (const auto mark = kMarks.find(c.unicode()); mark != kMarks.end())
+            c = QChar(mark->second);
+        if (!c.isSpace() && (hyphens || c != QLatin1Char('-')))
+            out.insert(c);
+    }
+    return out;
+}
+
+// What one multiset of letters holds that the other does not, for a readable failure.
+std::string LettersApart(const std::multiset<QChar>& got, const std::multiset<QChar>& want)
+{
+    QString more, fewer;
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(more));
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(fewer));
+    return "more \"" + more.toStdString() + "\", fewer \"" + fewer.toStdString() + "\"";
+}
+
+// Glyphs of `before` that `after` no longer shows in the same place; empty with `*stray` set when
+// `after` shows one `before` did not.
+std::vector<vtest::PdfGlyph> LostGlyphs(const std::vector<vtest::PdfGlyph>& before,
+                                        const std::vector<vtest::PdfGlyph>& after, std::string* stray)
+{
+    constexpr double kTolerance = 0.02;
+    std::multimap<std::pair<QString, long>, const vtest::PdfGlyph*> left;
+    for (const vtest::PdfGlyph& g : before)
+        if (!g.text.trimmed().isEmpty())
+            left.emplace(std::make_pair(g.text, std::lround(g.y)), &g);
+    for (const vtest::PdfGlyph& g : after) {
+        if (g.text.trimmed().isEmpty())
+            continue;
+        bool found = false;
+        for (long y = std::lround(g.y) - 1; y <= std::lround(g.y) + 1 && !found; ++y) {
+            auto [from, to] = left.equal_range({g.text, y});
+            const auto it = std::find_if(from, to, [&](const auto& entry) {
+                return std::fabs(entry.second->x - g.x) < kTolerance && std::fabs(entry.second->y - g.y) < kTolerance;
+            });
+            if (it != to) {
+                left.erase(it);
+                found = true;
+            }
+        }
+        if (!found) {
+            *stray = "\"" + g.text.toStdString() + "\" at " + std::to_string(g.x) + ", " + std::to_string(g.y) +
+                     " was not on the page";
+            return {};
+        }
+    }
+    std::vector<vtest::PdfGlyph> lost;
+    for (const auto& entry : left)
+        lost.push_back(*entry.second);
+    return lost;
+}
+
+// How many removals of a page the saved file is read back for (spread over its paragraphs); the
+// pixels and the undo are judged for every one.
+constexpr int kRemovalsReadPerPage = 60;
+
+// Each paragraph of every page removed in turn with its undo record, as one removal: the page then
+// shows no pixel changed outside the paragraph's box, mutool and pdftotext read every glyph and
+// letter of the page but exactly the paragraph's, the saved file passes qpdf's check, and undo
+// draws every pixel as before (redo the removal again). A removal is refused only where Delete of
+// the paragraph (the batch) is too, and leaves the page as it was.
+TEST_P(ContentRoundTrip, RemovingEachParagraphTakesOnlyIt)
+{
+    AllowMessages();
+    const QString name = QString::fromStdString(GetParam());
+    const QString file = vtest::RealCorpusFile(name).path;
+    DocPtr doc = Open(file);
+    ASSERT_TRUE(doc) << file.toStdString();
+    int removed = 0, refused = 0;
+    for (int index = 0; index < doc->GetPageCount(); ++index) {
+        Page p = At(doc.get(), index);
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        if (!analyser->Analyse(p.page.get()))
+            continue;
+        const QImage original = Draw(p);
+        const std::vector<vtest::PdfGlyph> glyphs = vtest::PdfGlyphs(file, index + 1);
+        const std::multiset<QChar> letters = InkedLetters(PageText(file, index + 1), false);
+        const int count = analyser->GetParagraphCount();
+        const int stride = std::max(1, (count + kRemovalsReadPerPage - 1) / kRemovalsReadPerPage);
+        for (int i = 0; i < count; ++i) {
+            IPdfEngineParagraph* para = analyser->GetParagraph(i);
+            ASSERT_TRUE(para);
+            if (!para->GetEditability())
+                continue;
+            const QString text = para->GetText(0, -1);
+            SCOPED_TRACE(
+                QStringLiteral("page %1, paragraph %2 \"%3\"").arg(index + 1).arg(i).arg(text.left(40)).toStdString());
+            PdfPointF corners[4], top, bottom;
+            para->GetBounds(corners);
+            // A big operator's glyph (a root, an integral) reaches past its line, by up to its height.
+            const int reach = para->GetCaretLine(0, &top, &bottom)
+                                  ? int(std::ceil(std::hypot(top.x - bottom.x, top.y - bottom.y)))
+                                  : 0;
+            const QRect box = Device(p, BoxOf(corners), 3 + reach);
+            const unsigned id = para->GetId();
+            Ptr<IPdfEngineParaUndo> record(PDSDK_CreateParaUndoItem(kPdfParaUndoRemove));
+            if (!analyser->RemoveParagraph(para, record.get())) {
+                ++refused;
+                EXPECT_EQ(Changed(Draw(p), original), 0) << "a refused removal changed the page";
+                EXPECT_EQ(analyser->GetParagraphCount(), count);
+                Ptr<IPdfEngineContentState> before(p.page->CaptureContent());
+                EXPECT_EQ(analyser->RemoveParagraphs(&id, 1), 0) << "refused what Delete of the paragraph does";
+                ASSERT_EQ(p.page->RestoreContent(before.get()), 1);
+                ASSERT_EQ(analyser->Analyse(p.page.get()), 1);
+                continue;
+            }
+            ++removed;
+            const QImage after = Draw(p);
+            QPoint first;
+            EXPECT_EQ(DiffOutside(original, after, {box}, &first), 0)
+                << "pixels outside the paragraph's box changed, the first at " << first.x() << ", " << first.y()
+                << " (the box " << box.left() << ", " << box.top() << " to " << box.right() << ", " << box.bottom()
+                << ")";
+            if (!InkedLetters(text).empty()) {
+                EXPECT_NE(Changed(after, original), 0) << "the removal left every pixel";
+            }
+            const QString edited = Path(QStringLiteral("removed.pdf"));
+            if (i % stride == 0 && Save(doc.get(), edited)) {
+                const auto check = vtest::RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), edited});
+                EXPECT_NE(check.exitCode, 2) << check.out.toStdString() << check.err.toStdString();
+                std::string stray;
+                const std::vector<vtest::PdfGlyph> lost =
+                    LostGlyphs(glyphs, vtest::PdfGlyphs(edited, index + 1), &stray);
+                EXPECT_EQ(stray, "");
+                QString lostText;
+                for (const vtest::PdfGlyph& g : lost)
+                    lostText += g.text;
+                EXPECT_TRUE(InkedLetters(lostText) == InkedLetters(text))
+                    << "mutool lost " << LettersApart(InkedLetters(lostText), InkedLetters(text));
+                // pdftotext reads every letter of the page but the paragraph's.
+                std::multiset<QChar> left = letters;
+                for (QChar c : InkedLetters(text, false))
+                    if (auto it = left.find(c); it != left.end())
+                        left.erase(it);
+                const std::multiset<QChar> read = InkedLetters(PageText(edited, index + 1), false);
+                EXPECT_TRUE(read == left) << "pdftotext reads " << LettersApart(read, left);
+            }
+            ASSERT_EQ(record->Undo(analyser.get()), 1);
+            ASSERT_EQ(Changed(Draw(p), original), 0) << "undo of the removal did not give the page back";
+            ASSERT_EQ(record->Redo(analyser.get()), 1);
+            ASSERT_EQ(Changed(Draw(p), after), 0) << "redo of the removal did not take it away again";
+            ASSERT_EQ(record->Undo(analyser.get()), 1);
+            ASSERT_EQ(Changed(Draw(p), original), 0) << "undo after redo did not give the page back";
+            ASSERT_EQ(analyser->GetParagraphCount(), count) << "the page reads with other paragraphs after undo";
+            ASSERT_EQ(analyser->GetParagraph(i)->GetText(0, -1), text);
+        }
+    }
+    std::cout << "removals: " << name.toStdString() << " removed=" << removed << " refused=" << refused << "\n";
 }
 
 // The judge itself: typing read back as typed passes; a word glued to the typed one, split, or

@@ -4,6 +4,8 @@
 // writes itself back by rewriting those text objects without its glyphs and with its new text at
 // the place of the first of them.
 
+#include "engine/EngineHandles.h"
+#include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "engine/mupdf/objects/MuPageModel.h"
 #include "engine/mupdf/para/MuParaBoxGrid.h"
@@ -233,6 +235,9 @@ public:
     int WholeReads() const { return m_wholeReads; }
     // Paragraphs only moved (each by its own shift), their text objects written once.
     bool StageMoves(const std::vector<MuParagraph*>& moved);
+    // Puts the page's content back as captured and reads its paragraphs again (or leaves them
+    // unread for a holder that reads them aside: SetUndoReadAside).
+    int RestorePage(const IPdfEngineContentState* state);
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
     // The paragraph's state with copies of the text objects it is drawn with now (none while it
@@ -373,10 +378,21 @@ public:
     }
     void After(const mupara::Snapshot& s) { m_after = s; }
     const mupara::Snapshot& AfterSnapshot() const { return m_after; }
+    // A change recorded as the whole page's content (a paragraph removed): undo and redo put the
+    // page back as captured. The first change of the record keeps its page before.
+    void RecordPage(EngineRef<IPdfEngineContentState> before, EngineRef<IPdfEngineContentState> after)
+    {
+        if (!m_recorded) {
+            m_pageBefore = std::move(before);
+            m_recorded = true;
+        }
+        m_pageAfter = std::move(after);
+    }
 
 private:
     int m_kind;
     bool m_recorded = false;
     unsigned m_id = 0;
     mupara::Snapshot m_before, m_after;
+    EngineRef<IPdfEngineContentState> m_pageBefore, m_pageAfter;
 };

@@ -2027,25 +2027,6 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     return p;
 }
 
-int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngineParaUndo* undo)
-{
-    auto* p = dynamic_cast<MuParagraph*>(paragraph);
-    if (!p || p->m_owner != this || p->m_gone || !p->m_reason.isEmpty())
-        return 0;
-    if (auto* u = dynamic_cast<MuParaUndo*>(undo); u && !u->Recorded())
-        u->Before(p->m_id, Capture(*p, p->m_state));
-    p->m_state.chars.clear();
-    p->m_modified = true;
-    if (!Write(*p))
-        return 0;
-    if (auto* u = dynamic_cast<MuParaUndo*>(undo))
-        u->After(Snapshot{false, {}, {}});
-    p->m_gone = true;
-    m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
-    BoxMayMove(*p);
-    return 1;
-}
-
 Snapshot MuStructAnalyser::Capture(const MuParagraph& p, const State& state)
 {
     Snapshot snap{true, state, {}, {}};
@@ -2392,6 +2373,8 @@ IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind)
 int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
 {
     auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    if (a && m_pageBefore)
+        return a->RestorePage(m_pageBefore.get());
     // The page shows this change now: what undo replaces is kept, so that redo gives it back
     // exactly.
     return a && m_recorded ? a->ApplySnapshot(m_id, m_before, &m_after) : 0;
@@ -2400,5 +2383,7 @@ int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
 int MuParaUndo::Redo(IPdfEngineStructAnalyser* analyser)
 {
     auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
+    if (a && m_pageAfter)
+        return a->RestorePage(m_pageAfter.get());
     return a && m_recorded ? a->ApplySnapshot(m_id, m_after) : 0;
 }
