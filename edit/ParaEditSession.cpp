@@ -210,7 +210,7 @@ void CParaEditSession::PagesChanged(IDocServices* doc, const std::vector<int>& p
         ReadAgain(page->GetEnginePage());
 }
 
-void CParaEditSession::ReadAfterWrite(CBrxEdtPage* page)
+void CParaEditSession::ReadAfterWrite(CBrxEdtPage* page, bool keepsRange)
 {
     // The write left the page unread (its paragraph could not be shown to read alone): the page is
     // read on a worker, the written paragraph as the write meant it and the others as read, which
@@ -220,6 +220,7 @@ void CParaEditSession::ReadAfterWrite(CBrxEdtPage* page)
         return;
     ReadAgain(page->GetEnginePage());
     m_readingWrite = true;
+    m_readingKeepsRange = keepsRange;
 }
 
 void CParaEditSession::ReadAgain(IPdfEnginePage* engine)
@@ -580,8 +581,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
-    ReadAfterWrite(page);
-    m_readingKeepsRange = m_keepRange;
+    ReadAfterWrite(page, m_keepRange);
     return true;
 }
 
@@ -852,7 +852,7 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
     m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
-    ReadAfterWrite(page);
+    ReadAfterWrite(page, true);
     return true;
 }
 

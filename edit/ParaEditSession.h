@@ -170,8 +170,9 @@ private:
     // Queues a reading of `engine` on a worker, after the view's paint (a reading pending is
     // dropped first).
     void ReadAgain(IPdfEnginePage* engine);
-    // Reads `page` again aside when the write just made left the analyser's paragraphs behind it.
-    void ReadAfterWrite(CBrxEdtPage* page);
+    // Reads `page` again aside when the write just made left the analyser's paragraphs behind it;
+    // the caret then goes where the read puts it, unless the write kept the range (`keepsRange`).
+    void ReadAfterWrite(CBrxEdtPage* page, bool keepsRange);
     // Stops a reading pending without taking it (the worker gives up at once).
     void DropReading();
     void WaitForReading() const { const_cast<CParaEditSession*>(this)->FinishReading(); }
@@ -220,7 +221,7 @@ private:
     EngineRef<IPdfEnginePage> m_readingPage;
     bool m_readQueued = false;                       // the worker has not started yet
     bool m_readingWrite = false;                     // the reading follows a write (ReadAfterWrite)
-    bool m_readingKeepsRange = false;                // that write was a format command's
+    bool m_readingKeepsRange = false;                // that write kept the caret and range
     unsigned m_readings = 0;                         // readings started, for the worker's notice
     unsigned m_readingEdition = 0;                   // the page's content edition the reading began at
     std::shared_ptr<std::atomic<int>> m_stopReading; // raised when the window needs the page first
