@@ -66,6 +66,12 @@ int BackspaceKey(IPdfEngineParagraph* p, int caret, IPdfEngineParaUndo* r)
     return caret > 0 && p->DeleteBackward(caret, r) > 0 ? p->Commit() : 0;
 }
 
+// The keys each place is typed with.
+const struct {
+    const char* name;
+    Key key;
+} kKeys[] = {{"a letter", LetterKey}, {"a line break", LineBreakKey}, {"Backspace", BackspaceKey}};
+
 class ParagraphKeyReadAside : public EngineTest {
 protected:
     void TearDown() override
@@ -138,12 +144,8 @@ TEST_F(ParagraphKeyReadAside, KeysAtEveryCaretPlaceReadAsideAsTheWholeReadAfterT
     IPdfEngineParagraph* one = Starting(aside.analyser.get(), QStringLiteral("Target one"));
     ASSERT_TRUE(one);
     const unsigned id = one->GetId();
-    const struct {
-        const char* name;
-        Key key;
-    } keys[] = {{"a letter", LetterKey}, {"a line break", LineBreakKey}, {"Backspace", BackspaceKey}};
     int readAside = 0;
-    for (const auto& k : keys)
+    for (const auto& k : kKeys)
         for (int caret = 0; caret <= 10; ++caret)
             readAside += KeyOnBoth(id, caret, k.key, std::string(k.name) + " at " + std::to_string(caret)) ? 1 : 0;
     EXPECT_GE(readAside, 25) << "the keys on the shared object were read alone";
@@ -181,8 +183,8 @@ TEST_F(ParagraphKeyReadAside, ANewBoxsFirstKeyIsReadAsideAsTheWholeReadAfterIt)
         KeyOnBoth(id, caret, LetterKey, "the new box at " + std::to_string(caret));
 }
 
-// Real pages (first page of each file of the corpus, one test per file): a letter and a Backspace
-// at the start, middle and end of the first editable paragraphs. Most writes of these pages'
+// Real pages (first page of each file of the corpus, one test per file): a letter, a line break
+// and a Backspace at the start, middle and end of the first editable paragraphs. Most writes of these pages'
 // paragraphs cannot be read alone (one text object holds several paragraphs).
 class ParagraphKeyReadAsideReal : public ParagraphKeyReadAside, public ::testing::WithParamInterface<std::string> {};
 
@@ -207,14 +209,11 @@ TEST_P(ParagraphKeyReadAsideReal, KeysReadAsideAsTheWholeReadAfterThem)
     }
     int readAside = 0, keys = 0;
     for (const auto& [id, at] : places)
-        for (const auto& [name, key] :
-             {std::pair<const char*, Key>{"a letter", LetterKey}, {"Backspace", BackspaceKey}}) {
+        for (const auto& k : kKeys) {
             ++keys;
-            readAside +=
-                KeyOnBoth(id, at, key,
-                          std::string(name) + " in paragraph " + std::to_string(id) + " at " + std::to_string(at))
-                    ? 1
-                    : 0;
+            const std::string what =
+                std::string(k.name) + " in paragraph " + std::to_string(id) + " at " + std::to_string(at);
+            readAside += KeyOnBoth(id, at, k.key, what) ? 1 : 0;
         }
     std::cout << f.producer.toStdString() << ": " << keys << " keys, read aside: " << readAside << "\n";
 }
