@@ -253,10 +253,12 @@ void KeepFreedMemory()
 
 } // namespace
 
+bool mu::ProgramEnding() { return SharedEngineState().keepFreed.load(); }
+
 void mu::GiveBackFreedMemory()
 {
 #ifdef __GLIBC__
-    if (!SharedEngineState().keepFreed.load())
+    if (!ProgramEnding())
         malloc_trim(0);
 #endif
 }
