@@ -63,9 +63,14 @@ protected:
                                    {QStringLiteral("0.8 g 10 10 180 280 re f\nq 80 0 0 40 60 100 cm /Im0 Do Q")}, 200,
                                    300, QStringLiteral("%%Image Im0 ") + png + QStringLiteral("\n"));
     }
-    // The picture the page's object model holds (read now), with a reference of the caller's.
-    static fz_image* ModelPicture(IPdfEnginePage* page)
+    // The picture page opened, and the picture its page's object model holds (read now), with a
+    // reference of the caller's (null when none).
+    fz_image* OpenPicturePage(DocPtr& doc)
     {
+        doc = Open(MakePicturePage());
+        if (!doc)
+            return nullptr;
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
         for (int i = 0; i < page->GetObjectCount(); ++i) {
             auto* object = dynamic_cast<MuPageObject*>(page->GetObject(i));
             if (object && object->Data() && object->Data()->image)
@@ -81,13 +86,8 @@ protected:
 // free, the models and the document (whose store held the picture too) let go of theirs.
 TEST_F(ClosingDocumentTest, TheClosePassesItsPagesModelsToTheDisposalThread)
 {
-    DocPtr doc = Open(MakePicturePage());
-    ASSERT_TRUE(doc);
-    fz_image* picture = nullptr;
-    {
-        Ptr<IPdfEnginePage> page(doc->GetPage(0));
-        picture = ModelPicture(page.get());
-    }
+    DocPtr doc;
+    fz_image* picture = OpenPicturePage(doc);
     ASSERT_TRUE(picture);
     int whileBusy = 0;
     {
@@ -155,13 +155,8 @@ TEST_F(ClosingDocumentTest, ListsOfAClosedDocumentDrawWhileItsModelsAndItGoAside
 // not for those still waiting behind it.
 TEST_F(ClosingDocumentTest, TheProgramsEndLeavesWhatWaitsToTheProcesssEnd)
 {
-    DocPtr doc = Open(MakePicturePage());
-    ASSERT_TRUE(doc);
-    fz_image* picture = nullptr;
-    {
-        Ptr<IPdfEnginePage> page(doc->GetPage(0));
-        picture = ModelPicture(page.get());
-    }
+    DocPtr doc;
+    fz_image* picture = OpenPicturePage(doc);
     ASSERT_TRUE(picture);
     // Never run: their captures may dangle.
     auto ranWaiting = std::make_shared<std::atomic<bool>>(false);
