@@ -4,6 +4,7 @@
 
 #include "engine/PdfRender.h"
 #include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuListDisposal.h"
 #include "engine/mupdf/objects/MuPageObject.h"
 #include "tests/common/TestSupport.h"
@@ -179,6 +180,35 @@ TEST_F(ClosingDocumentTest, TheProgramsEndLeavesWhatWaitsToTheProcesssEnd)
     EXPECT_FALSE(ranAfterTheEnd->load());
     EXPECT_GT(Refs(picture), 1);
     fz_drop_image(mu::Ctx(), picture); // by hand: the test's own reference
+}
+
+// What the program's end left undone keeps its documents' stores; a later load in the same process
+// (the driver's restart) neither shares its budget with them nor empties them with its own context:
+// its one open document's store takes the whole budget.
+TEST_F(ClosingDocumentTest, ALoadAfterTheProgramsEndSharesNothingWithTheDocumentsItLeft)
+{
+    const QString pdf = MakePicturePage();
+    const auto openDrawn = [&] {
+        DocPtr doc = Open(pdf);
+        if (doc) {
+            doc->SetStaysOpen();
+            Ptr<IPdfEnginePage> page(doc->GetPage(0));
+            EXPECT_FALSE(DrawWhole(page.get()).isNull());
+        }
+        return doc;
+    };
+    {
+        DocPtr left = openDrawn();
+        ASSERT_TRUE(left);
+        PDF_StopRendering(); // the program ends with the tab open; its close is left undone
+    }
+    PDF_UnLoadSDK(); // the last unload: the fixture's load
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    DocPtr doc = openDrawn();
+    ASSERT_TRUE(doc);
+    auto* mu = dynamic_cast<MuDocument*>(doc.get());
+    ASSERT_TRUE(mu);
+    EXPECT_EQ(mu->Mutex().Store()->Cap(), mu::kStoreLimit - mu::kSharedStoreLimit);
 }
 
 } // namespace
