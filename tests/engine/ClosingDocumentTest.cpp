@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,33 +22,37 @@ using namespace etest;
 
 namespace {
 
-// Holds the disposal thread in a drop of its own until Release.
+// Holds the disposal thread in a drop of its own until Release (or its end). The drop shares the
+// gate: it still leaves it after the holder is gone.
 class DisposalHeld {
 public:
     DisposalHeld()
     {
-        mu::DropLater([this] {
-            std::unique_lock lock(m_mutex);
-            m_holding = true;
-            m_wake.notify_all();
-            m_wake.wait(lock, [this] { return m_released; });
+        mu::DropLater([gate = m_gate] {
+            std::unique_lock lock(gate->mutex);
+            gate->holding = true;
+            gate->wake.notify_all();
+            gate->wake.wait(lock, [&] { return gate->released; });
         });
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_holding; });
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->wake.wait(lock, [this] { return m_gate->holding; });
     }
     ~DisposalHeld() { Release(); }
     void Release()
     {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_wake.notify_all();
+        std::lock_guard lock(m_gate->mutex);
+        m_gate->released = true;
+        m_gate->wake.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_holding = false;
-    bool m_released = false;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool holding = false;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
 class ClosingDocumentTest : public EngineTest {
@@ -202,8 +207,11 @@ TEST_F(ClosingDocumentTest, ALoadAfterTheProgramsEndSharesNothingWithTheDocument
         ASSERT_TRUE(left);
         PDF_StopRendering(); // the program ends with the tab open; its close is left undone
     }
-    PDF_UnLoadSDK(); // the last unload: the fixture's load
-    ASSERT_EQ(PDF_LoadSDK(), 1);
+    int loads = 0; // the fixture's, and any a test run before in this process left
+    for (; PDF_IsSDKLoaded(); ++loads)
+        PDF_UnLoadSDK();
+    for (int i = 0; i < loads; ++i)
+        ASSERT_EQ(PDF_LoadSDK(), 1);
     DocPtr doc = openDrawn();
     ASSERT_TRUE(doc);
     auto* mu = dynamic_cast<MuDocument*>(doc.get());
