@@ -253,10 +253,12 @@ void KeepFreedMemory()
 
 } // namespace
 
+bool mu::ProgramEnding() { return SharedEngineState().keepFreed.load(); }
+
 void mu::GiveBackFreedMemory()
 {
 #ifdef __GLIBC__
-    if (!SharedEngineState().keepFreed.load())
+    if (!ProgramEnding())
         malloc_trim(0);
 #endif
 }
@@ -426,6 +428,7 @@ void PDF_UnLoadSDK()
     // The last unload: the lists let go of are deleted while the context is still there (outside
     // the state's lock, which the disposal thread's first engine call takes).
     mu::EndDisposal();
+    mu::LeaveAllOpenDocuments(); // outside the state's lock too: a rebalance takes it inside its own
     std::lock_guard lock(s.guard);
     if (s.loadCount == 0 || --s.loadCount > 0)
         return;

@@ -80,6 +80,10 @@ void RefuseLargeBlocksWhen(const std::atomic<bool>* stop);
 // book.
 constexpr size_t kStoreLimit = 96u << 20;
 
+// Whether the program is ending: from PDF_StopRendering to the last unload. What is let go of
+// meanwhile is left to the process's end (MuListDisposal.h), and freed memory is not handed back.
+bool ProgramEnding();
+
 // Hands the memory the C library holds freed back to the system. It keeps freed blocks for reuse
 // (all its arenas, at any place in them, not only at their tops): after a document closes, the
 // program would otherwise stay about as large as it was with the document open (measured: 5 MB of

@@ -1,6 +1,7 @@
 #include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/design/MuPageDesigner.h"
 
+#include "engine/mupdf/MuClosingDocument.h"
 #include "engine/mupdf/MuContext.h"
 #include "engine/mupdf/MuObjectCache.h"
 #include "engine/mupdf/MuOpenPassword.h"
@@ -99,21 +100,30 @@ MuDocument::MuDocument() = default;
 
 MuDocument::~MuDocument()
 {
+    // The pages' object models (a page the touch-up tool read: an object per text run) and the
+    // library document are freed on the disposal thread, in that order.
+    mu::ClosingDocument closing;
+    closing.store = m_mutex.Store();
     {
         DocChange change(m_mutex);
         m_designerMade = nullptr;
         m_designer.reset();
-        DropDocument();
-        for (auto& page : m_pages)
-            page->Detach();
+        m_directory.Forget();
+        for (auto& page : m_pages) {
+            page->Detach(); // its parsed page and dictionary, under the lock, before the document
+            if (auto model = page->TakeModel())
+                closing.models.push_back(std::move(model));
+        }
+        closing.doc = std::exchange(m_doc, nullptr);
+        m_loaded = false;
     }
     Wipe(m_password);
     // A file a reader had open leaves much freed memory behind (its pages' pictures, parsed
     // objects, fonts); documents made in memory (split parts, scratch pages) come and go by the
     // hundred in one command and leave little, and trimming after each would only make the next
     // one fault its memory in again.
-    if (!m_path.isEmpty())
-        mu::GiveBackFreedMemory();
+    closing.giveBackMemory = !m_path.isEmpty();
+    mu::DisposeClosingDocument(std::move(closing));
 }
 
 void MuDocument::DropDocument()

@@ -1,11 +1,13 @@
 #include "engine/mupdf/MuListDisposal.h"
 
 #include "engine/PdfRender.h"
+#include "engine/mupdf/MuContext.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #ifdef __linux__
 #include <pthread.h>
@@ -38,6 +40,16 @@ Disposal& SharedDisposal()
 {
     static Disposal disposal;
     return disposal;
+}
+
+// What was let go of while the program ends, kept undone: the process's end takes it, in a moment,
+// without the frees (a second for heavy pages' paragraphs and objects) that would keep the quit
+// waiting. Never destroyed, so that none of it is freed at the exit either; reachable, so that
+// the leak check does not count it. Guarded by the disposal's mutex.
+std::vector<std::function<void()>>& LeftToTheEnd()
+{
+    static auto* left = new std::vector<std::function<void()>>;
+    return *left;
 }
 
 void Run(Disposal& d)
@@ -75,6 +87,10 @@ void DropLater(std::function<void()> drop)
     Disposal& d = SharedDisposal();
     {
         std::lock_guard lock(d.mutex);
+        if (ProgramEnding()) {
+            LeftToTheEnd().push_back(std::move(drop));
+            return;
+        }
         if (!d.ending) {
             if (!d.thread.joinable())
                 d.thread = std::thread([&d] { Run(d); });
@@ -94,6 +110,13 @@ void EndDisposal()
     {
         std::lock_guard lock(d.mutex);
         d.ending = true;
+        if (ProgramEnding()) {
+            // Only the drop under way is waited for; the rest is left to the process's end.
+            for (auto& drop : d.drops)
+                LeftToTheEnd().push_back(std::move(drop));
+            d.awaiting -= int(d.drops.size());
+            d.drops.clear();
+        }
         thread = std::move(d.thread);
     }
     d.wake.notify_all();

@@ -71,6 +71,8 @@ public:
     // With `cookie` (a read done as a recording) a parse is called off once its abort is raised,
     // and null is answered.
     mupm::Model* ObjectModel(fz_cookie* cookie = nullptr);
+    // The object model, handed over (its document closes: MuClosingDocument.h); null when none.
+    std::unique_ptr<mupm::Model> TakeModel();
     // Gives `o` a resource for its image on this page when it has none here (document lock held).
     bool EnsureImageResource(mupm::Object& o);
     // Puts an image under a new name in the page's own resources; the name, or empty.

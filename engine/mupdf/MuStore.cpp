@@ -102,6 +102,14 @@ void RebalanceStores(Store* leaving)
     }
 }
 
+void LeaveAllOpenDocuments()
+{
+    StoreShares& s = Shares();
+    std::lock_guard lock(s.guard);
+    s.live.clear();
+    s.count = 0;
+}
+
 Store::Store() = default;
 
 Store::~Store()

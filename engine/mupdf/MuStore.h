@@ -59,6 +59,11 @@ private:
     std::atomic<bool> m_joined{false};
 };
 
+// At the engine's last unload: no store counts among the open documents' any more. What the
+// program's end left undone (MuListDisposal.h) keeps its documents' stores, made by the context
+// that goes now: a later load must neither share its budget with them nor empty them.
+void LeaveAllOpenDocuments();
+
 // The calling thread's library context keeps and finds resources in `store` until the matching
 // LeaveStore(owner). Entries may end out of order (two documents locked and released in the order
 // their lock holders end); each leave restores what its enter replaced.

@@ -3,6 +3,7 @@
 
 #include "engine/PdfPermissions.h"
 #include "engine/QpdfSecurity.h"
+#include "engine/mupdf/MuListDisposal.h"
 #include "tests/common/PdfFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -386,11 +387,15 @@ TEST_F(EngineDocumentTest, ReadingPageSizesLeavesNothingBehindAfterClose)
         EXPECT_EQ(widths[399], 200.f);
         EXPECT_EQ(heights[399], 300.f);
     };
+    // A closed document is freed on the disposal thread: measured once that thread is done.
+    const auto settled = [] { return vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }); };
     for (int i = 0; i < 3; ++i) // caches and allocator pools settle
         cycle();
+    ASSERT_TRUE(settled());
     const size_t before = mallinfo2().uordblks;
     for (int i = 0; i < 10; ++i)
         cycle();
+    ASSERT_TRUE(settled());
     const size_t after = mallinfo2().uordblks;
     // Held page objects cost about 150 KB per cycle of this file; allow noise well below one cycle's worth.
     EXPECT_LT(after, before + 64 * 1024) << "heap grew by " << (after - before) << " bytes over 10 cycles";

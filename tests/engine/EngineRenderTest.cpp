@@ -251,7 +251,8 @@ TEST_F(EngineRenderTest, ListsLetGoOfAreDeletedAsideEvenAfterTheirDocument)
             ASSERT_TRUE(lists.back());
         }
     }
-    ASSERT_EQ(mu::ListsAwaitingDisposal(), 0);
+    // The closed document's own drop goes aside too.
+    ASSERT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
     lists.clear();
     EXPECT_TRUE(vtest::WaitUntil([] { return mu::ListsAwaitingDisposal() == 0; }));
 }

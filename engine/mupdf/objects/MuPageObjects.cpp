@@ -92,6 +92,18 @@ void MuPage::AdoptModel(std::unique_ptr<mupm::Model> model)
     m_contentEdition.fetch_add(1, std::memory_order_acq_rel);
 }
 
+std::unique_ptr<mupm::Model> MuPage::TakeModel()
+{
+    std::unique_ptr<mupm::Model> taken;
+    if (m_model) {
+        m_model->CountChangesIn(nullptr); // the counter stays with the page
+        taken = std::move(m_model);
+        AdoptModel(nullptr);
+    }
+    m_modelGeneration = 0;
+    return taken;
+}
+
 MuPageObject* MuPage::Wrap(unsigned id)
 {
     auto& slot = m_objects[id];
