@@ -1505,9 +1505,6 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
         return false;
-    // The page left unread by a write (SetReadAside) is read as that write would have read it.
-    if (!written)
-        written = UnreadWritten();
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     // A read called off (the cookie's abort) stops between its steps and changes nothing: the
     // paragraphs are only replaced at the end.
@@ -1748,9 +1745,7 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
     for (size_t i = own.back() + 1; i < order.size() && !after; ++i)
         if (IsTextWithGlyphs(*order[i]))
             after = order[i];
-    // Lines on the baseline of the line before follow it (this paragraph's first line beside it, say):
-    // that line's facts follow where they now stand, which only a whole read tells.
-    if ((after != nullptr) != (next != nullptr) || (prev && (prev->stretched || prev->piecesFollow)))
+    if ((after != nullptr) != (next != nullptr) || (prev && prev->stretched))
         return false;
 
     // Its lines, joined as in the whole page: the line before must not take its first glyph, nor
