@@ -1745,7 +1745,9 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
     for (size_t i = own.back() + 1; i < order.size() && !after; ++i)
         if (IsTextWithGlyphs(*order[i]))
             after = order[i];
-    if ((after != nullptr) != (next != nullptr) || (prev && prev->stretched))
+    // Lines on the baseline of the line before follow it (this paragraph's first line beside it, say):
+    // that line's facts follow where they now stand, which only a whole read tells.
+    if ((after != nullptr) != (next != nullptr) || (prev && (prev->stretched || prev->piecesFollow)))
         return false;
 
     // Its lines, joined as in the whole page: the line before must not take its first glyph, nor
