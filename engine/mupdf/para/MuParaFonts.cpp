@@ -25,8 +25,6 @@
 
 namespace mupara {
 
-namespace {
-
 bool NameHas(const QString& name, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
@@ -34,8 +32,6 @@ bool NameHas(const QString& name, std::initializer_list<const char*> words)
             return true;
     return false;
 }
-
-} // namespace
 
 struct KeptFont {
     std::shared_ptr<const mu::KeptObject> copy; // the font dictionary

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace mupara {
+
+// Whether a font's name holds one of the words, in any case ("Bold", "Italic" ...).
+bool NameHas(const QString& name, std::initializer_list<const char*> words);
 
 struct PageFont {
     pdf_font_desc* desc = nullptr;

@@ -12,14 +12,6 @@ namespace mupara {
 
 namespace {
 
-bool Has(const QString& name, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (name.contains(QLatin1String(w), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 QString Squeezed(const QString& s) { return QString(s).remove(QLatin1Char(' ')).toLower(); }
 
 // The faces of the TeX fonts, by the name's letters before the design size ("CMBX12"). Math italic
@@ -70,7 +62,7 @@ bool FamilyTail(const QString& tail)
 bool SymbolFace(const InstalledFace& f)
 {
     return std::any_of(f.families.begin(), f.families.end(), [](const QString& name) {
-        return Has(name, {"Math", "Symbol", "Dingbat", "Emoji", "Ornament"});
+        return NameHas(name, {"Math", "Symbol", "Dingbat", "Emoji", "Ornament"});
     });
 }
 
@@ -240,13 +232,13 @@ QString FamilyOf(const QString& fontName)
 
 Design DesignOfName(const QString& name)
 {
-    if (Has(name, {"Mono", "Courier", "Typewriter", "Consol", "Code"}))
+    if (NameHas(name, {"Mono", "Courier", "Typewriter", "Consol", "Code"}))
         return Design::Mono;
-    if (Has(name, {"Sans", "Arial", "Helvetica", "Verdana", "Tahoma", "Calibri", "Gothic", "Grotesk", "Arimo", "Roboto",
-                   "Lato", "Cantarell", "Frutiger", "Myriad", "Univers", "Futura", "Segoe"}))
+    if (NameHas(name, {"Sans", "Arial", "Helvetica", "Verdana", "Tahoma", "Calibri", "Gothic", "Grotesk", "Arimo",
+                       "Roboto", "Lato", "Cantarell", "Frutiger", "Myriad", "Univers", "Futura", "Segoe"}))
         return Design::Sans;
-    if (Has(name, {"Serif", "Roman", "Times", "Georgia", "Garamond", "Palatino", "Cambria", "Tinos", "Charter",
-                   "Century", "Bodoni", "Minion", "Baskerville", "Caslon", "Utopia", "Antiqua", "NimbusRom"}))
+    if (NameHas(name, {"Serif", "Roman", "Times", "Georgia", "Garamond", "Palatino", "Cambria", "Tinos", "Charter",
+                       "Century", "Bodoni", "Minion", "Baskerville", "Caslon", "Utopia", "Antiqua", "NimbusRom"}))
         return Design::Serif;
     return Design::Unknown;
 }
@@ -257,8 +249,8 @@ FontLook LookOf(const QString& fontName, int flags)
     FontLook look;
     look.family = FamilyOf(fontName);
     const QString style = fontName.mid(fontName.indexOf(look.family) + look.family.size());
-    look.bold = Has(style, {"Bold", "Black", "Heavy", "Semibold", "Demi"}) || (flags & kForceBold);
-    look.italic = Has(style, {"Italic", "Oblique", "Ital", "Slant"}) || (flags & kItalic);
+    look.bold = NameHas(style, {"Bold", "Black", "Heavy", "Semibold", "Demi"}) || (flags & kForceBold);
+    look.italic = NameHas(style, {"Italic", "Oblique", "Ital", "Slant"}) || (flags & kItalic);
     static const QRegularExpression kDesignSize(QStringLiteral("^([A-Z]+)[0-9]+$"));
     if (const auto m = kDesignSize.match(look.family.toUpper()); m.hasMatch())
         for (const TexFace& t : kTexFaces)
