@@ -1505,6 +1505,9 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
         return false;
+    // The page left unread by a write (SetReadAside) is read as that write would have read it.
+    if (!written)
+        written = UnreadWritten();
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     // A read called off (the cookie's abort) stops between its steps and changes nothing: the
     // paragraphs are only replaced at the end.
