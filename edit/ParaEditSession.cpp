@@ -310,14 +310,15 @@ void CParaEditSession::FinishReading()
             paraframe::LayOutParagraphs(m_analyser.get());
     } else if (m_reading.valid() && IsReadingOnWorker()) {
         // Wanted now (a key, a press): the worker gives up, since it reads as a recording, which
-        // waits for a change the window may be making, and the page is read here instead with
-        // the recordings called off.
+        // waits for a change the window may be making. A read it finished stands (the paragraphs
+        // it replaced are laid out here); else the page is read here with the recordings called off.
         m_stopReading->store(1);
-        m_reading.wait();
-        m_reading = {};
+        read = m_reading.get();
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
-        m_readingEdition = m_readingPage->GetContentEdition();
-        read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        if (!read) {
+            m_readingEdition = m_readingPage->GetContentEdition();
+            read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        }
         if (read)
             paraframe::LayOutParagraphs(m_analyser.get());
     } else if (m_reading.valid()) {

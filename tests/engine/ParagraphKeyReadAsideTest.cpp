@@ -13,7 +13,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -181,6 +183,67 @@ TEST_F(ParagraphKeyReadAside, ANewBoxsFirstKeyIsReadAsideAsTheWholeReadAfterIt)
     before = DrawWhole(aside.page.get());
     for (int caret = 0; caret <= 1; ++caret)
         KeyOnBoth(id, caret, LetterKey, "the new box at " + std::to_string(caret));
+}
+
+// A read aside stopped at any moment (the window wanting the page at once) leaves the page as the
+// key meant: a read the worker finished stands, and a read it had not finished is made here, as the
+// editing session does. A Space after a hyphen that ends a line of justified columns: read afresh,
+// without what the key meant, the hyphen and the Space go and the next line's word is joined on.
+// The stops are spread over the read's whole time, its laying out of the paragraphs included.
+TEST_F(ParagraphKeyReadAside, AReadAsideStoppedAtAnyMomentReadsAsTheKeyMeant)
+{
+    const QString pdf = vtest::RealCorpusFile(QStringLiteral("own-sources/columns-xetex.pdf")).path;
+    ASSERT_FALSE(pdf.isEmpty());
+    OpenBoth(pdf);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto hyphenEnd = [](IPdfEngineStructAnalyser* a, unsigned* id) {
+        for (int i = 0; i < a->GetParagraphCount(); ++i)
+            if (const int at = a->GetParagraph(i)->GetText().indexOf(QStringLiteral("deter-")); at >= 0) {
+                *id = a->GetParagraph(i)->GetId();
+                return at + 6;
+            }
+        return -1;
+    };
+    const auto space = [](IPdfEngineParagraph* p, int caret) {
+        return p && p->InsertText(caret, nullptr, 0, 0, U" ", -1, -1, -1, nullptr) > 0 ? p->Commit() : 0;
+    };
+    unsigned id = 0;
+    const int caret = hyphenEnd(whole.analyser.get(), &id);
+    ASSERT_GT(caret, 0);
+    ASSERT_EQ(space(whole.analyser->GetParagraphById(id), caret), 1);
+    const std::string expected = Seen(whole.analyser.get());
+    ASSERT_NE(expected.find("deter-  mines"), std::string::npos) << expected; // the Space, then the line's end
+
+    // One copy per stop, keyed alike; the first read to its end gives the read's time.
+    std::chrono::nanoseconds full{0};
+    for (int step = -1; step <= 24; ++step) {
+        SCOPED_TRACE("stopped at step " + std::to_string(step) + " of 24");
+        AnalysedPage copy = OpenAnalysed(pdf);
+        ASSERT_TRUE(copy.analyser);
+        copy.analyser->SetReadAside(1);
+        ASSERT_EQ(space(copy.analyser->GetParagraphById(id), caret), 1);
+        ASSERT_EQ(copy.analyser->IsCurrent(), 0) << "the key read its paragraph alone: nothing to stop";
+        std::atomic<int> stop{0};
+        const auto start = std::chrono::steady_clock::now();
+        std::future<int> read =
+            std::async(std::launch::async, [&] { return copy.analyser->AnalyseAside(copy.page.get(), &stop); });
+        if (step < 0) {
+            ASSERT_EQ(read.get(), 1);
+            full = std::chrono::steady_clock::now() - start;
+        } else {
+            std::this_thread::sleep_until(start + full * step / 24);
+            stop = 1;
+            if (!read.get()) {
+                ASSERT_EQ(copy.analyser->Analyse(copy.page.get()), 1);
+            }
+        }
+        EXPECT_EQ(Seen(copy.analyser.get()), expected);
+        IPdfEngineParagraph* p = copy.analyser->GetParagraphById(id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetCaretIndex(), whole.analyser->GetParagraphById(id)->GetCaretIndex());
+        copy.analyser.reset();
+        copy.page.reset();
+    }
 }
 
 // Real pages (first page of each file of the corpus, one test per file): a letter, a line break
