@@ -8,6 +8,8 @@
 #include "edit/ParagraphFrames.h"
 #include "edit/TouchUpTool.h"
 
+#include <functional>
+
 namespace {
 
 // A document that is closing, losing the front or being saved takes the text editing out of its
@@ -16,8 +18,9 @@ namespace {
 class CParaDocNotices : public IDocEventSink, public IPageEventSink {
 public:
     CParaDocNotices(std::weak_ptr<CParaEditSession> session, std::weak_ptr<CContentSelection> content,
-                    std::weak_ptr<paraframe::CPageParagraphs> frames)
-        : m_session(std::move(session)), m_content(std::move(content)), m_frames(std::move(frames))
+                    std::weak_ptr<paraframe::CPageParagraphs> frames, std::function<void(IDocServices*)> applyKept)
+        : m_session(std::move(session)), m_content(std::move(content)), m_frames(std::move(frames)),
+          m_applyKept(std::move(applyKept))
     {
     }
     void OnDocumentDeactivated(IDocServices* doc) override { Forget(doc); }
@@ -38,7 +41,12 @@ public:
         if (const auto session = m_session.lock())
             session->PagesChanged(doc, pages);
     }
-    void OnBeforeSave(IDocServices* doc) override { Forget(doc); }
+    void OnBeforeSave(IDocServices* doc) override
+    {
+        // Keys typed before the save are in the file, also those kept for a page read aside.
+        m_applyKept(doc);
+        Forget(doc);
+    }
 
 private:
     void Forget(IDocServices* doc)
@@ -49,6 +57,7 @@ private:
     std::weak_ptr<CParaEditSession> m_session;
     std::weak_ptr<CContentSelection> m_content;
     std::weak_ptr<paraframe::CPageParagraphs> m_frames;
+    std::function<void(IDocServices*)> m_applyKept;
 };
 
 } // namespace
@@ -79,7 +88,8 @@ void CEditContentModule::Init()
     m_host->RegisterTextFormatSink(static_cast<CTouchUpTool*>(m_touchUp));
     auto* touchUp = static_cast<CTouchUpTool*>(m_touchUp);
     auto notices = std::make_unique<CParaDocNotices>(touchUp->GetParaSession(), touchUp->GetContentSelection(),
-                                                     touchUp->GetPageParagraphs());
+                                                     touchUp->GetPageParagraphs(),
+                                                     [touchUp](IDocServices* doc) { touchUp->ApplyKeptInputNow(doc); });
     m_host->RegisterDocEventSink(notices.get());
     m_host->RegisterPageEventSink(notices.get());
     m_docNotices = std::move(notices);

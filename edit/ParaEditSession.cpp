@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -148,8 +149,10 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
     }
     Leave();
     m_analyser = std::move(analyser);
-    // After an undo the session reads the page again aside itself (Resync).
+    // After an undo, and after a write that cannot read again its paragraph alone, the session
+    // reads the page again aside itself (Resync, ReadAfterWrite).
     m_analyser->SetUndoReadAside(1);
+    m_analyser->SetReadAside(1);
     m_doc = page->GetDocServices();
     m_handle = page->GetEnginePage()->GetHandle();
     m_edition = page->GetEnginePage()->GetContentEdition();
@@ -158,10 +161,12 @@ bool CParaEditSession::Analyse(CBrxEdtPage* page)
 
 IPdfEngineStructAnalyser* CParaEditSession::AnalyserFor(IDocServices* doc, PdfPageHandle page) const
 {
-    // Only the session's own page waits for its reading.
+    // Only the session's own page waits for its reading; after a write its paragraphs stand as
+    // read, but for the one written, as the write left it (read under the document, held if free).
     if (!m_analyser || doc != m_doc || page != m_handle)
         return nullptr;
-    WaitForReading();
+    if (!ReadingAfterWrite())
+        WaitForReading();
     return m_analyser.get();
 }
 
@@ -204,9 +209,23 @@ void CParaEditSession::PagesChanged(IDocServices* doc, const std::vector<int>& p
         ReadAgain(page->GetEnginePage());
 }
 
+void CParaEditSession::ReadAfterWrite(CBrxEdtPage* page, bool keepsRange)
+{
+    // The write left the page unread (its paragraph could not be shown to read alone): the page is
+    // read on a worker, the written paragraph as the write meant it and the others as read, which
+    // the paint goes on showing meanwhile. The caret stands where the written layout put it until
+    // the read places it (TakeReading).
+    if (!page || !m_analyser || m_analyser->IsCurrent())
+        return;
+    ReadAgain(page->GetEnginePage());
+    m_readingWrite = true;
+    m_readingKeepsRange = keepsRange;
+}
+
 void CParaEditSession::ReadAgain(IPdfEnginePage* engine)
 {
     DropReading();
+    m_readingWrite = false;
     // Reading a page of thousands of objects takes longer than a frame. It starts on a worker once
     // the view has painted the changed page (the reading holds the document, which the paint also
     // reads), and its result is taken as soon as it is there. Until then every use of the analyser
@@ -226,6 +245,7 @@ void CParaEditSession::DropReading()
 {
     const bool pending = IsReadingAgain();
     m_readQueued = false;
+    m_readingWrite = false;
     if (m_reading.valid()) {
         // It reads as a recording: once stopped it gives the page back at once, keeping nothing.
         m_stopReading->store(1);
@@ -269,7 +289,7 @@ void CParaEditSession::StartReading()
 
 bool CParaEditSession::IsReading(CBrxEdtPage* page) const
 {
-    return (m_readQueued || m_reading.valid()) && page && page->GetEnginePage() == m_readingPage.get();
+    return IsReadingAgain() && !m_readingWrite && page && page->GetEnginePage() == m_readingPage.get();
 }
 
 bool CParaEditSession::IsReadingOnWorker() const
@@ -290,14 +310,15 @@ void CParaEditSession::FinishReading()
             paraframe::LayOutParagraphs(m_analyser.get());
     } else if (m_reading.valid() && IsReadingOnWorker()) {
         // Wanted now (a key, a press): the worker gives up, since it reads as a recording, which
-        // waits for a change the window may be making, and the page is read here instead with
-        // the recordings called off.
+        // waits for a change the window may be making. A read it finished stands (the paragraphs
+        // it replaced are laid out here); else the page is read here with the recordings called off.
         m_stopReading->store(1);
-        m_reading.wait();
-        m_reading = {};
+        read = m_reading.get();
         const RecordingsCalledOff off(m_doc ? m_doc->GetEngineDocument() : nullptr);
-        m_readingEdition = m_readingPage->GetContentEdition();
-        read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        if (!read) {
+            m_readingEdition = m_readingPage->GetContentEdition();
+            read = m_analyser->Analyse(m_readingPage.get()) != 0;
+        }
         if (read)
             paraframe::LayOutParagraphs(m_analyser.get());
     } else if (m_reading.valid()) {
@@ -313,10 +334,16 @@ void CParaEditSession::TakeReading(bool read, unsigned edition)
 {
     CBrxEdtPage* page = Page();
     m_edition = edition;
+    const bool afterWrite = std::exchange(m_readingWrite, false);
     if (!read || !page) {
         m_analyser.reset();
         m_id = 0;
     } else if (IPdfEngineParagraph* para = m_id ? m_analyser->GetParagraphById(m_id) : nullptr) {
+        if (afterWrite && !m_readingKeepsRange) {
+            // The write's read placed the caret, as a read on the window thread would have.
+            m_caret = m_anchor = std::clamp(para->GetCaretIndex(), 0, para->GetCharCount());
+            m_atLineEnd = false;
+        }
         // The entered paragraph may be gone (undo of its creation) or shorter.
         m_caret = std::clamp(m_caret, 0, para->GetCharCount());
         m_anchor = std::clamp(m_anchor, 0, para->GetCharCount());
@@ -554,6 +581,7 @@ template <class F> bool CParaEditSession::Change(int kind, const QString& name, 
     m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
+    ReadAfterWrite(page, m_keepRange);
     return true;
 }
 
@@ -761,7 +789,14 @@ void CParaEditSession::Draw(CBrxEdtPage* page, QPainter* painter) const
 {
     if (IsReading(page))
         return; // drawn when the page has been read
-    IPdfEngineParagraph* para = Paragraph();
+    // Read again after a write: drawn as written while the worker leaves the document free, and
+    // drawn again once the page is read.
+    const bool afterWrite = ReadingAfterWrite();
+    const DocumentHeldIfFree held(afterWrite && m_doc ? m_doc->GetEngineDocument() : nullptr);
+    if (afterWrite && !held)
+        return;
+    IPdfEngineParagraph* para =
+        afterWrite ? (m_id && Page() ? m_analyser->GetParagraphById(m_id) : nullptr) : Paragraph();
     if (!para || !painter || page != Page())
         return;
     painter->save();
@@ -817,6 +852,7 @@ bool CParaEditSession::MoveParagraph(CBrxEdtPage* page, unsigned id, float dx, f
     m_edition = page->GetEnginePage()->GetContentEdition();
     RefreshChangedPage(page);
     paraframe::LayOutParagraphs(m_analyser.get());
+    ReadAfterWrite(page, true);
     return true;
 }
 

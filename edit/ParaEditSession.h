@@ -146,6 +146,12 @@ public:
     bool EnteredIsReadAgain() const { return m_id != 0 && IsReadingAgain(); }
     // Called once a reading of the page is taken or dropped (the touch-up tool's input waits for it).
     void SetReadNotice(std::function<void()> notice) { m_readNotice = std::move(notice); }
+    // True while the page is read again after a write that left it unread (ReadAfterWrite): its
+    // paragraphs stand meanwhile, the one written as the write laid it out, and are shown so.
+    bool ReadingAfterWrite() const { return m_readingWrite && IsReadingAgain(); }
+    // Takes the page's reading now, reading it here when the worker has not finished (a save
+    // waits for the keys kept behind it).
+    void FinishReadingHere() { FinishReading(); }
     // True while a worker still reads a page for the session: whoever holds the document must not
     // wait for it (the worker needs the document to finish).
     bool IsReadingOnWorker() const;
@@ -163,6 +169,9 @@ private:
     // Queues a reading of `engine` on a worker, after the view's paint (a reading pending is
     // dropped first).
     void ReadAgain(IPdfEnginePage* engine);
+    // Reads `page` again aside when the write just made left the analyser's paragraphs behind it;
+    // the caret then goes where the read puts it, unless the write kept the range (`keepsRange`).
+    void ReadAfterWrite(CBrxEdtPage* page, bool keepsRange);
     // Stops a reading pending without taking it (the worker gives up at once).
     void DropReading();
     void WaitForReading() const { const_cast<CParaEditSession*>(this)->FinishReading(); }
@@ -210,6 +219,8 @@ private:
     // last: a reading still running is waited for before the analyser goes.
     EngineRef<IPdfEnginePage> m_readingPage;
     bool m_readQueued = false;                       // the worker has not started yet
+    bool m_readingWrite = false;                     // the reading follows a write (ReadAfterWrite)
+    bool m_readingKeepsRange = false;                // that write kept the caret and range
     unsigned m_readings = 0;                         // readings started, for the worker's notice
     unsigned m_readingEdition = 0;                   // the page's content edition the reading began at
     std::shared_ptr<std::atomic<int>> m_stopReading; // raised when the window needs the page first

@@ -579,6 +579,22 @@ void CTouchUpTool::ApplyKeptKey(UINT key, UINT flags)
     }
 }
 
+void CTouchUpTool::ApplyKeptInputNow(IDocServices* doc)
+{
+    CBrxEdtPage* page = m_para->Page();
+    if (m_waiting.page || m_waiting.replaying || m_waiting.input.empty() || !page || page->GetDocServices() != doc)
+        return;
+    m_waiting.replaying = true;
+    while (!m_waiting.page && !m_waiting.input.empty()) {
+        m_para->FinishReadingHere();
+        std::function<void()> input = std::move(m_waiting.input.front());
+        m_waiting.input.pop_front();
+        input();
+    }
+    m_waiting.replaying = false;
+    m_para->FinishReadingHere();
+}
+
 void CTouchUpTool::ApplyWaitingInput()
 {
     if (m_waiting.page || m_waiting.input.empty() || m_para->EnteredIsReadAgain())

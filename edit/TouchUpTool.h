@@ -96,6 +96,10 @@ public:
     // session reads the entered paragraph's page again after an undo (input is kept until then).
     bool IsWaitingForPage() const;
     int KeepsInput() override { return IsWaitingForPage() && !m_waiting.replaying ? 1 : 0; }
+    // Before `doc` is saved: the input kept while the session reads its page again (after a write
+    // or an undo) is applied at once, the readings it waits for made here, so that the file holds
+    // every key typed before the save. Input behind a press waiting for a page stays kept.
+    void ApplyKeptInputNow(IDocServices* doc);
 
     // Runs a command of menu IDR_EDIT_IMAGE on an object; false when it did nothing.
     bool RunImageCommand(CBrxEdtPage* page, IPdfEnginePageObject* object, UINT command);

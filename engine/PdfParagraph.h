@@ -229,8 +229,9 @@ public:
     virtual int Analyse(IPdfEnginePage* page) = 0;
     // The same on a worker, read as a view's recording reads the page: a change calls the read
     // off (the document is given back within milliseconds) and it reads the page again as the
-    // change left it; the paragraphs come laid out. 0 once *stop is raised (the paragraphs read
-    // before are kept) or when the page cannot be read. Never on the window thread.
+    // change left it; the paragraphs come laid out. 0 once *stop is raised before the page is read
+    // (the paragraphs read before are kept) or when the page cannot be read; raised later, it stops
+    // only the laying out, and what is left is laid out when asked. Never on the window thread.
     virtual int AnalyseAside(IPdfEnginePage* page, const std::atomic<int>* stop) = 0;
     virtual int GetParagraphCount() const = 0;
     // Paragraphs stay the analyser's; they stay valid until the next Analyse or their removal.

@@ -64,6 +64,7 @@ struct UnreadWrites {
     bool any = false;
     std::set<unsigned> paragraphs, objects;
     unsigned edition = 0; // the page's content edition the last of them left
+    unsigned last = 0;    // the paragraph the last of them wrote
 };
 
 } // namespace mupara

@@ -39,3 +39,15 @@ int MuStructAnalyser::IsCurrent(const IPdfEngineParagraph* paragraph) const
     const auto* p = dynamic_cast<const MuParagraph*>(paragraph);
     return p && StillAsRead(*p) ? 1 : 0;
 }
+
+MuParagraph* MuStructAnalyser::UnreadWritten() const
+{
+    // One write left the page unread and nothing changed it since: its paragraph's lines are kept
+    // together and its state reconciled with what it meant (the caret), as the write's own read
+    // of the whole page would have done. After several writes, or another change, it is read as a
+    // fresh read reads it.
+    if (!m_unread.any || m_unread.paragraphs.size() != 1 || m_page->GetContentEdition() != m_unread.edition)
+        return nullptr;
+    auto* p = static_cast<MuParagraph*>(GetParagraphById(m_unread.last));
+    return p && !p->m_gone && !p->m_modified ? p : nullptr;
+}

@@ -1091,6 +1091,7 @@ bool MuStructAnalyser::Finish(MuParagraph* written, bool alone, MuParagraph* res
         for (const Source& s : written->m_sources)
             m_unread.objects.insert(s.object);
         m_unread.edition = m_page->GetContentEdition();
+        m_unread.last = written->m_id;
         m_read.current = false;
         return true;
     }

@@ -311,6 +311,9 @@ private:
     unsigned NewId() const;
     // Whether `p` may be written while the page is left unread: its text objects are as read.
     bool StillAsRead(const MuParagraph& p) const;
+    // The paragraph whose write alone left the page unread since, with nothing else changing it;
+    // a read of the page reads it as that write's own read would have.
+    MuParagraph* UnreadWritten() const;
     // Drops fonts no text uses any more, regenerates the page and reads it again (`alone`: only
     // the paragraph written, where that reads as the whole page would; `restored`: only that
     // paragraph, whose text objects an undo or redo put back, where that reads so).

@@ -1482,9 +1482,17 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
     // Read as a view's recording is: a change calls the read off and it runs again as the change
     // left the page. The paragraphs are laid out inside the same read, so that nothing the window
     // asks of them later reads the page's fonts.
+    // The read is taken once Reanalyse has replaced the paragraphs: a page left unread by a write
+    // is read as that write meant (UnreadWritten), which a second read could no longer tell. So a
+    // call-off after it only stops the laying out, which the window then finishes when it asks; a
+    // change calling it off reads the page again only when it changed that page.
     bool read = false;
-    const bool ran = mu::RunAsRecording(m_page->DocMutex(), stop, [&](fz_context*, fz_cookie* cookie) {
-        read = Reanalyse(nullptr, cookie);
+    unsigned readAt = 0;
+    mu::RunAsRecording(m_page->DocMutex(), stop, [&](fz_context*, fz_cookie* cookie) {
+        if (!read || m_page->GetContentEdition() != readAt) {
+            read = Reanalyse(nullptr, cookie);
+            readAt = m_page->GetContentEdition();
+        }
         for (size_t i = 0; read && i < m_list.size(); ++i) {
             if (Aborted(cookie))
                 return false;
@@ -1494,7 +1502,7 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
             CurrentBoxes(nullptr);
         return read;
     });
-    return ran && read ? 1 : 0;
+    return read ? 1 : 0;
 }
 
 bool MuStructAnalyser::Aborted(const fz_cookie* cookie) { return CalledOff(cookie); }
@@ -1505,6 +1513,9 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
         return false;
+    // The page left unread by a write (SetReadAside) is read as that write would have read it.
+    if (!written)
+        written = UnreadWritten();
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     // A read called off (the cookie's abort) stops between its steps and changes nothing: the
     // paragraphs are only replaced at the end.
