@@ -186,6 +186,7 @@ private:
     bool m_pendingHadAfter = false;
     mupara::Snapshot m_pendingAfter;
     fz_rect m_clip = fz_infinite_rect; // where its text is clipped as read (page points)
+    unsigned m_readMark = 0;           // the analyser's whole read that last found it
     mutable mupara::Layout m_layout;
     mutable bool m_layoutValid = false;
 
@@ -289,9 +290,10 @@ private:
     // `written`: the paragraph just written, whose state the page is read against. With `cookie`
     // the read is a recording's: false, with nothing changed, once the cookie's abort is raised.
     bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr);
-    // A paragraph takes what a read found of it (`written`: the paragraph just written).
+    // A paragraph takes what a read found of it (`written`: the paragraph just written; `clip`:
+    // where the objects of `sources` are clipped).
     void TakeRead(MuParagraph& p, const MuParagraph* written, mupara::State&& st, std::vector<mupara::Source>&& sources,
-                  const QString& reason, mupm::Model& model, int objectIndex);
+                  const QString& reason, const fz_rect& clip, int objectIndex);
     // Whether the last read still stands for the page and the list (no change since but the
     // paragraph being written now).
     bool ReadIsCurrent() const;
@@ -355,6 +357,7 @@ private:
     int m_restoresAlone = 0;
     bool m_undoReadAside = false; // SetUndoReadAside
     int m_wholeReads = 0;
+    unsigned m_readMarks = 0; // whole reads made, marking the paragraphs each found
     // The page boxes of the paragraphs of the list, so that Occupied and ColumnOf look at those
     // near the area asked about: all put again after a whole read, the others as they move.
     mutable mupara::BoxGrid<const MuParagraph*> m_boxes;

@@ -1315,6 +1315,8 @@ bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const st
     out.breaksAtGaps = std::any_of(out.reads.begin(), out.reads.end(), [](const PRead& r) { return r.roomyHangulEnd; });
     std::set<unsigned> used;
     for (size_t gi = 0; gi < out.groups.size(); ++gi) {
+        if (CalledOff(cookie))
+            return false;
         PRead& read = out.reads[gi];
         read.st.hyphenates = out.hyphenates;
         // A page breaks its Korean lines one way: inside words where a paragraph ended a line
@@ -1509,6 +1511,10 @@ bool MuStructAnalyser::Aborted(const fz_cookie* cookie) { return CalledOff(cooki
 
 bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 {
+    // Declared before the lock so that what the read leaves behind (its lines, the paragraphs
+    // made for a read called off) is freed after the document is let go of.
+    WholeRead r;
+    std::map<unsigned, std::unique_ptr<MuParagraph>> made; // ids this analyser has not handed out
     DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
@@ -1519,35 +1525,57 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     // A read called off (the cookie's abort) stops between its steps and changes nothing: the
     // paragraphs are only replaced at the end.
-    WholeRead r;
     if (!ReadWhole(*model, m_page->Doc().Pdf(), m_fonts, m_pins,
                    written ? written->LineStarts() : std::vector<fz_point>(), cookie, r))
         return false;
-    m_read = KeepRead(*model, r);
+    // Whatever the new paragraphs need is made while the read can still be called off, so that
+    // replacing them, past the last look at the cookie, only moves what is made: a change waiting
+    // for the document waits little even on a page of a hundred thousand paragraphs.
+    PageRead kept = KeepRead(*model, r);
+    std::vector<MuParagraph*> paragraphs(r.groups.size());
+    std::vector<fz_rect> clips(r.groups.size());
+    std::vector<int> objectIndex(r.groups.size(), -1);
+    for (size_t gi = 0; gi < r.groups.size(); ++gi) {
+        if (CalledOff(cookie))
+            return false;
+        const unsigned id = r.ids[gi];
+        const auto had = m_all.find(id);
+        auto& p = had != m_all.end() ? had->second : made[id];
+        if (!p)
+            p = std::make_unique<MuParagraph>(this, id);
+        paragraphs[gi] = p.get();
+        const std::vector<Source>& sources = r.reads[gi].sources;
+        clips[gi] = ClipOfSources(*model, sources);
+        if (!sources.empty())
+            objectIndex[gi] = r.zIndex[sources.front().object];
+    }
+    if (CalledOff(cookie))
+        return false;
+
+    m_read = std::move(kept);
     m_drawings = std::move(r.drawings);
     m_boxesAll = true;
     m_boxesMoved.clear();
+    m_all.merge(made); // moves the nodes made above, allocating nothing
+    const unsigned mark = ++m_readMarks;
     std::vector<MuParagraph*> list;
-    for (size_t gi = 0; gi < r.groups.size(); ++gi) {
+    list.reserve(paragraphs.size() + m_list.size());
+    for (size_t gi = 0; gi < paragraphs.size(); ++gi) {
         PRead& read = r.reads[gi];
-        auto& slot = m_all[r.ids[gi]];
-        if (!slot)
-            slot = std::make_unique<MuParagraph>(this, r.ids[gi]);
-        MuParagraph* p = slot.get();
-        const int objectIndex = read.sources.empty() ? -1 : r.zIndex[read.sources.front().object];
-        TakeRead(*p, written, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
+        MuParagraph* p = paragraphs[gi];
+        TakeRead(*p, written, std::move(read.st), std::move(read.sources), read.reason, clips[gi], objectIndex[gi]);
+        p->m_readMark = mark;
         list.push_back(p);
     }
     // Paragraphs still being edited but not on the page yet (new boxes) stay in the list.
-    std::set<const MuParagraph*> found(list.begin(), list.end());
     for (MuParagraph* old : m_list)
-        if (old->m_modified && !found.count(old) && !old->m_gone) {
+        if (old->m_modified && old->m_readMark != mark && !old->m_gone) {
             old->m_sources.clear();
+            old->m_readMark = mark;
             list.push_back(old);
-            found.insert(old);
         }
     for (auto& [id, p] : m_all)
-        if (!found.count(p.get()))
+        if (p->m_readMark != mark)
             p->m_gone = true;
     m_list = std::move(list);
     m_read.edition = m_page->GetContentEdition();
@@ -1557,7 +1585,7 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 }
 
 void MuStructAnalyser::TakeRead(MuParagraph& p, const MuParagraph* written, State&& st, std::vector<Source>&& sources,
-                                const QString& reason, mupm::Model& model, int objectIndex)
+                                const QString& reason, const fz_rect& clip, int objectIndex)
 {
     p.m_gone = false;
     if (&p == written && reason.isEmpty()) {
@@ -1579,7 +1607,7 @@ void MuStructAnalyser::TakeRead(MuParagraph& p, const MuParagraph* written, Stat
         p.m_sources = std::move(sources);
     }
     p.m_reason = reason;
-    p.m_clip = ClipOfSources(model, p.m_sources);
+    p.m_clip = clip;
     p.m_objectIndex = objectIndex;
     p.Invalidate();
 }
@@ -1899,7 +1927,8 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
     }
 #endif
     keep(m_read);
-    TakeRead(p, written ? &p : nullptr, std::move(read.st), std::move(read.sources), read.reason, *model, objectIndex);
+    const fz_rect clip = ClipOfSources(*model, read.sources);
+    TakeRead(p, written ? &p : nullptr, std::move(read.st), std::move(read.sources), read.reason, clip, objectIndex);
     m_read.edition = m_page->GetContentEdition();
     ++(written ? m_readsAlone : m_restoresAlone);
     return true;
