@@ -42,6 +42,7 @@ enum class Step {
     NudgeLowerUp,   // a band round "Lower text" and Up
     DeleteImage,    // Ctrl+click the image and press Delete
     DeleteUpper,    // Ctrl+click the upper paragraph and press Delete
+    TypeInNewBox,   // Add Text below the image and type "Neu"
     Undo,
     Redo,
     Save,        // Save As a new file in the middle (the document is read again from it afterwards)
@@ -129,6 +130,13 @@ protected:
             ASSERT_EQ(tool->GetContentSelection()->Count(), 1);
             Key(Qt::Key_Up);
             break;
+        case Step::TypeInNewBox:
+            Key(Qt::Key_Escape);
+            tool->SetMode(1);
+            Click(At(40, 60));
+            ASSERT_TRUE(Session()->IsEntered());
+            Type(QStringLiteral("Neu"));
+            break;
         case Step::Undo:
             ASSERT_TRUE(undo->CanUndo());
             undo->Undo();
@@ -154,12 +162,14 @@ protected:
     QList<QImage> drawn; // as mutool draws them
 };
 
-// The top of the lowest word on the page (the second line's), -1 when there is none.
+// The top of the lowest word on the page but the new box's (the second line's), -1 when there is
+// none.
 double LowerTop(const QString& file)
 {
     double top = -1;
     for (const auto& w : vtest::PdfWords(file))
-        top = std::max(top, w.yMin);
+        if (w.text != QStringLiteral("Neu"))
+            top = std::max(top, w.yMin);
     return top;
 }
 
@@ -190,10 +200,11 @@ TEST_P(TypedUndoRedoSave, TheSavedFileHoldsWhatTheLastStepLeft)
         ASSERT_LT(c.drawnAs, saves.size());
         EXPECT_EQ(MutoolDrawn(saved, dir.filePath("saved.png")), drawn[c.drawnAs]) << "drawn as " << c.drawnAs;
     }
-    // The page's own font, and one added for "ж" only while that is shown: a saved file holds no
-    // font nothing uses, and every font it holds shows text.
+    // The page's own font, and one added for "ж" and one for the new box only while they are
+    // shown: a saved file holds no font nothing uses, and every font it holds shows text.
     const QStringList fonts = FontLines(saved);
-    EXPECT_EQ(fonts.size(), QString::fromUtf8(c.text).contains(QStringLiteral("ж")) ? 2 : 1)
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(fonts.size(), 1 + text.contains(QStringLiteral("ж")) + text.contains(QStringLiteral("Neu")))
         << fonts.join('\n').toStdString();
     // What the page shows in memory is what was saved.
     IPdfEngineStructAnalyser* analyser = Session()->AnalyserOn(view->GetPage(0));
@@ -306,6 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              1},
         Case{"DeletedImageUndoneAfterASave", {S::DeleteImage, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        // A new box's first text is put back from the paragraph's state, not from objects.
+        Case{"NewBox", {S::TypeInNewBox}, "Upper text Lower text Neu", 260, 0},
+        Case{"NewBoxUndoneAndRedone", {S::TypeInNewBox, S::Undo, S::Redo}, "Upper text Lower text Neu", 260, 0},
+        Case{"NewBoxUndone", {S::TypeInNewBox, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"NewBoxUndoneThenRedoneAfterASave",
+             {S::TypeInNewBox, S::Undo, S::Save, S::Redo},
+             "Upper text Lower text Neu",
+             260,
+             0},
+        Case{"NewBoxUndoneAfterASave", {S::TypeInNewBox, S::Save, S::Undo}, "Upper text Lower text", 260, 0, 0},
+        Case{"NewBoxUndoneAfterASaveAndRedoneAfterAnother",
+             {S::TypeInNewBox, S::Save, S::Undo, S::Save, S::Redo},
+             "Upper text Lower text Neu",
+             260,
+             0,
+             1},
         Case{"DeletedImageUndoneAfterTypingAndASave",
              {S::TypeInUpper, S::Save, S::DeleteImage, S::Save, S::Undo},
              "UpZжper text Lower text",

@@ -2369,8 +2369,15 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
     if (RestoreObjects(id, snap, current, held && OwnsWhole(*held, snap.objects), asRead && !m_undoReadAside))
         return 1;
     // Laid out again from its state (a paragraph new with the change, objects changed since):
-    // that takes the page's paragraphs as they are now.
-    Reanalyse();
+    // that takes the page's paragraphs as they are now, read again unless the last read still
+    // stands for the page. The fonts this editor added that the text
+    // shown now is in are kept first, as they are kept with objects put back: what replaces the
+    // text may leave them unused and pruned, and the step back (after a save, or in an analyser
+    // that did not prune them) gives them back from the copy.
+    if (current && current->exists && current->fonts.empty())
+        current->fonts = KeepFonts(*current);
+    if (!asRead)
+        Reanalyse();
     auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
     if (!snap.exists) {
         return p ? RemoveParagraph(p, nullptr) : 1;
