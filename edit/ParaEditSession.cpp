@@ -230,7 +230,7 @@ void CParaEditSession::ReadAgain(IPdfEnginePage* engine)
     // the view has painted the changed page (the reading holds the document, which the paint also
     // reads), and its result is taken as soon as it is there. Until then every use of the analyser
     // waits for it in FinishReading (or reads the page itself when the worker has not started);
-    // the touch-up tool keeps its input meanwhile (EnteredIsReadAgain).
+    // the touch-up tool keeps its input meanwhile (IsReadingAgain).
     engine->AddRef();
     m_readingPage.reset(engine);
     m_readQueued = true;

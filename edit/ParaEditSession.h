@@ -141,9 +141,6 @@ public:
     bool IsReading(CBrxEdtPage* page) const;
     // True while the session's page is being read again (queued or on a worker).
     bool IsReadingAgain() const { return m_readQueued || m_reading.valid(); }
-    // True while the page of the entered paragraph is read again: a key would act on the
-    // paragraphs from before the change (nothing entered, a press reads the page as it stands).
-    bool EnteredIsReadAgain() const { return m_id != 0 && IsReadingAgain(); }
     // Called once a reading of the page is taken or dropped (the touch-up tool's input waits for it).
     void SetReadNotice(std::function<void()> notice) { m_readNotice = std::move(notice); }
     // True while the page is read again after a write that left it unread (ReadAfterWrite): its

@@ -476,15 +476,16 @@ IPdfEnginePageObject* CTouchUpTool::PickedObject(CBrxEdtPage* page, CPoint pt) c
 
 bool CTouchUpTool::IsWaitingForPage() const
 {
-    return m_waiting.page != nullptr || !m_waiting.input.empty() || m_para->EnteredIsReadAgain();
+    return m_waiting.page != nullptr || !m_waiting.input.empty() || m_para->IsReadingAgain();
 }
 
 bool CTouchUpTool::KeepForLater(std::function<void()> input)
 {
-    // Behind a page waited for, behind input kept, and while the session reads the entered
-    // paragraph's page again after an undo (a key then would act on the paragraphs from before it).
+    // Behind a page waited for, behind input kept, and while the session reads its page again
+    // after an undo or a write: a key then would act on the paragraphs from before it, and an undo
+    // or redo of the page's text with nothing entered would read the whole page here first.
     const bool keep =
-        m_waiting.page || (!m_waiting.replaying && (!m_waiting.input.empty() || m_para->EnteredIsReadAgain()));
+        m_waiting.page || (!m_waiting.replaying && (!m_waiting.input.empty() || m_para->IsReadingAgain()));
     if (!keep)
         return false;
     m_waiting.input.push_back(std::move(input));
@@ -597,7 +598,7 @@ void CTouchUpTool::ApplyKeptInputNow(IDocServices* doc)
 
 void CTouchUpTool::ApplyWaitingInput()
 {
-    if (m_waiting.page || m_waiting.input.empty() || m_para->EnteredIsReadAgain())
+    if (m_waiting.page || m_waiting.input.empty() || m_para->IsReadingAgain())
         return;
     // One input a turn of the event loop: a key's write on a heavy page takes a while, and the
     // window paints and takes new input (kept behind these) in between.

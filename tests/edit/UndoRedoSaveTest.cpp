@@ -540,3 +540,37 @@ TEST_F(UndoThenKey, AKeyAfterAnUndoOfAnotherChangeWaitsForThePageReadAgain)
     EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")),
               MutoolDrawn(dir.filePath("mixed.pdf"), dir.filePath("mixed.png")));
 }
+
+// A new box typed into and left, then its typing undone: the undo lays the box out again and the
+// session reads the page again aside. Ctrl+Y pressed at once, nothing entered, waits for that read
+// instead of reading the whole page itself (with an analyser of its own), and then puts the box's
+// text back; its undo after a save takes it away again.
+TEST_F(UndoThenKey, ARedoWithNothingEnteredWaitsForThePageReadAgain)
+{
+    tool->SetMode(1);
+    Click(At(40, 60));
+    ASSERT_TRUE(Session()->IsEntered());
+    Type(QStringLiteral("Neu"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Session()->IsEntered());
+    CUndoManager* undo = doc->GetUndoManager();
+    undo->Undo();
+    // The read starts once the page is painted: the key comes before any event runs.
+    ASSERT_TRUE(Session()->IsReadingAgain());
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(tool->IsWaitingForPage()) << "the redo did not wait for the page read again";
+    EXPECT_TRUE(undo->CanRedo()) << "the redo ran before the page was read again";
+    SettleTool();
+    EXPECT_FALSE(undo->CanRedo());
+    const QString redone = SaveAs("redone.pdf");
+    EXPECT_EQ(SavedText(redone), QStringLiteral("Upper text Lower text Neu"));
+    EXPECT_TRUE(doctest::QpdfCheckOk(redone));
+
+    undo->Undo();
+    SettleTool();
+    const QString undone = SaveAs("undone.pdf");
+    EXPECT_EQ(SavedText(undone), QStringLiteral("Upper text Lower text"));
+    EXPECT_EQ(MutoolDrawn(undone, dir.filePath("undone.png")),
+              MutoolDrawn(dir.filePath("mixed.pdf"), dir.filePath("mixed.png")));
+}

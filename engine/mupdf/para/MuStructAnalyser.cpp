@@ -2378,6 +2378,8 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
         current->fonts = KeepFonts(*current);
     if (!asRead)
         Reanalyse();
+    // The page object may have been loaded again since the fonts were looked at (Reanalyse looks).
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
     auto* p = static_cast<MuParagraph*>(GetParagraphById(id));
     if (!snap.exists) {
         return p ? RemoveParagraph(p, nullptr) : 1;
