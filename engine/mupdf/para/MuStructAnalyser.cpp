@@ -2370,13 +2370,13 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
         return 1;
     // Laid out again from its state (a paragraph new with the change, objects changed since):
     // that takes the page's paragraphs as they are now, read again unless the last read still
-    // stands for the page. The fonts this editor added that the text
-    // shown now is in are kept first, as they are kept with objects put back: what replaces the
-    // text may leave them unused and pruned, and the step back (after a save, or in an analyser
-    // that did not prune them) gives them back from the copy.
+    // stands for the page. The fonts this editor added that the text shown now is in are kept
+    // first, as they are kept with objects put back: what replaces the text may leave them unused
+    // and pruned, and the step back (after a save, or in an analyser that did not prune them)
+    // gives them back from the copy.
     if (current && current->exists && current->fonts.empty())
         current->fonts = KeepFonts(*current);
-    if (!asRead)
+    if (!ReadIsCurrent())
         Reanalyse();
     // The page object may have been loaded again since the fonts were looked at (Reanalyse looks).
     m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
