@@ -23,17 +23,20 @@ const QColor kPlainColour(125, 125, 125);
 
 } // namespace
 
-PageToView::PageToView(CBrxEdtPage* page) : m_display(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0))
+PageToView::PageToView(CBrxEdtPage* page)
 {
-    if (page && m_display)
-        page->GetDisplayMatrix(m_display.get());
+    EngineRef<IPdfEngineMatrix> display(PDSDK_NewMatrix(1, 0, 0, 1, 0, 0));
+    if (page && display) {
+        page->GetDisplayMatrix(display.get());
+        display->GetValues(&m_a, &m_b, &m_c, &m_d, &m_e, &m_f);
+    }
 }
 
 CPoint PageToView::operator()(const PdfPointF& point) const
 {
-    float x = point.x, y = point.y;
-    if (m_display)
-        m_display->TransformPoint(&x, &y);
+    // In single precision, as the engine's matrices transform a point.
+    const float x = point.x * m_a + point.y * m_c + m_e;
+    const float y = point.x * m_b + point.y * m_d + m_f;
     return CPoint(RoundToInt(x), RoundToInt(y));
 }
 
@@ -46,10 +49,17 @@ CRect FrameRect(const PageToView& toView, IPdfEngineParagraph* para)
 {
     if (!para || para->IsFrameless())
         return CRect();
-    PdfPointF q[4];
-    para->GetBounds(q);
+    PdfParagraphFrame f;
+    para->GetBounds(f.corners);
+    return FrameRect(toView, f);
+}
+
+CRect FrameRect(const PageToView& toView, const PdfParagraphFrame& frame)
+{
+    if (frame.frameless)
+        return CRect();
     // From the upper left corner to the lower right one.
-    const CPoint a = toView(q[3]), b = toView(q[1]);
+    const CPoint a = toView(frame.corners[3]), b = toView(frame.corners[1]);
     CRect r(a.x, a.y, b.x, b.y);
     r.NormalizeRect();
     return r;

@@ -23,6 +23,7 @@ class IDocServices;
 class IPdfEngineParagraph;
 class IPdfEngineStructAnalyser;
 class QPainter;
+struct PdfParagraphFrame;
 
 namespace paraframe {
 
@@ -44,12 +45,13 @@ public:
     CPoint operator()(const PdfPointF& point) const;
 
 private:
-    EngineRef<IPdfEngineMatrix> m_display;
+    float m_a = 1, m_b = 0, m_c = 0, m_d = 1, m_e = 0, m_f = 0;
 };
 
 // The paragraph's box in view pixels, normalised; empty for a turned paragraph, which has no frame.
 CRect FrameRect(CBrxEdtPage* page, IPdfEngineParagraph* para);
 CRect FrameRect(const PageToView& toView, IPdfEngineParagraph* para);
+CRect FrameRect(const PageToView& toView, const PdfParagraphFrame& frame);
 // Lays out every paragraph `analyser` read that is not laid out yet (a paragraph lays itself out on
 // first use, reading the page's fonts under the document's lock; after a keystroke only the ones
 // it read again are not): done where the page was read or changed, so that a paint asking for the

@@ -1654,14 +1654,15 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
             bool entered;
         };
         std::vector<Marked> marked; // drawn over the plain ones
-        for (int k = 0, count = analyser ? analyser->GetParagraphCount() : 0; k < count; ++k) {
-            IPdfEngineParagraph* para = analyser->GetParagraph(k);
-            const unsigned id = para ? para->GetId() : 0;
-            if (!para ||
-                (contentOn && m_content->Contains(CContentSelection::Entry{CContentSelection::kParagraph, id})))
+        // The frames the analyser keeps: a page of tens of thousands of paragraphs is framed
+        // without asking each of them, only those changed since the last paint.
+        const std::vector<PdfParagraphFrame> none;
+        for (const PdfParagraphFrame& f : analyser ? analyser->GetFrames() : none) {
+            const unsigned id = f.id;
+            if (contentOn && m_content->Contains(CContentSelection::Entry{CContentSelection::kParagraph, id}))
                 continue;
             const bool entered = edited && id == m_para->ParagraphId();
-            CRect frame = paraframe::FrameRect(toView, para);
+            CRect frame = paraframe::FrameRect(toView, f);
             if (entered && m_box.page == p)
                 frame = m_box.Frame();
             if (frame.IsRectEmpty() || (!clip.isEmpty() && !clip.intersects(paraframe::PaintedArea(frame).ToQt())))

@@ -22,6 +22,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class IPdfEnginePage;
 class IPdfEngineDocument;
@@ -222,6 +223,14 @@ protected:
     virtual ~IPdfEngineParagraph() = default;
 };
 
+// A paragraph's frame as a view draws it: its box's corners as GetBounds gives them, and whether it
+// is turned (a turned paragraph has no frame).
+struct PdfParagraphFrame {
+    unsigned id = 0;
+    bool frameless = false;
+    PdfPointF corners[4];
+};
+
 class IPdfEngineStructAnalyser {
 public:
     virtual void Release() = 0;
@@ -283,6 +292,11 @@ public:
     // Lays out every paragraph not laid out yet: after a change, only those it let go of, so that
     // its cost follows the change, not the page.
     virtual void LayOut() = 0;
+    // The frames of every paragraph, in GetParagraph's order. They are kept between calls and only
+    // those of paragraphs changed since are measured again (after a keystroke, one), so that a paint
+    // of a page of tens of thousands of paragraphs asks none of them. Valid until the next call or
+    // change; laying out a changed paragraph reads the page's fonts under the document's lock.
+    virtual const std::vector<PdfParagraphFrame>& GetFrames() const = 0;
 
 protected:
     virtual ~IPdfEngineStructAnalyser() = default;

@@ -2,8 +2,10 @@
 // other text stand here" looks at the paragraphs near the place, not at every one of the page.
 // Every question of a table is asked of the analyser and answered here by looking at every
 // paragraph: on real pages, a page of turned text and a page turned by its /Rotate, and again after
-// the boxes moved (a paragraph typed into, one moved, one removed, the page read whole again). The index may never
-// answer less than looking at every paragraph does.
+// the boxes moved (a paragraph typed into, one moved, one removed, a new box made, typed into and
+// taken away, the page read whole again). The index may never answer less than looking at every
+// paragraph does. The frames the analyser keeps for the views (measured again only where a
+// paragraph moved) are every paragraph's box as measured at that moment.
 
 #include "engine/PdfDocument.h"
 #include "engine/PdfPage.h"
@@ -50,6 +52,19 @@ protected:
     // looked at.
     static void ExpectAsScanned(MuStructAnalyser& a, Answers& n)
     {
+        const std::vector<PdfParagraphFrame>& frames = a.GetFrames();
+        ASSERT_EQ(frames.size(), size_t(a.GetParagraphCount()));
+        for (size_t k = 0; k < frames.size(); ++k) {
+            IPdfEngineParagraph* p = a.GetParagraph(int(k));
+            PdfPointF c[4];
+            p->GetBounds(c);
+            EXPECT_EQ(frames[k].id, p->GetId()) << "frame " << k;
+            EXPECT_EQ(frames[k].frameless, p->IsFrameless() != 0) << "frame " << k;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(frames[k].corners[i].x == c[i].x && frames[k].corners[i].y == c[i].y)
+                    << "frame " << k << " corner " << i << ": " << frames[k].corners[i].x << ","
+                    << frames[k].corners[i].y << " against " << c[i].x << "," << c[i].y;
+        }
         std::vector<MuParagraph*> list;
         std::vector<fz_rect> boxes;
         fz_rect all = fz_empty_rect;
@@ -170,6 +185,30 @@ protected:
             EXPECT_EQ(moved->Translate(37, -23, undo.get()), 1);
             SCOPED_TRACE("moved");
             ExpectAsScanned(*a, n);
+        }
+        // A new box: made, typed into (its text not written yet), written, then taken away again.
+        if (IPdfEngineParagraph* box = a->CreateParagraph(30, 30, 60, 14)) {
+            {
+                SCOPED_TRACE("new box");
+                ExpectAsScanned(*a, n);
+            }
+            ASSERT_EQ(box->InsertText(0, nullptr, 0, 0, U"Boxed words", -1, -1, -1, nullptr), 11);
+            {
+                SCOPED_TRACE("new box typed into");
+                ExpectAsScanned(*a, n);
+            }
+            EXPECT_EQ(box->Commit(), 1);
+            {
+                SCOPED_TRACE("new box written");
+                ExpectAsScanned(*a, n);
+            }
+            const int before = a->GetParagraphCount();
+            EXPECT_EQ(a->RemoveParagraph(a->GetParagraphById(box->GetId()), nullptr), 1);
+            EXPECT_EQ(a->GetParagraphCount(), before - 1);
+            SCOPED_TRACE("new box taken away");
+            ExpectAsScanned(*a, n);
+        } else {
+            ADD_FAILURE() << "no new box made";
         }
         ASSERT_EQ(a->Analyse(page.page.get()), 1);
         {

@@ -583,9 +583,11 @@ std::set<std::string> Model::FontsInUse(const std::set<std::string>& names) cons
     std::set<std::string> used;
     if (names.empty())
         return used;
-    for (const Object* o : m_order)
-        if (o->text)
-            for (const TextStyle& ts : o->text->styles)
+    // From the last object, which a box or text just added is, to the first, until every name is
+    // found: a page of tens of thousands of objects is walked whole only for a name it lacks.
+    for (auto it = m_order.rbegin(); it != m_order.rend() && used.size() < names.size(); ++it)
+        if ((*it)->text)
+            for (const TextStyle& ts : (*it)->text->styles)
                 if (names.count(ts.fontName))
                     used.insert(ts.fontName);
     const std::string& content = *Serialize();

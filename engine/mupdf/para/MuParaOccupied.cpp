@@ -161,6 +161,8 @@ void MuStructAnalyser::BoxMayMove(const MuParagraph& p)
 {
     if (!m_boxesAll)
         m_boxesMoved.insert(&p);
+    if (!m_framesAll)
+        m_framesMoved.insert(&p);
 }
 
 void MuStructAnalyser::CurrentBoxes(const MuParagraph* self) const

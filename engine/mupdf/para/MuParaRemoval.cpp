@@ -22,6 +22,7 @@ int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngine
         // A box that never reached the page (made, nothing written in it yet) only leaves the list.
         p->m_gone = true;
         m_list.erase(std::remove(m_list.begin(), m_list.end(), p), m_list.end());
+        m_framesAll = true;
         BoxMayMove(*p);
     } else if (RemoveParagraphs(&id, 1) != 1) {
         if (!m_page->IsContentAt(before.get()))

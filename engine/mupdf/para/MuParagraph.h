@@ -215,6 +215,7 @@ public:
     void SetReadAside(int aside) override { m_readAside = aside != 0; }
     int IsCurrent(const IPdfEngineParagraph* paragraph) const override;
     void LayOut() override;
+    const std::vector<PdfParagraphFrame>& GetFrames() const override;
 
     // For paragraphs and undo records.
     float Measure(char32_t c, const mupara::Style& s, const std::string& code);
@@ -363,6 +364,11 @@ private:
     mutable mupara::BoxGrid<const MuParagraph*> m_boxes;
     mutable std::unordered_set<const MuParagraph*> m_boxesMoved;
     mutable bool m_boxesAll = true;
+    // The frames GetFrames gave last, in list order: the paragraphs moved since are measured again,
+    // every one after the list changed.
+    mutable std::vector<PdfParagraphFrame> m_frames;
+    mutable std::unordered_set<const MuParagraph*> m_framesMoved;
+    mutable bool m_framesAll = true;
 };
 
 class MuParaUndo final : public IPdfEngineParaUndo {

@@ -1204,14 +1204,14 @@ std::vector<fz_rect> DrawingBoxes(const mupm::Model& model)
 }
 
 // A stable id: the editor's mark, else a pinned id where the paragraph starts, else one from where it
-// starts and what it says; never one of `used`.
-unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins,
-                  const std::set<unsigned>& used)
+// starts and what it says; never one for which `used` says true.
+template <typename Used>
+unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, fz_point>& pins, const Used& used)
 {
     const PLine& first = *grp.lines.front();
     unsigned id = grp.markId > 0 ? unsigned(grp.markId) : 0;
     for (const auto& [pinned, at] : pins)
-        if (!id && !used.count(pinned) && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f)
+        if (!id && std::hypot(at.x - first.origin.x, at.y - first.origin.y) < 0.3f && !used(pinned))
             id = pinned;
     if (!id) {
         std::uint64_t h = 1469598103934665603ull;
@@ -1222,7 +1222,7 @@ unsigned StableId(const PGroup& grp, const State& st, const std::map<unsigned, f
             mix(st.chars[k].ch);
         id = unsigned(h % 0x7FFF0000u) + 0x10000u;
     }
-    while (used.count(id))
+    while (used(id))
         ++id;
     return id;
 }
@@ -1323,7 +1323,7 @@ bool ReadWhole(mupm::Model& model, pdf_document* doc, FontCache& fonts, const st
         // between two syllables as full as that leaves it, unless a line end anywhere on the page
         // left room for the syllable after it.
         read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !out.breaksAtGaps);
-        out.ids.push_back(StableId(out.groups[gi], read.st, pins, used));
+        out.ids.push_back(StableId(out.groups[gi], read.st, pins, [&](unsigned id) { return used.count(id) != 0; }));
         used.insert(out.ids.back());
     }
     return true;
@@ -1401,6 +1401,9 @@ void MuStructAnalyser::DropReadLater()
     }
     auto read = std::make_shared<Read>(
         Read{std::move(m_all), std::move(m_list), std::move(m_pins), std::move(m_drawings), std::move(m_read)});
+    m_frames.clear();
+    m_framesMoved.clear();
+    m_framesAll = true;
     mu::DropLater([read = std::move(read)]() mutable { read.reset(); });
 }
 
@@ -1554,8 +1557,9 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 
     m_read = std::move(kept);
     m_drawings = std::move(r.drawings);
-    m_boxesAll = true;
+    m_boxesAll = m_framesAll = true;
     m_boxesMoved.clear();
+    m_framesMoved.clear();
     m_all.merge(made); // moves the nodes made above, allocating nothing
     const unsigned mark = ++m_readMarks;
     std::vector<MuParagraph*> list;
@@ -1892,7 +1896,10 @@ bool MuStructAnalyser::ReadAlone(MuParagraph& p, bool written)
     read.st.hyphenates = hyphenates;
     read.st.syllableBreaks = read.st.syllableBreaks || (read.fullHangulEnd && !breaksAtGaps);
     // Its id as the whole read would give it (another paragraph starting at its pin would take it).
-    const std::set<unsigned> used(m_read.ids.begin(), m_read.ids.begin() + long(pi));
+    // The ids before it are looked through, not put in a set: a page holds tens of thousands, and
+    // an id is asked about once or twice.
+    const auto before = m_read.ids.begin(), end = m_read.ids.begin() + long(pi);
+    const auto used = [&](unsigned id) { return std::find(before, end, id) != end; };
     if (StableId(groups.front(), read.st, m_pins, used) != p.m_id)
         return false;
     if (const auto pin = m_pins.find(p.m_id); pin != m_pins.end())
@@ -2065,6 +2072,7 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     st.styles.push_back(s);
     p->m_modified = true;
     m_list.push_back(p);
+    m_framesAll = true;
     BoxMayMove(*p);
     return p;
 }
@@ -2393,6 +2401,7 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
         p->m_sources.clear();
         p->m_reason.clear();
         m_list.push_back(p);
+        m_framesAll = true;
     }
     p->m_state = snap.state;
     p->m_state.reflowed = true;
