@@ -30,6 +30,8 @@ void CParaUndoItem::Apply(bool undo)
         own.reset(PDSDK_CreateLogicalStructAnalyser());
         if (!own || !own->Attach(page->GetEnginePage()))
             return;
+        // Its paragraphs go with it: a change put back as the page's content reads none of them.
+        own->SetUndoReadAside(1);
         analyser = own.get();
     }
     if (!(undo ? m_record->Undo(analyser) : m_record->Redo(analyser)))

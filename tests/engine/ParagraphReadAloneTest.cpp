@@ -11,6 +11,7 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfParagraph.h"
 #include "engine/mupdf/MuListDisposal.h"
+#include "tests/common/RealCorpus.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
 #include <string>
@@ -351,6 +352,64 @@ TEST_F(ParagraphReadAloneTest, AnAnalyserOfAHeavyPageGoesWithoutTakingItsUndoAlo
     EXPECT_EQ(undo->Undo(again.get()), 1);
     EXPECT_EQ(DrawWhole(a.page.get()), original);
     ASSERT_NE(Starting(again.get(), QStringLiteral("Text runs page 1")), nullptr);
+}
+
+// A new box's first text has no objects of the page to put back. Through an analyser that never
+// read the page (the undo after a save, when the editing session let go of the page), its undo and
+// redo put the page's content back as it was before and after the text, reading none of the page's
+// paragraphs; through the analyser that wrote it, read again since, they lay the box out from its
+// state. Either way the page draws every pixel as before or after the text, and the file saved
+// after the undo holds neither the text nor the font the box added.
+TEST_F(ParagraphReadAloneTest, ANewBoxsFirstTextUndoneWithoutThePageReadReadsNothing)
+{
+    const struct {
+        const char* name;
+        QString pdf;
+        float x, y; // the box's upper left corner, where nothing stands
+    } pages[] = {
+        {"runs", QStringLiteral(VOREL_SOURCE_DIR "/tests/fixtures/driver/text-runs.pdf"), 300, 805},
+        {"writer", vtest::RealCorpusFile(QStringLiteral("libreoffice-common/agenda-writer.pdf")).path, 60, 40},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        AnalysedPage a = OpenAnalysed(page.pdf);
+        ASSERT_TRUE(a.analyser);
+        const QImage original = DrawWhole(a.page.get());
+        const QString fontsBefore = vtest::RunTool(QStringLiteral("pdffonts"), {page.pdf}).out;
+        IPdfEngineParagraph* box = a.analyser->CreateParagraph(page.x, page.y, 80, 14);
+        ASSERT_NE(box, nullptr);
+        const unsigned id = box->GetId();
+        Ptr<IPdfEngineParaUndo> undo(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+        ASSERT_EQ(box->InsertText(0, nullptr, 0, 0, U"Boxed", -1, -1, -1, undo.get()), 5);
+        ASSERT_EQ(box->Commit(), 1);
+        const QImage typed = DrawWhole(a.page.get());
+        ASSERT_GT(PixelsDiffering(typed, original), 0);
+
+        for (const UndoStep& step : kUndoRedoUndo) {
+            SCOPED_TRACE(step.name);
+            Ptr<IPdfEngineStructAnalyser> own(PDSDK_CreateLogicalStructAnalyser());
+            ASSERT_EQ(own->Attach(a.page.get()), 1);
+            own->SetUndoReadAside(1);
+            ASSERT_EQ(step.undo ? undo->Undo(own.get()) : undo->Redo(own.get()), 1);
+            EXPECT_EQ(WholeReads(own.get()), 0);
+            EXPECT_EQ(own->GetParagraphCount(), 0) << "the page's paragraphs were read";
+            EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), step.undo ? original : typed), 0);
+        }
+        const QString undone = SaveChecked(a.doc.get(), QStringLiteral("%1-box-undone.pdf").arg(page.name));
+        EXPECT_FALSE(vtest::RunTool(QStringLiteral("pdftotext"), {undone, QStringLiteral("-")})
+                         .out.contains(QStringLiteral("Boxed")));
+        EXPECT_EQ(vtest::RunTool(QStringLiteral("pdffonts"), {undone}).out.count(QLatin1Char('\n')),
+                  fontsBefore.count(QLatin1Char('\n')));
+
+        // Read again as the session reads it: redone and undone again through it, from the state.
+        ASSERT_EQ(a.analyser->Analyse(a.page.get()), 1);
+        ASSERT_EQ(undo->Redo(a.analyser.get()), 1);
+        EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), typed), 0);
+        ASSERT_NE(a.analyser->GetParagraphById(id), nullptr);
+        EXPECT_EQ(a.analyser->GetParagraphById(id)->GetText(0, -1), QStringLiteral("Boxed"));
+        ASSERT_EQ(undo->Undo(a.analyser.get()), 1);
+        EXPECT_EQ(PixelsDiffering(DrawWhole(a.page.get()), original), 0);
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ int MuStructAnalyser::RemoveParagraph(IPdfEngineParagraph* paragraph, IPdfEngine
     return 1;
 }
 
+IPdfEngineContentState* MuStructAnalyser::CapturePage() { return m_page ? m_page->CaptureContent() : nullptr; }
+
 int MuStructAnalyser::RestorePage(const IPdfEngineContentState* state)
 {
     if (!m_page || !state)
@@ -45,6 +47,10 @@ int MuStructAnalyser::RestorePage(const IPdfEngineContentState* state)
     DocChange change(m_page->DocMutex());
     if (!m_page->RestoreContent(state))
         return 0;
+    // Fonts this editor added that the content put back shows nothing in go, as after every write:
+    // a new box adds its font with the box, before its first text.
+    m_fonts.Reset(m_page->Doc().Pdf(), m_page->PageObject());
+    PruneFonts(nullptr);
     // The paragraphs are read again as the page shows now; a holder that reads them aside does so.
     if (m_undoReadAside || !Reanalyse())
         m_read.current = false;

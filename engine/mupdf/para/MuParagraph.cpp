@@ -199,6 +199,14 @@ const Layout& MuParagraph::Lay() const
     return m_layout;
 }
 
+void MuParagraph::RecordFirstText(MuParaUndo& u) const
+{
+    // Nothing of it on the page yet (a new box; its text written but not read back yet): the page
+    // as it is before it, while the change is not written.
+    if (m_sources.empty())
+        u.FirstTextBefore(EngineRef<IPdfEngineContentState>(m_owner->CapturePage()));
+}
+
 void MuParagraph::Invalidate()
 {
     m_layoutValid = false;
@@ -467,8 +475,10 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         m_pendingHadAfter = u->Recorded();
         m_pendingAfter = u->AfterSnapshot();
     }
-    if (u && !u->Recorded())
+    if (u && !u->Recorded()) {
+        RecordFirstText(*u);
         u->Before(m_id, m_owner->Capture(*this, before));
+    }
     if (reflow)
         m_state.reflowed = true;
     m_modified = true;
@@ -956,8 +966,10 @@ int MuParagraph::ReplaceText(int from, int to, const std::u32string& text, IPdfE
         m_state = before;
         return 0;
     }
-    if (u && !u->Recorded())
+    if (u && !u->Recorded()) {
+        RecordFirstText(*u);
         u->Before(m_id, pre);
+    }
     m_state.reflowed = true;
     m_modified = true;
     Invalidate();

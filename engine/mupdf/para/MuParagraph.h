@@ -121,6 +121,8 @@ public:
 
 private:
     bool Editable() const { return m_reason.isEmpty() && !m_gone; }
+    // Keeps the page's content in a record's first change of a paragraph with no text on the page.
+    void RecordFirstText(MuParaUndo& u) const;
     // Runs `change` on the state, recording before/after in `undo`; true when it changed.
     template <class F> int Change(IPdfEngineParaUndo* undo, F change, bool reflow = true);
     std::pair<int, int> Range(int from, int to) const;
@@ -240,6 +242,9 @@ public:
     // Puts the page's content back as captured and reads its paragraphs again (or leaves them
     // unread for a holder that reads them aside: SetUndoReadAside).
     int RestorePage(const IPdfEngineContentState* state);
+    // The page's content as it stands (the caller's); null without a page or when it cannot be
+    // captured.
+    IPdfEngineContentState* CapturePage();
     // `current` (when given) receives the page's objects that `snap` replaces, before they change.
     int ApplySnapshot(unsigned id, const mupara::Snapshot& snap, mupara::Snapshot* current = nullptr);
     // The paragraph's state with copies of the text objects it is drawn with now (none while it
@@ -400,6 +405,17 @@ public:
         }
         m_pageAfter = std::move(after);
     }
+    // The first text of a paragraph that has none on the page (a new box): besides the states,
+    // the page's content before it. Its change has no objects of the page to put back, so an
+    // analyser that has not read the page as it stands would have to read it whole to lay the
+    // paragraph out; the change is then undone as the page's content instead, and redone so.
+    void FirstTextBefore(EngineRef<IPdfEngineContentState> page)
+    {
+        if (!m_recorded) {
+            m_pageBefore = std::move(page);
+            m_firstText = m_pageBefore != nullptr;
+        }
+    }
 
 private:
     int m_kind;
@@ -407,4 +423,6 @@ private:
     unsigned m_id = 0;
     mupara::Snapshot m_before, m_after;
     EngineRef<IPdfEngineContentState> m_pageBefore, m_pageAfter;
+    bool m_firstText = false; // m_pageBefore is a first text's page (FirstTextBefore)
+    bool m_byPage = false;    // the first text was undone as the page's content
 };

@@ -2433,17 +2433,32 @@ IPdfEngineParaUndo* PDSDK_CreateParaUndoItem(int kind)
 int MuParaUndo::Undo(IPdfEngineStructAnalyser* analyser)
 {
     auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
-    if (a && m_pageBefore)
+    if (!a || !m_recorded)
+        return 0;
+    if (m_pageBefore && !m_firstText)
         return a->RestorePage(m_pageBefore.get());
+    // A first text is laid out from its state where the analyser's paragraphs are the page as it
+    // stands; elsewhere finding its paragraph would take a read of the whole page, so the page's
+    // content before it is put back instead (from then on, both ways).
+    if (m_firstText && (m_byPage || !a->IsReadCurrent())) {
+        EngineRef<IPdfEngineContentState> now(a->CapturePage());
+        if (!now || !a->RestorePage(m_pageBefore.get()))
+            return 0;
+        m_pageAfter = std::move(now);
+        m_byPage = true;
+        return 1;
+    }
     // The page shows this change now: what undo replaces is kept, so that redo gives it back
     // exactly.
-    return a && m_recorded ? a->ApplySnapshot(m_id, m_before, &m_after) : 0;
+    return a->ApplySnapshot(m_id, m_before, &m_after);
 }
 
 int MuParaUndo::Redo(IPdfEngineStructAnalyser* analyser)
 {
     auto* a = dynamic_cast<MuStructAnalyser*>(analyser);
-    if (a && m_pageAfter)
+    if (!a || !m_recorded)
+        return 0;
+    if (m_pageAfter && (!m_firstText || m_byPage))
         return a->RestorePage(m_pageAfter.get());
-    return a && m_recorded ? a->ApplySnapshot(m_id, m_after) : 0;
+    return a->ApplySnapshot(m_id, m_after);
 }
