@@ -1648,7 +1648,8 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
         const bool edited = m_para->Page() == p;
         const bool contentOn = m_content->IsOn(p);
         const paraframe::PageToView toView(p);
-        std::vector<QRect> plain;
+        std::vector<QRect>& plain = m_plainFrames;
+        plain.clear();
         struct Marked {
             CRect frame;
             bool entered;

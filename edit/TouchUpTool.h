@@ -14,6 +14,7 @@
 #include "platform/WinTypes.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 #include <deque>
@@ -206,6 +207,9 @@ private:
         // A paint found the document held and drew frames it could not read afresh (or none).
         mutable bool stale = false;
     } m_objectFrames;
+    // The plain paragraph frames of the page being painted: kept between paints, so that a page of
+    // tens of thousands of paragraphs lists them without taking new memory each time.
+    mutable std::vector<QRect> m_plainFrames;
     // Null when the object is not known and the document is held. `held` null: read at once (the
     // caller has the recordings called off).
     const ShownObject* FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,

@@ -117,8 +117,8 @@ std::string Model::SelfContained(const Object& o)
 
 const Object* Model::Find(unsigned id) const
 {
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? nullptr : m_order[it->second];
+    const int at = IndexOf(id);
+    return at < 0 ? nullptr : m_order[size_t(at)];
 }
 
 Model::Held* Model::Slot(unsigned id)
@@ -142,7 +142,7 @@ Object* Model::Edit(unsigned id)
         return nullptr;
     if (slot->use_count() > 1) {
         *slot = std::make_shared<Object>(**slot);
-        m_order[m_index[id]] = slot->get();
+        m_order[size_t(IndexOf(id))] = slot->get();
     }
     Touch(**slot);
     // Taken to be changed: readers of the page's count see it before the caller marks it dirty.
@@ -153,8 +153,10 @@ Object* Model::Edit(unsigned id)
 
 int Model::IndexOf(unsigned id) const
 {
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? -1 : int(it->second);
+    if (!m_index)
+        return -1;
+    const auto it = m_index->find(id);
+    return it == m_index->end() ? -1 : int(it->second);
 }
 
 void Model::Rebuild()
@@ -167,10 +169,11 @@ void Model::Rebuild()
             m_order.push_back(m_parsedObjects[i].get());
     for (auto& o : m_top)
         m_order.push_back(o.get());
-    m_index.clear();
-    m_index.reserve(m_order.size());
+    auto index = std::make_shared<std::unordered_map<unsigned, size_t>>();
+    index->reserve(m_order.size());
     for (size_t i = 0; i < m_order.size(); ++i)
-        m_index.emplace(m_order[i]->id, i);
+        index->emplace(m_order[i]->id, i);
+    m_index = std::move(index);
 }
 
 bool Model::Remove(unsigned id) { return RemoveMany({id}) == 1; }
@@ -225,7 +228,8 @@ std::unique_ptr<Model> Model::Copy() const
     copy->m_dirty = m_dirty;
     copy->m_damage = m_damage;
     // The copy holds the same objects in the same places: the drawing order and the index by id
-    // are this model's (every change here keeps them current), not built again.
+    // are this model's (every change here keeps them current), not built again; the index is
+    // shared, as a rebuild of either model's order makes its own anew.
     copy->m_order = m_order;
     copy->m_index = m_index;
     copy->m_written = m_written;

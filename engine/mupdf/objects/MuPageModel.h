@@ -225,7 +225,8 @@ private:
     std::vector<bool> m_present;             // parsed object still in its place
     std::vector<Held> m_bottom, m_top;       // detached, in drawing order
     std::vector<const Object*> m_order;
-    std::unordered_map<unsigned, size_t> m_index; // id -> place in m_order
+    // id -> place in m_order; made anew by every rebuild of the order, so copies share it.
+    std::shared_ptr<const std::unordered_map<unsigned, size_t>> m_index;
     std::vector<std::string> m_addedNames;
     std::uint64_t m_fingerprint = 0;
     std::shared_ptr<const std::string> m_source;

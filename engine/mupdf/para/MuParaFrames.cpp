@@ -32,15 +32,20 @@ const std::vector<PdfParagraphFrame>& MuStructAnalyser::GetFrames() const
     // Each moved paragraph is looked for in the list: beyond this many, one walk measuring every
     // paragraph costs less.
     constexpr size_t kFoundAlone = 64;
-    if (m_framesAll || m_frames.size() != m_list.size() || m_framesMoved.size() > kFoundAlone) {
+    if (m_framesAll || m_frames.size() > m_list.size() || m_framesMoved.size() > kFoundAlone) {
         m_frames.clear();
         m_frames.reserve(m_list.size());
         for (const MuParagraph* p : m_list)
             m_frames.push_back(FrameOf(*p));
     } else {
+        // Paragraphs added at the list's end (a new box, one an undo brought back) are framed
+        // after those kept; any other change of the list has them all measured again.
+        const size_t kept = m_frames.size();
+        for (size_t k = kept; k < m_list.size(); ++k)
+            m_frames.push_back(FrameOf(*m_list[k]));
         for (const MuParagraph* moved : m_framesMoved) {
-            const auto at = std::find(m_list.begin(), m_list.end(), moved);
-            if (at != m_list.end())
+            const auto at = std::find(m_list.begin(), m_list.begin() + long(kept), moved);
+            if (at != m_list.begin() + long(kept))
                 m_frames[size_t(at - m_list.begin())] = FrameOf(*moved);
         }
     }

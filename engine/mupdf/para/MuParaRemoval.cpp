@@ -3,6 +3,7 @@
 // keeps the page's content before and after, so that undo puts the text back exactly where it was
 // in the drawing order, under what covered it, and redo takes it away again.
 
+#include "engine/mupdf/MuDocument.h"
 #include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/para/MuParagraph.h"
 

@@ -370,7 +370,8 @@ private:
     mutable std::unordered_set<const MuParagraph*> m_boxesMoved;
     mutable bool m_boxesAll = true;
     // The frames GetFrames gave last, in list order: the paragraphs moved since are measured again,
-    // every one after the list changed.
+    // those added at the list's end are added, every one after any other change of the list
+    // (`m_framesAll`, which a removal from it or a whole read sets).
     mutable std::vector<PdfParagraphFrame> m_frames;
     mutable std::unordered_set<const MuParagraph*> m_framesMoved;
     mutable bool m_framesAll = true;

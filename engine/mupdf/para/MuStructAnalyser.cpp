@@ -2072,7 +2072,6 @@ IPdfEngineParagraph* MuStructAnalyser::CreateParagraph(float x, float y, float w
     st.styles.push_back(s);
     p->m_modified = true;
     m_list.push_back(p);
-    m_framesAll = true;
     BoxMayMove(*p);
     return p;
 }
@@ -2401,7 +2400,6 @@ int MuStructAnalyser::ApplySnapshot(unsigned id, const Snapshot& snap, Snapshot*
         p->m_sources.clear();
         p->m_reason.clear();
         m_list.push_back(p);
-        m_framesAll = true;
     }
     p->m_state = snap.state;
     p->m_state.reflowed = true;
