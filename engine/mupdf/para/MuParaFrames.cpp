@@ -20,10 +20,12 @@ PdfParagraphFrame FrameOf(const MuParagraph& p)
     return f;
 }
 
+#ifdef VOREL_READ_CHECK
 bool SameFrame(const PdfParagraphFrame& a, const PdfParagraphFrame& b)
 {
     return a.id == b.id && a.frameless == b.frameless && std::memcmp(a.corners, b.corners, sizeof a.corners) == 0;
 }
+#endif
 
 } // namespace
 
