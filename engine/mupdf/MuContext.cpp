@@ -9,9 +9,12 @@
 #include "engine/mupdf/viewer/ViewerRenderQueue.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -78,10 +81,26 @@ bool RefusingLargeBlocks();
 // design from then on: those failures are not logged. A mesh shading drawn then fails to grow its
 // colour cache at every vertex: thousands of log lines at every quit, each written and flushed
 // while the quit waits for the drawing to end.
+//
+// The library counts a warning said again on one context and later says only "... repeated N
+// times...", which in a log written by many threads at once names nothing: it goes out with the
+// warning it counts. Each thread has a context of its own (Ctx), so the last warning is the
+// thread's; a plain buffer, as the context's last flush may come after other thread-locals died.
 void WarningFn(void*, const char* message)
 {
-    if (!RefusingLargeBlocks())
-        EngineLogMessage(EngineLogLevel::Warning, message ? message : "");
+    thread_local char t_lastWarning[256] = {};
+    if (RefusingLargeBlocks())
+        return;
+    message = message ? message : "";
+    static constexpr char repeated[] = "... repeated ";
+    if (strncmp(message, repeated, sizeof repeated - 1) == 0 && t_lastWarning[0]) {
+        const int times = atoi(message + sizeof repeated - 1);
+        EngineLogMessage(EngineLogLevel::Warning,
+                         std::string(t_lastWarning) + " (repeated " + std::to_string(times) + " times)");
+        return;
+    }
+    snprintf(t_lastWarning, sizeof t_lastWarning, "%s", message);
+    EngineLogMessage(EngineLogLevel::Warning, message);
 }
 void ErrorFn(void*, const char* message)
 {

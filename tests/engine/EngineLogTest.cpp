@@ -3,11 +3,16 @@
 // instead.
 
 #include "engine/EngineLog.h"
+#include "engine/PdfEngine.h"
+#include "engine/mupdf/MuContext.h"
 
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +75,38 @@ TEST_F(EngineLogTest, RulesSilenceTheCategoryAndAHookTakesOver)
     SetEngineLogHook({});
     EXPECT_EQ(hooked, std::vector<std::string>{"to the hook"});
     EXPECT_TRUE(logged.empty());
+}
+
+// The library says a warning given again on a context only once it stops: "... repeated N
+// times...". Threads warn side by side, each on its own context; every count reaches the log with
+// the warning it counts.
+TEST_F(EngineLogTest, ARepeatedWarningIsLoggedWithTheWarningItCounts)
+{
+    ASSERT_EQ(PDF_LoadSDK(), 1);
+    std::mutex mutex;
+    std::vector<std::string> hooked;
+    SetEngineLogHook([&](EngineLogLevel, const std::string& text) {
+        std::lock_guard lock(mutex);
+        hooked.push_back(text);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            fz_context* ctx = mu::Ctx();
+            for (int k = 0; k < 3; ++k)
+                fz_warn(ctx, "broken object %d", t);
+            fz_warn(ctx, "other %d", t);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    SetEngineLogHook({});
+    PDF_UnLoadSDK();
+    for (int t = 0; t < 4; ++t) {
+        const std::string said = "broken object " + std::to_string(t);
+        for (const std::string& want : {said, said + " (repeated 3 times)", "other " + std::to_string(t)})
+            EXPECT_EQ(std::count(hooked.begin(), hooked.end(), want), 1) << want;
+    }
+    EXPECT_EQ(hooked.size(), 12u);
 }
 
 } // namespace
