@@ -10,8 +10,9 @@
 // - a removed object is left out but kept, so that undo can put it back in its place.
 // The model holds no library objects: only text, numbers and resource names, so it outlives the
 // re-binding of its document to the saved file.
-// Copies of a model (the page captured for undo) share its objects: a copy costs a pointer per
-// object, and an object is copied only when one of the models sharing it changes it (Edit).
+// Copies of a model (the page captured for undo) share its objects and the lists that hold them:
+// a copy costs little whatever the page, the list of parsed objects is copied only when one of
+// the models sharing it changes it, and an object only when one of them changes that object (Edit).
 
 #include "engine/EngineTypes.h"
 #include "engine/mupdf/MuPdf.h"
@@ -105,7 +106,7 @@ public:
                                         const void* home, fz_cookie* cookie = nullptr);
 
     // Objects in drawing order.
-    const std::vector<const Object*>& Order() const { return m_order; }
+    const std::vector<const Object*>& Order() const { return *m_order; }
     const Object* Find(unsigned id) const;
     int IndexOf(unsigned id) const;
     // The object to change, made this model's own first when a copy of the model shares it.
@@ -128,7 +129,7 @@ public:
     Object* AddDetached(Object obj, bool top);
 
     // The object the parser added last.
-    Object& LastParsed() { return *m_parsedObjects.back(); }
+    Object& LastParsed() { return *m_parsedObjects->back(); }
 
     bool Dirty() const { return m_dirty; }
     void MarkDirty() { Changed(); }
@@ -193,8 +194,14 @@ private:
             m_changes->fetch_add(1, std::memory_order_acq_rel);
     }
     void Rebuild();
-    // The slot holding the object with `id`, or null.
+    // The slot holding the object with `id`, or null; the list holding it is this model's own.
     Held* Slot(unsigned id);
+    // The lists shared with copies, made this model's own before it changes them.
+    std::vector<Held>& OwnParsed();
+    std::vector<const Object*>& OwnOrder();
+    // The parser's last step: the table of ids to places (ids rise with the places as the parser
+    // gives them out, but the table does not count on it).
+    void IndexParsed();
 
     // The content last made, and where each parsed place's text lies in it.
     struct Written;
@@ -220,13 +227,25 @@ private:
 
     // Canonical text of the parsed content; never changed after parsing, so copies share it.
     std::shared_ptr<const std::string> m_parsed = std::make_shared<const std::string>();
-    std::vector<Held> m_parsedObjects;       // by anchor index
-    std::vector<std::size_t> m_start, m_end; // byte ranges of parsed objects in m_parsed
-    std::vector<bool> m_present;             // parsed object still in its place
-    std::vector<Held> m_bottom, m_top;       // detached, in drawing order
-    std::vector<const Object*> m_order;
-    // id -> place in m_order; made anew by every rebuild of the order, so copies share it.
-    std::shared_ptr<const std::unordered_map<unsigned, size_t>> m_index;
+    // Where each parsed place's text lies in m_parsed, and the places by object id (an object
+    // keeps its id and its place however it changes): written by the parse, then shared.
+    struct Places {
+        std::vector<std::size_t> start, end;
+        std::vector<std::pair<unsigned, std::uint32_t>> byId; // (id, place), by id
+    };
+    std::shared_ptr<Places> m_places = std::make_shared<Places>();
+    const std::vector<std::size_t>& Starts() const { return m_places->start; }
+    const std::vector<std::size_t>& Ends() const { return m_places->end; }
+    // The parsed objects by place (anchor index), shared with copies until changed (OwnParsed).
+    std::shared_ptr<std::vector<Held>> m_parsedObjects = std::make_shared<std::vector<Held>>();
+    std::vector<bool> m_present;       // parsed object still in its place
+    std::vector<Held> m_bottom, m_top; // detached, in drawing order
+    // The drawing order, made anew by every rebuild and shared with copies until changed
+    // (OwnOrder); with it, where each parsed place stands in it and where the detached objects
+    // do, by id (few: a page's objects moved to the back or the top and the objects added).
+    std::shared_ptr<std::vector<const Object*>> m_order = std::make_shared<std::vector<const Object*>>();
+    std::shared_ptr<const std::vector<std::uint32_t>> m_orderOfPlace;
+    std::shared_ptr<const std::unordered_map<unsigned, size_t>> m_orderOfDetached;
     std::vector<std::string> m_addedNames;
     std::uint64_t m_fingerprint = 0;
     std::shared_ptr<const std::string> m_source;

@@ -149,7 +149,7 @@ struct Recorder {
     };
     std::vector<Mark> marks;
 
-    size_t ObjectCount() const { return model->m_parsedObjects.size(); }
+    size_t ObjectCount() const { return model->m_parsedObjects->size(); }
     // A signature's sequence holding just its form belongs to the object, so that moving or
     // removing the signature takes the marks with it. `emcStart`: where the EMC operator begins.
     void CloseMark(const Mark& mark, size_t emcStart)
@@ -157,18 +157,19 @@ struct Recorder {
         if (mark.signatureId == 0 || ObjectCount() != mark.objects + 1)
             return;
         const size_t i = mark.objects;
-        Object& o = *model->m_parsedObjects[i];
+        Object& o = *(*model->m_parsedObjects)[i];
         auto blank = [&](size_t from, size_t to) {
             for (size_t k = from; k < to; ++k)
                 if (!std::strchr(" \t\r\n\f", char(buf->data[k])))
                     return false;
             return true;
         };
-        if (o.signatureId != mark.signatureId || !blank(mark.end, model->m_start[i]) ||
-            !blank(model->m_end[i], emcStart))
+        std::vector<size_t>& starts = model->m_places->start;
+        std::vector<size_t>& ends = model->m_places->end;
+        if (o.signatureId != mark.signatureId || !blank(mark.end, starts[i]) || !blank(ends[i], emcStart))
             return;
-        model->m_start[i] = mark.start;
-        model->m_end[i] = Len();
+        starts[i] = mark.start;
+        ends[i] = Len();
         o.body = Bytes(mark.start);
     }
 
@@ -281,7 +282,7 @@ struct Recorder {
         o->kind = kind;
         o->id = (*nextId)++;
         o->state = State();
-        o->anchor = int(model->m_parsedObjects.size());
+        o->anchor = int(model->m_parsedObjects->size());
         o->homeAnchor = o->anchor;
         o->bounds = box;
         o->body.assign(reinterpret_cast<const char*>(buf->data) + start, buf->len - start);
@@ -301,10 +302,10 @@ struct Recorder {
         else if (!std::isfinite(box.x0) || !std::isfinite(box.x1) ||
                  std::fabs(cur.ctm.a * cur.ctm.d - cur.ctm.b * cur.ctm.c) < 1e-9f)
             o->excluded = QStringLiteral("The object has no size.");
-        model->m_start.push_back(start);
-        model->m_end.push_back(buf->len);
+        model->m_places->start.push_back(start);
+        model->m_places->end.push_back(buf->len);
         model->m_present.push_back(true);
-        model->m_parsedObjects.push_back(std::move(o));
+        model->m_parsedObjects->push_back(std::move(o));
     }
 
     void PathPoint(float x, float y, size_t before)
@@ -1224,14 +1225,15 @@ std::unique_ptr<Model> Model::Parse(fz_context* ctx, pdf_document* doc, pdf_obj*
     else if (split)
         model->m_damage = QStringLiteral("A token of the page content is split between two streams.");
     if (model->Damaged())
-        for (auto& o : model->m_parsedObjects) {
+        for (auto& o : *model->m_parsedObjects) {
             if (o->excluded.isEmpty() || o->signatureId != 0)
                 o->excluded = model->m_damage;
             if (o->kind == Kind::Text && o->textBlocked.isEmpty())
                 o->textBlocked = model->m_damage;
         }
-    for (auto& o : model->m_parsedObjects)
+    for (auto& o : *model->m_parsedObjects)
         o->home = home;
+    model->IndexParsed();
     model->Rebuild();
     model->KeepParsed();
     return model;
@@ -1281,7 +1283,7 @@ std::shared_ptr<const TextData> RecordText(fz_context* ctx, pdf_document* doc, p
     buf.reset();
     if (failed)
         throw mu::Error(fz_caught(ctx), fz_caught_message(ctx));
-    for (auto& o : scratch.m_parsedObjects)
+    for (auto& o : *scratch.m_parsedObjects)
         if (o->kind == Kind::Text && o->text) {
             if (bounds)
                 *bounds = o->bounds;

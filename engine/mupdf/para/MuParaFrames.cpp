@@ -36,7 +36,9 @@ const std::vector<PdfParagraphFrame>& MuStructAnalyser::GetFrames() const
     constexpr size_t kFoundAlone = 64;
     if (m_framesAll || m_frames.size() > m_list.size() || m_framesMoved.size() > kFoundAlone) {
         m_frames.clear();
-        m_frames.reserve(m_list.size());
+        // Room for boxes added later: on a page of tens of thousands of paragraphs, growing the
+        // list by one otherwise copies it whole into memory the system hands out afresh.
+        m_frames.reserve(m_list.size() + m_list.size() / 16 + 8);
         for (const MuParagraph* p : m_list)
             m_frames.push_back(FrameOf(*p));
     } else {

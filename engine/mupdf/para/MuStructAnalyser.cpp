@@ -1485,8 +1485,9 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
     if (!stop || !Hold(page))
         return 0;
     // Read as a view's recording is: a change calls the read off and it runs again as the change
-    // left the page. The paragraphs are laid out inside the same read, so that nothing the window
-    // asks of them later reads the page's fonts.
+    // left the page. The paragraphs are laid out and their frames measured inside the same read,
+    // so that nothing the window asks of them later reads the page's fonts, and its first paint
+    // of the frames measures none.
     // The read is taken once Reanalyse has replaced the paragraphs: a page left unread by a write
     // is read as that write meant (UnreadWritten), which a second read could no longer tell. So a
     // call-off after it only stops the laying out, which the window then finishes when it asks; a
@@ -1503,8 +1504,10 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
                 return false;
             m_list[i]->Lay();
         }
-        if (read)
+        if (read) {
             CurrentBoxes(nullptr);
+            GetFrames();
+        }
         return read;
     });
     return read ? 1 : 0;
