@@ -178,9 +178,16 @@ void Model::IndexParsed()
 
 int Model::IndexOf(unsigned id) const
 {
-    // A parsed object in its place, else one moved to the back or the top, or added.
+    // A parsed object in its place, else one moved to the back or the top, or added. The parser
+    // numbers a page's objects one after another, so a parsed id's entry is mostly where the id
+    // says; else it is searched for.
     const auto& byId = m_places->byId;
-    const auto at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::uint32_t(0)));
+    auto at = byId.end();
+    if (!byId.empty() && id >= byId.front().first && id - byId.front().first < byId.size() &&
+        byId[id - byId.front().first].first == id)
+        at = byId.begin() + long(id - byId.front().first);
+    else
+        at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, std::uint32_t(0)));
     if (at != byId.end() && at->first == id && m_present[at->second] && m_orderOfPlace)
         return int((*m_orderOfPlace)[at->second]);
     if (!m_orderOfDetached)
