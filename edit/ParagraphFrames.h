@@ -43,6 +43,7 @@ class PageToView {
 public:
     explicit PageToView(CBrxEdtPage* page);
     CPoint operator()(const PdfPointF& point) const;
+    bool operator==(const PageToView& other) const = default;
 
 private:
     float m_a = 1, m_b = 0, m_c = 0, m_d = 1, m_e = 0, m_f = 0;

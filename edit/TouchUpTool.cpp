@@ -312,6 +312,7 @@ void CTouchUpTool::Deactivate(IPDFTool* next)
     m_hover = Hover();
     m_hoverAgain.page = nullptr;
     m_lookAgain->Stop();
+    m_frameLayers.clear();
     m_para->Leave();
     IDocServices* doc = m_host ? m_host->GetActiveDocument() : nullptr;
     int index = -1;
@@ -1631,6 +1632,8 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
     for (int i = 0, n = doc->GetPageCount(); i < n; ++i) {
         CBrxEdtPage* p = doc->GetPage(i);
         const QRect visible = visibleArea(p);
+        if (visible.isEmpty() && p && p->GetEnginePage())
+            m_frameLayers.erase(p->GetEnginePage()->GetHandle());
         // A page being read again after an undo gets its frames when the reading is done.
         if (visible.isEmpty() || (!clip.isEmpty() && !clip.intersects(visible)) || m_para->IsReading(p))
             continue;
@@ -1658,17 +1661,27 @@ void CTouchUpTool::DrawParagraphFrames(IDocServices* doc, QPainter* painter) con
         // The frames the analyser keeps: a page of tens of thousands of paragraphs is framed
         // without asking each of them, only those changed since the last paint.
         const std::vector<PdfParagraphFrame> none;
-        for (const PdfParagraphFrame& f : analyser ? analyser->GetFrames() : none) {
+        const std::vector<PdfParagraphFrame>& frames = analyser ? analyser->GetFrames() : none;
+        // The plain ones from the page's kept picture, the one under the pointer drawn over its
+        // plain frame (the same pixels, blue).
+        const bool layered = !contentOn;
+        const unsigned enteredId = edited ? m_para->ParagraphId() : 0;
+        if (layered)
+            m_frameLayers[handle].Draw(painter, visible, toView, frames, enteredId);
+        for (const PdfParagraphFrame& f : frames) {
             const unsigned id = f.id;
+            const bool entered = edited && id == enteredId;
+            const bool hovered = m_hover.page == handle && m_hover.id == id;
+            if (layered && !entered && !hovered)
+                continue;
             if (contentOn && m_content->Contains(CContentSelection::Entry{CContentSelection::kParagraph, id}))
                 continue;
-            const bool entered = edited && id == m_para->ParagraphId();
             CRect frame = paraframe::FrameRect(toView, f);
             if (entered && m_box.page == p)
                 frame = m_box.Frame();
             if (frame.IsRectEmpty() || (!clip.isEmpty() && !clip.intersects(paraframe::PaintedArea(frame).ToQt())))
                 continue;
-            if (entered || (m_hover.page == handle && m_hover.id == id))
+            if (entered || hovered)
                 marked.push_back({frame, entered});
             else
                 plain.push_back(QRect(frame.left, frame.top, frame.Width(), frame.Height()));

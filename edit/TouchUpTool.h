@@ -9,6 +9,7 @@
 
 #include "app/Listeners.h"
 #include "app/ToolInterfaces.h"
+#include "edit/ParagraphFramesLayer.h"
 #include "engine/EngineTypes.h"
 #include "engine/PdfDocument.h"
 #include "platform/WinTypes.h"
@@ -210,6 +211,10 @@ private:
     // The plain paragraph frames of the page being painted: kept between paints, so that a page of
     // tens of thousands of paragraphs lists them without taking new memory each time.
     mutable std::vector<QRect> m_plainFrames;
+    // Each shown page's plain frames drawn once and kept while the page shows (a keystroke's paint
+    // draws again only around the paragraph it changed); not with a content selection shown, whose
+    // paragraphs are framed by it.
+    mutable std::map<PdfPageHandle, paraframe::CPlainFramesLayer> m_frameLayers;
     // Null when the object is not known and the document is held. `held` null: read at once (the
     // caller has the recordings called off).
     const ShownObject* FrameOf(IPdfEnginePageObject* object, CBrxEdtPage* page,

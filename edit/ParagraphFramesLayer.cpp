@@ -1,0 +1,139 @@
+#include "edit/ParagraphFramesLayer.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <cstring>
+
+namespace paraframe {
+
+namespace {
+
+bool SameFrame(const PdfParagraphFrame& a, const PdfParagraphFrame& b)
+{
+    return a.id == b.id && a.frameless == b.frameless && std::memcmp(a.corners, b.corners, sizeof a.corners) == 0;
+}
+
+// What a frame drawn with a one-pixel pen covers.
+QRect Covered(const QRect& r) { return r.isEmpty() ? QRect() : r.adjusted(-1, -1, 2, 2); }
+
+} // namespace
+
+QRect CPlainFramesLayer::RectOf(const PdfParagraphFrame& frame, unsigned leftOut) const
+{
+    if (leftOut != 0 && frame.id == leftOut)
+        return {};
+    const CRect r = FrameRect(m_toView, frame);
+    if (r.IsRectEmpty())
+        return {};
+    return QRect(r.left, r.top, r.Width(), r.Height()).translated(-m_shown.topLeft());
+}
+
+bool CPlainFramesLayer::Inside(const QRect& rect) const
+{
+    return !rect.isEmpty() && QRect(QPoint(0, 0), m_shown.size()).contains(Covered(rect));
+}
+
+void CPlainFramesLayer::ListCrossing()
+{
+    m_crossing.clear();
+    for (const QRect& r : m_rects)
+        if (!r.isEmpty() && !Inside(r))
+            m_crossing.push_back(r.translated(m_shown.topLeft()));
+}
+
+void CPlainFramesLayer::Draw(QPainter* painter, const QRect& shown, const PageToView& toView,
+                             const std::vector<PdfParagraphFrame>& frames, unsigned leftOut)
+{
+    if (!painter || shown.isEmpty())
+        return;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const bool samePlace = !m_image.isNull() && shown == m_shown && toView == m_toView && ratio == m_ratio;
+    if (!samePlace) {
+        const QSize pixels = (QSizeF(shown.size()) * ratio).toSize();
+        if (m_image.size() != pixels)
+            m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_shown = shown;
+        m_toView = toView;
+        m_ratio = ratio;
+    }
+    if (!samePlace || !DrawChanged(frames, leftOut)) {
+        m_leftOut = leftOut;
+        DrawAll(frames);
+    }
+    m_leftOut = leftOut;
+    painter->drawImage(shown.topLeft(), m_image);
+    DrawPlainFrames(painter, m_crossing);
+}
+
+void CPlainFramesLayer::DrawAll(const std::vector<PdfParagraphFrame>& frames)
+{
+    m_frames = frames;
+    m_rects.resize(frames.size());
+    m_drawn.clear();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        m_rects[i] = RectOf(frames[i], m_leftOut);
+        if (Inside(m_rects[i]))
+            m_drawn.push_back(m_rects[i]);
+    }
+    ListCrossing();
+    m_image.fill(Qt::transparent);
+    QPainter p(&m_image);
+    DrawPlainFrames(&p, m_drawn);
+}
+
+bool CPlainFramesLayer::DrawChanged(const std::vector<PdfParagraphFrame>& frames, unsigned leftOut)
+{
+    // Beyond this many changed frames, one pass drawing them all costs less than finding what
+    // each changed one covers.
+    const size_t most = frames.size() / 8 + 64;
+    const bool leftOutMoved = leftOut != m_leftOut;
+    QRegion dirty;
+    size_t changed = 0;
+    auto change = [&](size_t i) {
+        const QRect now = i < frames.size() ? RectOf(frames[i], leftOut) : QRect();
+        if (now == m_rects[i])
+            return;
+        if (Inside(m_rects[i]))
+            dirty += Covered(m_rects[i]);
+        if (Inside(now))
+            dirty += Covered(now);
+        m_rects[i] = now;
+        ++changed;
+    };
+    const size_t common = std::min(frames.size(), m_frames.size());
+    for (size_t i = 0; i < common && changed <= most; ++i)
+        if (!SameFrame(frames[i], m_frames[i]) ||
+            (leftOutMoved && (frames[i].id == leftOut || frames[i].id == m_leftOut)))
+            change(i);
+    // Frames gone from the list's end, and frames added there.
+    for (size_t i = common; i < m_frames.size() && changed <= most; ++i)
+        change(i);
+    m_rects.resize(frames.size());
+    for (size_t i = common; i < frames.size() && changed <= most; ++i)
+        change(i);
+    if (changed > most)
+        return false;
+    m_frames = frames;
+    if (changed == 0)
+        return true;
+    ListCrossing();
+    if (dirty.isEmpty())
+        return true;
+    // The area of each changed frame, then every frame crossing it, drawn again: a frame drawn
+    // twice has the same pixels, so its neighbours' drawing need not stop at the area.
+    m_drawn.clear();
+    for (const QRect& r : m_rects)
+        if (Inside(r) && dirty.intersects(Covered(r)))
+            m_drawn.push_back(r);
+    QPainter p(&m_image);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect& r : dirty)
+        p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    DrawPlainFrames(&p, m_drawn);
+    return true;
+}
+
+} // namespace paraframe
