@@ -3,16 +3,9 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <cstring>
-
 namespace paraframe {
 
 namespace {
-
-bool SameFrame(const PdfParagraphFrame& a, const PdfParagraphFrame& b)
-{
-    return a.id == b.id && a.frameless == b.frameless && std::memcmp(a.corners, b.corners, sizeof a.corners) == 0;
-}
 
 // What a frame drawn with a one-pixel pen covers.
 QRect Covered(const QRect& r) { return r.isEmpty() ? QRect() : r.adjusted(-1, -1, 2, 2); }

@@ -22,6 +22,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class IPdfEnginePage;
@@ -230,6 +231,11 @@ struct PdfParagraphFrame {
     bool frameless = false;
     PdfPointF corners[4];
 };
+// The same paragraph framed at the same place, to the bit.
+inline bool SameFrame(const PdfParagraphFrame& a, const PdfParagraphFrame& b)
+{
+    return a.id == b.id && a.frameless == b.frameless && std::memcmp(a.corners, b.corners, sizeof a.corners) == 0;
+}
 
 class IPdfEngineStructAnalyser {
 public:

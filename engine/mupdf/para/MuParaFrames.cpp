@@ -6,7 +6,6 @@
 #include "platform/LockReports.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -19,13 +18,6 @@ PdfParagraphFrame FrameOf(const MuParagraph& p)
     p.GetBounds(f.corners);
     return f;
 }
-
-#ifdef VOREL_READ_CHECK
-bool SameFrame(const PdfParagraphFrame& a, const PdfParagraphFrame& b)
-{
-    return a.id == b.id && a.frameless == b.frameless && std::memcmp(a.corners, b.corners, sizeof a.corners) == 0;
-}
-#endif
 
 } // namespace
 
