@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace paraframe {
 
 namespace {
@@ -57,7 +59,15 @@ void CPlainFramesLayer::Draw(QPainter* painter, const QRect& shown, const PageTo
     }
     m_leftOut = leftOut;
     painter->drawImage(shown.topLeft(), m_image);
-    DrawPlainFrames(painter, m_crossing);
+    // Of those crossing the picture's edge, the ones where the paint reaches (on a page the view
+    // shows a strip of, nearly all of its frames lie beyond it).
+    const QRect clip = painter->clipBoundingRect().toAlignedRect();
+    m_crossingShown.clear();
+    for (const QRect& r : m_crossing)
+        if (clip.isEmpty() ||
+            clip.intersects(PaintedArea(CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height())).ToQt()))
+            m_crossingShown.push_back(r);
+    DrawPlainFrames(painter, m_crossingShown);
 }
 
 void CPlainFramesLayer::DrawAll(const std::vector<PdfParagraphFrame>& frames)
@@ -81,6 +91,8 @@ bool CPlainFramesLayer::DrawChanged(const std::vector<PdfParagraphFrame>& frames
     // Beyond this many changed frames, one pass drawing them all costs less than finding what
     // each changed one covers.
     const size_t most = frames.size() / 8 + 64;
+    if (std::max(frames.size(), m_frames.size()) - std::min(frames.size(), m_frames.size()) > most)
+        return false;
     const bool leftOutMoved = leftOut != m_leftOut;
     QRegion dirty;
     size_t changed = 0;

@@ -45,6 +45,7 @@ private:
     std::vector<QRect> m_rects;              // where each is drawn in the picture (empty: not)
     std::vector<QRect> m_drawn;              // those to draw into the picture, for one call
     std::vector<QRect> m_crossing;           // those crossing its edge, where the view has them
+    std::vector<QRect> m_crossingShown;      // those of them a paint reaches
 };
 
 } // namespace paraframe
