@@ -6,6 +6,10 @@
 #include "engine/PdfPage.h"
 #include "engine/PdfPageObject.h"
 #include "engine/PdfParagraph.h"
+#include "engine/mupdf/MuContext.h"
+#include "engine/mupdf/MuDocument.h"
+#include "engine/mupdf/MuOwned.h"
+#include "engine/mupdf/MuPage.h"
 #include "engine/mupdf/objects/MuPageModel.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -118,6 +122,44 @@ TEST_F(ContentStateTest, UndoOfAddedTextAndImageTakesTheirResourcesAway)
     for (const QString& name : after.selected)
         EXPECT_TRUE(after.fonts.contains(name)) << "the content selects a font the page lacks: " << name.toStdString();
     EXPECT_EQ(Render(undone), original);
+}
+
+// A paragraph typed into again with an undo step that was undone once holds the step's page
+// objects; an analyser let go of (the tool left, the tab closed) frees such a paragraph where it
+// is let go of, not on the disposal thread, and the step still puts the page back through another
+// analyser.
+TEST_F(ContentStateTest, AnUndoStepOutlivesTheAnalyserItsKeysWereTypedThrough)
+{
+    AllowMessages();
+    const QString pdf = MakePage(QStringLiteral("typed.pdf"));
+    const QImage original = Render(pdf);
+    DocPtr doc = Open(pdf);
+    Ptr<IPdfEnginePage> page(doc->GetPage(0));
+    Ptr<IPdfEngineParaUndo> typed(PDSDK_CreateParaUndoItem(kPdfParaUndoInsert));
+    {
+        Ptr<IPdfEngineStructAnalyser> analyser(PDSDK_CreateLogicalStructAnalyser());
+        ASSERT_EQ(analyser->Analyse(page.get()), 1);
+        auto type = [&](const char32_t* key) {
+            IPdfEngineParagraph* title = nullptr;
+            for (int i = 0; i < analyser->GetParagraphCount() && !title; ++i)
+                if (analyser->GetParagraph(i)->GetText().contains(QStringLiteral("title")))
+                    title = analyser->GetParagraph(i);
+            return title &&
+                   title->InsertText(int(title->GetText().indexOf(QStringLiteral("title"))), nullptr, 0, 0, key, -1, -1,
+                                     -1, typed.get()) > 0 &&
+                   title->Commit() == 1;
+        };
+        ASSERT_TRUE(type(U"N"));
+        ASSERT_EQ(typed->Undo(analyser.get()), 1); // the step now keeps the page's objects as typed
+        ASSERT_TRUE(type(U"New"));
+    }
+    const QString written = SaveChecked(doc.get(), QStringLiteral("written.pdf"));
+    EXPECT_TRUE(
+        vtest::RunTool(QStringLiteral("pdftotext"), {written, QStringLiteral("-")}).out.contains("Red Newtitle"));
+    Ptr<IPdfEngineStructAnalyser> again(PDSDK_CreateLogicalStructAnalyser());
+    ASSERT_EQ(again->Analyse(page.get()), 1);
+    ASSERT_EQ(typed->Undo(again.get()), 1);
+    EXPECT_EQ(Render(SaveChecked(doc.get(), QStringLiteral("undone.pdf"))), original);
 }
 
 // A captured page comes back exactly: the same drawing, the same objects with the same ids in the
@@ -274,6 +316,93 @@ TEST_F(ContentStateTest, TheEditionGrowsWithEveryChangeToTheObjectsAndOnlyThen)
         EXPECT_NE(page->GetContentEdition(), before) << name;
     }
     EXPECT_TRUE(page->IsContentAt(first.get()) == 0);
+}
+
+// Once the model wrote the page, it stands for the content without reading it again only while the
+// content is that very stream: any other hand's change to it (other bytes, a filter, more streams)
+// has the model read again, and what it then counts is what the page now draws.
+TEST_F(ContentStateTest, AWrittenModelIsReadAgainOnlyWhenAnotherHandChangedTheContent)
+{
+    AllowMessages();
+    const QString pdf = MakePdfFromContents(
+        QStringLiteral("written.pdf"), {QString::fromLatin1(kPage) + QStringLiteral("0 0 1 rg 200 20 40 40 re f\n")},
+        300, 300, QStringLiteral("%%Font F1 Helvetica\n"));
+    const char* kMore = "0 1 0 rg 100 20 30 30 re f\n";
+    // Each change runs under the document's lock on the page's content as the model wrote it.
+    using Change = std::function<void(fz_context*, pdf_document*, pdf_obj * page, pdf_obj * contents)>;
+    const struct {
+        const char* name;
+        Change change;
+        int added; // objects the page draws more than the model wrote; -1: none are read any more
+    } cases[] = {
+        {"nothing changed", [](fz_context*, pdf_document*, pdf_obj*, pdf_obj*) {}, 0},
+        {"the same bytes in a stream of their own",
+         [](fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* contents) {
+             mu::Owned<fz_buffer> bytes(ctx, pdf_load_stream(ctx, contents));
+             pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), pdf_add_stream(ctx, doc, bytes.get(), nullptr, 0));
+         },
+         0},
+        {"other bytes in the same stream",
+         [kMore](fz_context* ctx, pdf_document* doc, pdf_obj*, pdf_obj* contents) {
+             mu::Owned<fz_buffer> was(ctx, pdf_load_stream(ctx, contents));
+             unsigned char* data = nullptr;
+             const size_t len = fz_buffer_storage(ctx, was.get(), &data);
+             mu::Owned<fz_buffer> bytes(ctx, fz_new_buffer_from_copied_data(ctx, data, len));
+             fz_append_string(ctx, bytes.get(), kMore);
+             pdf_update_stream(ctx, doc, contents, bytes.get(), 0);
+         },
+         1},
+        {"the stream's own buffer grown where it is",
+         [kMore](fz_context* ctx, pdf_document*, pdf_obj*, pdf_obj* contents) {
+             mu::Owned<fz_buffer> bytes(ctx, pdf_load_stream(ctx, contents));
+             fz_append_string(ctx, bytes.get(), kMore);
+         },
+         1},
+        {"the same buffer read through a filter",
+         [](fz_context* ctx, pdf_document*, pdf_obj*, pdf_obj* contents) {
+             pdf_dict_put(ctx, contents, PDF_NAME(Filter), PDF_NAME(ASCIIHexDecode));
+         },
+         -1},
+        {"a second stream drawn after it",
+         [kMore](fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* contents) {
+             mu::Owned<fz_buffer> more(ctx, fz_new_buffer_from_copied_data(
+                                                ctx, reinterpret_cast<const unsigned char*>(kMore), strlen(kMore)));
+             pdf_obj* both = pdf_new_array(ctx, doc, 2);
+             pdf_array_push(ctx, both, contents);
+             pdf_array_push_drop(ctx, both, pdf_add_stream(ctx, doc, more.get(), nullptr, 0));
+             pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), both);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocPtr doc = Open(pdf);
+        Ptr<IPdfEnginePage> page(doc->GetPage(0));
+        auto* mu = dynamic_cast<MuPage*>(page.get());
+        auto* muDoc = dynamic_cast<MuDocument*>(doc.get());
+        ASSERT_TRUE(mu && muDoc);
+        IPdfEnginePageObject* box = page->GetObjectAt(220, 40, 0);
+        ASSERT_TRUE(box && box->Translate(5, 0) == 1);
+        ASSERT_EQ(page->Regenerate(), 1); // the model writes the page
+        const int written = page->GetObjectCount();
+        {
+            DocChange lock(muDoc->Mutex());
+            fz_context* ctx = mu::Ctx();
+            pdf_obj* pageObj = mu->PageObject();
+            ASSERT_TRUE(mu::TryCall(
+                ctx, [&] { c.change(ctx, muDoc->Pdf(), pageObj, pdf_dict_get(ctx, pageObj, PDF_NAME(Contents))); }));
+        }
+        const unsigned edition = page->GetContentEdition();
+        ASSERT_EQ(page->Regenerate(), 1); // nothing of the model's to write: the page is looked at again
+        const int now = page->GetObjectCount();
+        if (c.added == 0) {
+            EXPECT_EQ(page->GetContentEdition(), edition) << "the model was read again";
+            EXPECT_EQ(now, written);
+        } else {
+            EXPECT_NE(page->GetContentEdition(), edition) << "the model was kept";
+            EXPECT_EQ(now, c.added < 0 ? 0 : written + c.added);
+        }
+    }
 }
 
 TEST_F(ContentStateTest, CapturesKeepTheirObjectsThroughLaterEdits)

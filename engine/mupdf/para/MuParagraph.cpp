@@ -474,6 +474,7 @@ template <class F> int MuParagraph::Change(IPdfEngineParaUndo* undo, F change, b
         m_pendingUndo = u;
         m_pendingHadAfter = u->Recorded();
         m_pendingAfter = u->AfterSnapshot();
+        m_owner->NoteUndoHolder(m_id);
     }
     if (u && !u->Recorded()) {
         RecordFirstText(*u);

@@ -14,6 +14,7 @@
 #include "engine/mupdf/para/MuParaPageRead.h"
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -295,7 +296,11 @@ public:
 private:
     // `written`: the paragraph just written, whose state the page is read against. With `cookie`
     // the read is a recording's: false, with nothing changed, once the cookie's abort is raised.
-    bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr);
+    // With `leftovers`, what the read leaves behind (its lines, the paragraphs made for a read
+    // called off, the read it replaced) goes there for the caller to free once it has let go of
+    // the document: on a page of 100,000 runs that is tens of milliseconds a change would wait.
+    bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr,
+                   std::vector<std::shared_ptr<void>>* leftovers = nullptr);
     // A paragraph takes what a read found of it (`written`: the paragraph just written; `clip`:
     // where the objects of `sources` are clipped).
     void TakeRead(MuParagraph& p, const MuParagraph* written, mupara::State&& st, std::vector<mupara::Source>&& sources,
@@ -345,9 +350,17 @@ private:
     // those keeping library objects for an undo excepted.
     void DropReadLater();
 
+public:
+    // Paragraph `id` was given an undo step (its snapshot may keep library objects from now on).
+    void NoteUndoHolder(unsigned id) { m_undoHolders.insert(id); }
+
+private:
     MuPage* m_page = nullptr;
     mupara::FontCache m_fonts;
     std::vector<MuParagraph*> m_list;
+    // The paragraphs given an undo step to record into, the only ones whose snapshot may keep
+    // library objects (DropReadLater looks at these, not at every paragraph of the page).
+    std::set<unsigned> m_undoHolders;
     std::vector<fz_rect> m_drawings; // the boxes of the page's objects that draw but show no text
     std::map<unsigned, std::unique_ptr<MuParagraph>> m_all; // every paragraph handed out, by id
     // Where the first glyph of each paragraph written stands: found there again, it keeps its id

@@ -1394,13 +1394,33 @@ void MuStructAnalyser::DropReadLater()
         std::map<unsigned, fz_point> pins;
         std::vector<fz_rect> drawings;
         mupara::PageRead read;
+        mupara::BoxGrid<const MuParagraph*> boxes;
+        std::vector<PdfParagraphFrame> frames;
     };
-    for (auto it = m_all.begin(); it != m_all.end();) {
-        const mupara::Snapshot& kept = it->second->m_pendingAfter;
-        it = kept.objects.empty() && kept.fonts.empty() ? std::next(it) : m_all.erase(it);
+    auto keepsLibraryObjects = [](const MuParagraph& p) {
+        return !p.m_pendingAfter.objects.empty() || !p.m_pendingAfter.fonts.empty();
+    };
+#ifdef VOREL_READ_CHECK
+    if (ReadCheckOn())
+        for (const auto& [id, p] : m_all)
+            if (keepsLibraryObjects(*p) && !m_undoHolders.count(id)) {
+                vorel::lockcheck::Report("a paragraph keeps library objects for an undo the analyser did not note",
+                                         "read check");
+                break;
+            }
+#endif
+    // Only those given an undo step can keep any (a page of 100,000 runs: the walk over every
+    // paragraph took 20 ms of the window's time).
+    for (const unsigned id : m_undoHolders) {
+        const auto it = m_all.find(id);
+        if (it != m_all.end() && keepsLibraryObjects(*it->second))
+            m_all.erase(it);
     }
-    auto read = std::make_shared<Read>(
-        Read{std::move(m_all), std::move(m_list), std::move(m_pins), std::move(m_drawings), std::move(m_read)});
+    m_undoHolders.clear();
+    auto read =
+        std::make_shared<Read>(Read{std::move(m_all), std::move(m_list), std::move(m_pins), std::move(m_drawings),
+                                    std::move(m_read), std::move(m_boxes), std::move(m_frames)});
+    m_boxesAll = true;
     m_frames.clear();
     m_framesMoved.clear();
     m_framesAll = true;
@@ -1494,9 +1514,10 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
     // change calling it off reads the page again only when it changed that page.
     bool read = false;
     unsigned readAt = 0;
+    std::vector<std::shared_ptr<void>> leftovers; // freed once the recording has let go of the document
     mu::RunAsRecording(m_page->DocMutex(), stop, [&](fz_context*, fz_cookie* cookie) {
         if (!read || m_page->GetContentEdition() != readAt) {
-            read = Reanalyse(nullptr, cookie);
+            read = Reanalyse(nullptr, cookie, &leftovers);
             readAt = m_page->GetContentEdition();
         }
         for (size_t i = 0; read && i < m_list.size(); ++i) {
@@ -1515,12 +1536,29 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
 
 bool MuStructAnalyser::Aborted(const fz_cookie* cookie) { return CalledOff(cookie); }
 
-bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
+bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie, std::vector<std::shared_ptr<void>>* leftovers)
 {
     // Declared before the lock so that what the read leaves behind (its lines, the paragraphs
-    // made for a read called off) is freed after the document is let go of.
-    WholeRead r;
-    std::map<unsigned, std::unique_ptr<MuParagraph>> made; // ids this analyser has not handed out
+    // made for a read called off, the read replaced) is freed after the document is let go of,
+    // or by the caller when it holds the document longer.
+    struct Left {
+        WholeRead r;
+        std::map<unsigned, std::unique_ptr<MuParagraph>> made; // ids this analyser has not handed out
+        PageRead replaced;
+        std::vector<fz_rect> drawings;
+    };
+    auto left = std::make_shared<Left>();
+    struct HandOver {
+        std::shared_ptr<Left>& left;
+        std::vector<std::shared_ptr<void>>* to;
+        ~HandOver()
+        {
+            if (to)
+                to->push_back(std::move(left));
+        }
+    } handOver{left, leftovers};
+    WholeRead& r = left->r;
+    auto& made = left->made;
     DocLock lock(m_page->DocMutex());
     mupm::Model* model = m_page->ObjectModel(cookie);
     if (!model)
@@ -1558,8 +1596,8 @@ bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
     if (CalledOff(cookie))
         return false;
 
-    m_read = std::move(kept);
-    m_drawings = std::move(r.drawings);
+    left->replaced = std::exchange(m_read, std::move(kept));
+    left->drawings = std::exchange(m_drawings, std::move(r.drawings));
     m_boxesAll = m_framesAll = true;
     m_boxesMoved.clear();
     m_framesMoved.clear();
