@@ -4,6 +4,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstring>
 
 namespace paraframe {
 
@@ -11,6 +12,22 @@ namespace {
 
 // What a frame drawn with a one-pixel pen covers.
 QRect Covered(const QRect& r) { return r.isEmpty() ? QRect() : r.adjusted(-1, -1, 2, 2); }
+
+// A frame's paragraph, whether it is framed and its corners to the bit, mixed into one word: two
+// frames that differ share it with a chance of one in 2^64.
+std::uint64_t KeyOf(const PdfParagraphFrame& frame)
+{
+    static_assert(sizeof frame.corners == 4 * sizeof(std::uint64_t));
+    std::uint64_t words[5];
+    std::memcpy(words, frame.corners, sizeof frame.corners);
+    words[4] = (std::uint64_t(frame.id) << 1) | (frame.frameless ? 1u : 0u);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const std::uint64_t w : words) {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
 
 } // namespace
 
@@ -72,10 +89,12 @@ void CPlainFramesLayer::Draw(QPainter* painter, const QRect& shown, const PageTo
 
 void CPlainFramesLayer::DrawAll(const std::vector<PdfParagraphFrame>& frames)
 {
-    m_frames = frames;
+    m_keys.resize(frames.size());
     m_rects.resize(frames.size());
     m_drawn.clear();
+    m_drawn.reserve(frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
+        m_keys[i] = KeyOf(frames[i]);
         m_rects[i] = RectOf(frames[i], m_leftOut);
         if (Inside(m_rects[i]))
             m_drawn.push_back(m_rects[i]);
@@ -91,7 +110,7 @@ bool CPlainFramesLayer::DrawChanged(const std::vector<PdfParagraphFrame>& frames
     // Beyond this many changed frames, one pass drawing them all costs less than finding what
     // each changed one covers.
     const size_t most = frames.size() / 8 + 64;
-    if (std::max(frames.size(), m_frames.size()) - std::min(frames.size(), m_frames.size()) > most)
+    if (std::max(frames.size(), m_keys.size()) - std::min(frames.size(), m_keys.size()) > most)
         return false;
     const bool leftOutMoved = leftOut != m_leftOut;
     QRegion dirty;
@@ -107,20 +126,25 @@ bool CPlainFramesLayer::DrawChanged(const std::vector<PdfParagraphFrame>& frames
         m_rects[i] = now;
         ++changed;
     };
-    const size_t common = std::min(frames.size(), m_frames.size());
-    for (size_t i = 0; i < common && changed <= most; ++i)
-        if (!SameFrame(frames[i], m_frames[i]) ||
-            (leftOutMoved && (frames[i].id == leftOut || frames[i].id == m_leftOut)))
+    // The keys are renewed as the frames are compared; when too many differ, DrawAll renews them all.
+    const size_t common = std::min(frames.size(), m_keys.size());
+    for (size_t i = 0; i < common && changed <= most; ++i) {
+        const std::uint64_t key = KeyOf(frames[i]);
+        if (key != m_keys[i] || (leftOutMoved && (frames[i].id == leftOut || frames[i].id == m_leftOut)))
             change(i);
+        m_keys[i] = key;
+    }
     // Frames gone from the list's end, and frames added there.
-    for (size_t i = common; i < m_frames.size() && changed <= most; ++i)
+    for (size_t i = common; i < m_keys.size() && changed <= most; ++i)
         change(i);
     m_rects.resize(frames.size());
-    for (size_t i = common; i < frames.size() && changed <= most; ++i)
+    m_keys.resize(frames.size());
+    for (size_t i = common; i < frames.size() && changed <= most; ++i) {
         change(i);
+        m_keys[i] = KeyOf(frames[i]);
+    }
     if (changed > most)
         return false;
-    m_frames = frames;
     if (changed == 0)
         return true;
     ListCrossing();

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -41,11 +42,13 @@ private:
     PageToView m_toView{nullptr};
     qreal m_ratio = 0;
     unsigned m_leftOut = 0;
-    std::vector<PdfParagraphFrame> m_frames; // as drawn
-    std::vector<QRect> m_rects;              // where each is drawn in the picture (empty: not)
-    std::vector<QRect> m_drawn;              // those to draw into the picture, for one call
-    std::vector<QRect> m_crossing;           // those crossing its edge, where the view has them
-    std::vector<QRect> m_crossingShown;      // those of them a paint reaches
+    // Each frame drawn as its fingerprint (KeyOf), not the frame: a page of 70,000 paragraphs has
+    // 2.8 MB of frames, which the first paint after its read would copy into fresh memory.
+    std::vector<std::uint64_t> m_keys;
+    std::vector<QRect> m_rects;         // where each is drawn in the picture (empty: not)
+    std::vector<QRect> m_drawn;         // those to draw into the picture, for one call
+    std::vector<QRect> m_crossing;      // those crossing its edge, where the view has them
+    std::vector<QRect> m_crossingShown; // those of them a paint reaches
 };
 
 } // namespace paraframe
