@@ -296,11 +296,10 @@ public:
 private:
     // `written`: the paragraph just written, whose state the page is read against. With `cookie`
     // the read is a recording's: false, with nothing changed, once the cookie's abort is raised.
-    // With `leftovers`, what the read leaves behind (its lines, the paragraphs made for a read
-    // called off, the read it replaced) goes there for the caller to free once it has let go of
-    // the document: on a page of 100,000 runs that is tens of milliseconds a change would wait.
-    bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr,
-                   std::vector<std::shared_ptr<void>>* leftovers = nullptr);
+    // What the read leaves behind (its lines, the paragraphs made for a read called off, the read
+    // it replaced) is freed on the disposal thread: on a page of 100,000 runs, tens of
+    // milliseconds that a change waiting for the document or for the reading worker would wait.
+    bool Reanalyse(MuParagraph* written = nullptr, fz_cookie* cookie = nullptr);
     // A paragraph takes what a read found of it (`written`: the paragraph just written; `clip`:
     // where the objects of `sources` are clipped).
     void TakeRead(MuParagraph& p, const MuParagraph* written, mupara::State&& st, std::vector<mupara::Source>&& sources,

@@ -1514,10 +1514,9 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
     // change calling it off reads the page again only when it changed that page.
     bool read = false;
     unsigned readAt = 0;
-    std::vector<std::shared_ptr<void>> leftovers; // freed once the recording has let go of the document
     mu::RunAsRecording(m_page->DocMutex(), stop, [&](fz_context*, fz_cookie* cookie) {
         if (!read || m_page->GetContentEdition() != readAt) {
-            read = Reanalyse(nullptr, cookie, &leftovers);
+            read = Reanalyse(nullptr, cookie);
             readAt = m_page->GetContentEdition();
         }
         for (size_t i = 0; read && i < m_list.size(); ++i) {
@@ -1536,27 +1535,25 @@ int MuStructAnalyser::AnalyseAside(IPdfEnginePage* page, const std::atomic<int>*
 
 bool MuStructAnalyser::Aborted(const fz_cookie* cookie) { return CalledOff(cookie); }
 
-bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie, std::vector<std::shared_ptr<void>>* leftovers)
+bool MuStructAnalyser::Reanalyse(MuParagraph* written, fz_cookie* cookie)
 {
-    // Declared before the lock so that what the read leaves behind (its lines, the paragraphs
-    // made for a read called off, the read replaced) is freed after the document is let go of,
-    // or by the caller when it holds the document longer.
+    // What the read leaves behind is plain memory of its own: handed to the disposal thread once
+    // the read ends, whatever the thread that read it (freed here it cost a change waiting for the
+    // document, or for the worker to end, a tenth of a second on a page of 100,000 runs).
     struct Left {
         WholeRead r;
         std::map<unsigned, std::unique_ptr<MuParagraph>> made; // ids this analyser has not handed out
         PageRead replaced;
         std::vector<fz_rect> drawings;
     };
-    auto left = std::make_shared<Left>();
     struct HandOver {
-        std::shared_ptr<Left>& left;
-        std::vector<std::shared_ptr<void>>* to;
+        std::shared_ptr<Left> left = std::make_shared<Left>();
         ~HandOver()
         {
-            if (to)
-                to->push_back(std::move(left));
+            mu::DropLater([kept = std::move(left)]() mutable { kept.reset(); });
         }
-    } handOver{left, leftovers};
+    } handOver;
+    const std::shared_ptr<Left>& left = handOver.left;
     WholeRead& r = left->r;
     auto& made = left->made;
     DocLock lock(m_page->DocMutex());
