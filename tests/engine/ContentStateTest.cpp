@@ -318,9 +318,9 @@ TEST_F(ContentStateTest, TheEditionGrowsWithEveryChangeToTheObjectsAndOnlyThen)
     EXPECT_TRUE(page->IsContentAt(first.get()) == 0);
 }
 
-// Once the model wrote the page, it stands for the content without reading it again only while the
-// content is that very stream: any other hand's change to it (other bytes, a filter, more streams)
-// has the model read again, and what it then counts is what the page now draws.
+// Once the model wrote the page, it stands for the content only while the content is what it
+// wrote: any other hand's change to it (other bytes, the stream's own buffer grown, a filter, more
+// streams) has the model read again, and what it then counts is what the page now draws.
 TEST_F(ContentStateTest, AWrittenModelIsReadAgainOnlyWhenAnotherHandChangedTheContent)
 {
     AllowMessages();

@@ -46,7 +46,7 @@ fz_rect Object::Bounds() const
     return fz_transform_rect(bounds, edit);
 }
 
-std::uint64_t Model::Hash(std::string_view bytes)
+std::uint64_t Model::Hash(const std::string& bytes)
 {
     // Eight bytes a step: a page's content of megabytes is hashed at every write and check.
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
@@ -712,33 +712,6 @@ std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken)
         out.append(reinterpret_cast<const char*>(data), len);
     }
     return out;
-}
-
-bool ContentsInMemory(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, std::string_view* out)
-{
-    // The library opens a stream it holds in memory on its buffer itself, the filters named in
-    // its dictionary on top: with none, the buffer is what the interpreter reads.
-    bool held = false;
-    mu::TryCall(ctx, [&] {
-        pdf_obj* contents = pdf_dict_get(ctx, pageObj, PDF_NAME(Contents));
-        if (!pdf_is_indirect(ctx, contents) || !pdf_is_stream(ctx, contents) ||
-            pdf_dict_get(ctx, contents, PDF_NAME(Filter)) || pdf_dict_get(ctx, contents, PDF_NAME(F)))
-            return;
-        const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, pdf_to_num(ctx, contents));
-        if (!entry->stm_buf)
-            return;
-        unsigned char* data = nullptr;
-        const size_t len = fz_buffer_storage(ctx, entry->stm_buf, &data);
-        *out = std::string_view(reinterpret_cast<const char*>(data), len);
-        held = true;
-    });
-#ifdef VOREL_WRITE_CHECK
-    bool split = false;
-    std::string read;
-    if (held && WriteCheckOn() && (!TryReadContents(ctx, pageObj, &split, &read) || read != *out))
-        vorel::lockcheck::Report("the page's content held in memory differs from the content read", "write check");
-#endif
-    return held;
 }
 
 bool TryReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken, std::string* out)

@@ -25,7 +25,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -175,7 +174,7 @@ public:
     // objects until either side changes one.
     std::unique_ptr<Model> Copy() const;
 
-    static std::uint64_t Hash(std::string_view bytes);
+    static std::uint64_t Hash(const std::string& bytes);
     static std::string MatrixOp(const fz_matrix& m);
     // The self-contained text of an object: q, its clips, full matrix, state, crop, body, Q.
     static std::string SelfContained(const Object& o);
@@ -285,10 +284,6 @@ bool EditorFontName(const char* name);
 std::string ReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken);
 // The same, false on library failure.
 bool TryReadContents(fz_context* ctx, pdf_obj* pageObj, bool* splitToken, std::string* out);
-// The page's content bytes where the document holds them as they are drawn, without a copy: one
-// stream kept in memory with no filter (what a write of the model leaves). Valid until the
-// document changes; false when the content is anything else or on library failure.
-bool ContentsInMemory(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj, std::string_view* out);
 
 // Placed signatures are forms drawn inside a marked-content sequence with this tag, whose
 // properties carry the id under kSignatureIdKey. Only the signature tool changes them.

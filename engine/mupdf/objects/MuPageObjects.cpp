@@ -57,19 +57,11 @@ mupm::Model* MuPage::ObjectModel(fz_cookie* cookie)
         return m_model.get();
     fz_context* ctx = mu::Ctx();
     if (m_model) {
-        // The content as the document holds it: in the library's buffer where the model's last
-        // write left it (on a page of 100,000 runs, 4 MB a keystroke's look would copy), else read.
-        std::string read;
-        std::string_view now;
         bool split = false;
-        bool had = mupm::ContentsInMemory(ctx, m_doc.Pdf(), pageObj, &now);
-        if (!had && mupm::TryReadContents(ctx, pageObj, &split, &read)) {
-            now = read;
-            had = true;
-        }
-        if (had && mupm::Model::Hash(now) == m_model->Fingerprint()) {
+        std::string now;
+        if (mupm::TryReadContents(ctx, pageObj, &split, &now) && mupm::Model::Hash(now) == m_model->Fingerprint()) {
             if (!m_model->Dirty() && *m_model->Source() != now)
-                m_model->SetWritten(std::make_shared<const std::string>(now));
+                m_model->SetWritten(std::make_shared<const std::string>(std::move(now)));
             m_modelGeneration = m_doc.Generation();
             return m_model.get();
         }
